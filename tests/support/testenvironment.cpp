@@ -1,0 +1,30 @@
+#include "testenvironment.h"
+
+#include <QDir>
+
+#include <cstdlib>
+
+namespace zelmora::Test {
+
+IsolatedHome::IsolatedHome()
+    : m_directory(QDir::tempPath() + QStringLiteral("/zelmora-test-home-XXXXXX"))
+{
+    if (!m_directory.isValid()) {
+        qFatal("cannot create a temporary home folder");
+    }
+
+    const QByteArray home = QFile::encodeName(m_directory.path());
+    qputenv("HOME", home);
+    qputenv("XDG_CONFIG_HOME", home + "/.config");
+    qputenv("XDG_CACHE_HOME", home + "/.cache");
+    qputenv("XDG_DATA_HOME", home + "/.local/share");
+    qputenv("XDG_RUNTIME_DIR", home + "/.runtime");
+    QDir(m_directory.path()).mkpath(QStringLiteral(".runtime"));
+    QFile::setPermissions(m_directory.path() + QStringLiteral("/.runtime"),
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+}
+
+} // namespace zelmora::Test

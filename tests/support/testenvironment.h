@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QApplication>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace zelmora::Test {
+
+// Points HOME and the XDG folders at a fresh temporary folder, so that settings, caches and
+// per-user folders written by a test never touch the real home. Must run before the
+// application object is made; the folder is removed when the object is destroyed.
+class IsolatedHome
+{
+public:
+    IsolatedHome();
+
+    QString path() const { return m_directory.path(); }
+
+private:
+    QTemporaryDir m_directory;
+};
+
+} // namespace zelmora::Test
+
+// Like QTEST_MAIN, with an isolated home and a widgets application on the offscreen platform
+// unless the environment names another.
+#define ZELMORA_TEST_MAIN(TestObject)                                                             \
+    int main(int argc, char* argv[])                                                              \
+    {                                                                                             \
+        const zelmora::Test::IsolatedHome home;                                                   \
+        QApplication app(argc, argv);                                                             \
+        app.setAttribute(Qt::AA_Use96Dpi, true);                                                  \
+        TestObject tc;                                                                            \
+        QTEST_SET_MAIN_SOURCE_PATH                                                                \
+        return QTest::qExec(&tc, argc, argv);                                                     \
+    }

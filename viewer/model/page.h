@@ -1,0 +1,80 @@
+#pragma once
+
+#include "global.h"
+#include "textcharacter.h"
+
+#include <QColor>
+#include <QImage>
+#include <QList>
+#include <QRect>
+#include <QRectF>
+#include <QSizeF>
+#include <QString>
+
+namespace zelmora::Model {
+
+class Annotation;
+class FormField;
+struct Link;
+
+// One page of a document.
+//
+// Coordinates: "points" are 1/72 inch in the page's upright frame (after its own stored
+// rotation), origin top-left, y downwards; "normalised" is that frame divided by the page size.
+// Every operation may be called from any thread, concurrently with any other operation of the
+// same document. Objects handed out are new and owned by the caller.
+class Page
+{
+public:
+    virtual ~Page() = default;
+
+    // Size in points, width and height exchanged for pages stored with a quarter turn.
+    virtual QSizeF size() const = 0;
+
+    // Renders the page turned clockwise by `rotation`. A null `boundingRect` renders the whole
+    // page; otherwise only that rectangle, in pixels of the whole rendered (rotated) page. A null
+    // image means failure. Runs on worker threads and on the GUI thread.
+    virtual QImage render(qreal horizontalResolution, qreal verticalResolution, Rotation rotation,
+                          const QRect& boundingRect) const
+        = 0;
+
+    // The page's own label, empty when it has none.
+    virtual QString label() const = 0;
+
+    // Link boundaries are normalised. Runs on a worker thread.
+    virtual QList<Link*> links() const = 0;
+
+    // The text inside the rectangle (points), whitespace simplified.
+    virtual QString text(const QRectF& rect) const = 0;
+
+    // The characters whose boxes meet the rectangle (points), whitespace simplified.
+    virtual QString textFromTextBoxes(const QRectF& rect) const = 0;
+
+    // Every character with its box in points, in the back end's word order, with an inserted gap
+    // after every word that is followed by a space.
+    virtual QList<TextCharacter> characters() const = 0;
+
+    // One rectangle in points per match; empty when there is none.
+    virtual QList<QRectF> search(const QString& text, bool matchCase, bool wholeWords) const = 0;
+
+    // New annotations without a parent, made on the calling thread; the caller moves them to the
+    // GUI thread.
+    virtual QList<Annotation*> annotations() const = 0;
+
+    virtual bool canAddAndRemoveAnnotations() const = 0;
+    virtual Annotation* addTextAnnotation(const QRectF& boundary, const QColor& color) = 0;
+    virtual Annotation* addHighlightAnnotation(const QRectF& boundary, const QColor& color) = 0;
+    virtual void removeAnnotation(Annotation* annotation) = 0;
+
+    // New form fields without a parent, made on the calling thread; the caller moves them to the
+    // GUI thread.
+    virtual QList<FormField*> formFields() const = 0;
+
+protected:
+    Page() = default;
+
+private:
+    Q_DISABLE_COPY_MOVE(Page)
+};
+
+} // namespace zelmora::Model

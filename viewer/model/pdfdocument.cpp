@@ -1,0 +1,217 @@
+#include "pdfdocument.h"
+
+#include "fontsmodel.h"
+#include "pdfdestination.h"
+#include "pdfpage.h"
+#include "pdftexts.h"
+
+#include <QDateTime>
+
+#include <poppler-qt6.h>
+
+namespace zelmora::Model {
+
+namespace {
+
+Outline convertOutline(const QVector<Poppler::OutlineItem>& items, int numberOfPages)
+{
+    Outline outline;
+    outline.reserve(items.size());
+
+    for (const Poppler::OutlineItem& item : items) {
+        OutlineEntry entry;
+        entry.title = item.name();
+
+        if (const QSharedPointer<const Poppler::LinkDestination> destination = item.destination()) {
+            entry.link.page = qBound(1, destination->pageNumber(), qMax(1, numberOfPages));
+            setTargetPosition(entry.link, *destination);
+
+            const QString externalFileName = item.externalFileName();
+            const QString uri = item.uri();
+            if (!externalFileName.isEmpty()) {
+                entry.link.urlOrFileName = externalFileName;
+            } else if (!uri.isEmpty()) {
+                entry.link.urlOrFileName = uri;
+            }
+        }
+
+        if (item.hasChildren()) {
+            entry.children = convertOutline(item.children(), numberOfPages);
+        }
+
+        outline.append(entry);
+    }
+
+    return outline;
+}
+
+} // namespace
+
+PdfDocument::PdfDocument(std::unique_ptr<Poppler::Document> document)
+    : m_document(std::move(document))
+{
+}
+
+PdfDocument::~PdfDocument() = default;
+
+// Poppler crashes when a locked document is asked for its pages, so a locked document has none.
+int PdfDocument::numberOfPages() const
+{
+    const QMutexLocker locker(&m_mutex);
+    return m_document->isLocked() ? 0 : m_document->numPages();
+}
+
+Page* PdfDocument::page(int index) const
+{
+    const QMutexLocker locker(&m_mutex);
+    if (m_document->isLocked()) {
+        return nullptr;
+    }
+    std::unique_ptr<Poppler::Page> page = m_document->page(index);
+    return page ? new PdfPage(&m_mutex, std::move(page)) : nullptr;
+}
+
+bool PdfDocument::isLocked() const
+{
+    const QMutexLocker locker(&m_mutex);
+    return m_document->isLocked();
+}
+
+// Older encryption takes the password as Latin-1 bytes, AES-256 as UTF-8 bytes; a password that
+// Latin-1 cannot represent could never unlock if only Latin-1 were tried.
+bool PdfDocument::unlock(const QString& password)
+{
+    const QMutexLocker locker(&m_mutex);
+
+    const Poppler::Document::RenderHints hints = m_document->renderHints();
+    const Poppler::Document::RenderBackend backend = m_document->renderBackend();
+
+    const QByteArray latin1 = password.toLatin1();
+    bool locked = m_document->unlock(latin1, latin1);
+    if (locked) {
+        const QByteArray utf8 = password.toUtf8();
+        if (utf8 != latin1) {
+            locked = m_document->unlock(utf8, utf8);
+        }
+    }
+
+    m_document->setRenderHint(Poppler::Document::Antialiasing,
+                              hints.testFlag(Poppler::Document::Antialiasing));
+    m_document->setRenderHint(Poppler::Document::TextAntialiasing,
+                              hints.testFlag(Poppler::Document::TextAntialiasing));
+    m_document->setRenderBackend(backend);
+
+    return locked;
+}
+
+QStringList PdfDocument::saveFileFilter() const
+{
+    return {QStringLiteral("Portable document format (*.pdf)")};
+}
+
+bool PdfDocument::supportsSaving() const
+{
+    return true;
+}
+
+bool PdfDocument::save(const QString& filePath, bool withChanges) const
+{
+    const QMutexLocker locker(&m_mutex);
+
+    const std::unique_ptr<Poppler::PDFConverter> converter = m_document->pdfConverter();
+    converter->setOutputFileName(filePath);
+
+    Poppler::PDFConverter::PDFOptions options = converter->pdfOptions();
+    if (withChanges) {
+        options |= Poppler::PDFConverter::WithChanges;
+    }
+    converter->setPDFOptions(options);
+
+    return converter->convert();
+}
+
+bool PdfDocument::reservedQuery() const
+{
+    return true;
+}
+
+void PdfDocument::setPaperColor(const QColor& paperColor)
+{
+    const QMutexLocker locker(&m_mutex);
+    m_document->setPaperColor(paperColor);
+}
+
+Outline PdfDocument::outline() const
+{
+    const QMutexLocker locker(&m_mutex);
+    if (m_document->isLocked()) {
+        return {};
+    }
+    return convertOutline(m_document->outline(), m_document->numPages());
+}
+
+Properties PdfDocument::properties() const
+{
+    const QMutexLocker locker(&m_mutex);
+    Properties properties;
+
+    const QStringList keys = m_document->infoKeys();
+    for (const QString& key : keys) {
+        QString value = m_document->info(key);
+        if (value.startsWith(QLatin1String("D:"))) {
+            value = m_document->date(key).toString(Qt::TextDate);
+        }
+        properties.append({key, value});
+    }
+
+    const Poppler::Document::PdfVersion version = m_document->getPdfVersion();
+    properties.append({pdfText("PDF version"), QStringLiteral("%1.%2").arg(version.major).arg(version.minor)});
+    properties.append({pdfText("Encrypted"), pdfYesOrNo(m_document->isEncrypted())});
+    properties.append({pdfText("Linearized"), pdfYesOrNo(m_document->isLinearized())});
+
+    return properties;
+}
+
+QAbstractItemModel* PdfDocument::fonts() const
+{
+    const QMutexLocker locker(&m_mutex);
+    return createFontsModel(m_document->isLocked() ? QList<Poppler::FontInfo>() : m_document->fonts());
+}
+
+int PdfDocument::pageLayout() const
+{
+    const QMutexLocker locker(&m_mutex);
+    return m_document->pageLayout();
+}
+
+bool PdfDocument::prefersContinuousMode() const
+{
+    const int layout = pageLayout();
+    return layout == Poppler::Document::OneColumn || layout == Poppler::Document::TwoColumnLeft
+        || layout == Poppler::Document::TwoColumnRight;
+}
+
+bool PdfDocument::prefersSinglePageLayout() const
+{
+    const int layout = pageLayout();
+    return layout == Poppler::Document::SinglePage || layout == Poppler::Document::OneColumn;
+}
+
+bool PdfDocument::prefersTwoPagesLayout() const
+{
+    const int layout = pageLayout();
+    return layout == Poppler::Document::TwoColumnLeft || layout == Poppler::Document::TwoPageLeft;
+}
+
+bool PdfDocument::prefersTwoPagesWithCoverPageLayout() const
+{
+    const int layout = pageLayout();
+    return layout == Poppler::Document::TwoColumnRight || layout == Poppler::Document::TwoPageRight;
+}
+
+bool PdfDocument::prefersRightToLeftMode() const
+{
+    return false;
+}
+
+} // namespace zelmora::Model

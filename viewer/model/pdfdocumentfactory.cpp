@@ -1,0 +1,50 @@
+#include "pdfdocumentfactory.h"
+
+#include "pdfdocument.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+#include <QSettings>
+
+#include <poppler-qt6.h>
+
+namespace zelmora {
+
+Model::Document* loadPdfDocument(const QString& filePath, const QSettings& settings)
+{
+    std::unique_ptr<Poppler::Document> document = Poppler::Document::load(filePath);
+    if (!document) {
+        return nullptr;
+    }
+
+    document->setRenderHint(Poppler::Document::Antialiasing,
+                            settings.value(QStringLiteral("antialiasing"), true).toBool());
+    document->setRenderHint(Poppler::Document::TextAntialiasing,
+                            settings.value(QStringLiteral("textAntialiasing"), true).toBool());
+    document->setRenderBackend(Poppler::Document::SplashBackend);
+
+    return new Model::PdfDocument(std::move(document));
+}
+
+PdfDocumentFactory::PdfDocumentFactory(QObject* parent)
+    : QObject(parent)
+    , m_settings(new QSettings(QSettings::NativeFormat, QSettings::UserScope,
+                               QStringLiteral("zelmora"), QStringLiteral("pdf-plugin"), this))
+{
+}
+
+PdfDocumentFactory* PdfDocumentFactory::instance()
+{
+    static QPointer<PdfDocumentFactory> factory;
+    if (factory.isNull()) {
+        factory = new PdfDocumentFactory(QCoreApplication::instance());
+    }
+    return factory;
+}
+
+Model::Document* PdfDocumentFactory::loadDocument(const QString& filePath) const
+{
+    return loadPdfDocument(filePath, *m_settings);
+}
+
+} // namespace zelmora

@@ -1,0 +1,256 @@
+#include "pdfpage.h"
+
+#include "link.h"
+#include "pdfdestination.h"
+
+#include <QMutexLocker>
+
+#include <poppler-qt6.h>
+
+namespace zelmora::Model {
+
+namespace {
+
+// Splash aborts the process when it cannot allocate its bitmap, so images beyond what a QImage
+// could hold anyway are refused up front as failed renderings.
+constexpr qint64 maximumImageDimension = 32767;
+constexpr qint64 maximumImagePixels = qint64(1) << 28;
+
+Poppler::Page::Rotation popplerRotation(Rotation rotation)
+{
+    switch (rotation) {
+    case Rotation90:
+        return Poppler::Page::Rotate90;
+    case Rotation180:
+        return Poppler::Page::Rotate180;
+    case Rotation270:
+        return Poppler::Page::Rotate270;
+    default:
+        return Poppler::Page::Rotate0;
+    }
+}
+
+bool isRenderable(qreal width, qreal height)
+{
+    return width <= maximumImageDimension && height <= maximumImageDimension
+        && width * height <= qreal(maximumImagePixels);
+}
+
+Link* convertLink(const Poppler::Link& popplerLink)
+{
+    auto link = std::make_unique<Link>();
+    link->boundary.addRect(popplerLink.linkArea().normalized());
+
+    switch (popplerLink.linkType()) {
+    case Poppler::Link::Goto: {
+        const auto& gotoLink = static_cast<const Poppler::LinkGoto&>(popplerLink);
+        const Poppler::LinkDestination destination = gotoLink.destination();
+        link->page = qMax(1, destination.pageNumber());
+        if (gotoLink.isExternal()) {
+            link->urlOrFileName = gotoLink.fileName();
+        } else {
+            setTargetPosition(*link, destination);
+        }
+        break;
+    }
+    case Poppler::Link::Browse:
+        link->urlOrFileName = static_cast<const Poppler::LinkBrowse&>(popplerLink).url();
+        break;
+    case Poppler::Link::Execute:
+        link->urlOrFileName = static_cast<const Poppler::LinkExecute&>(popplerLink).fileName();
+        break;
+    default:
+        return nullptr;
+    }
+
+    return link.release();
+}
+
+} // namespace
+
+PdfPage::PdfPage(QMutex* mutex, std::unique_ptr<Poppler::Page> page)
+    : m_mutex(mutex)
+    , m_page(std::move(page))
+{
+}
+
+PdfPage::~PdfPage()
+{
+    textBoxCache().remove(this);
+
+    const QMutexLocker locker(m_mutex);
+    m_page.reset();
+}
+
+QSizeF PdfPage::size() const
+{
+    const QMutexLocker locker(m_mutex);
+    return m_page->pageSizeF();
+}
+
+QImage PdfPage::render(qreal horizontalResolution, qreal verticalResolution, Rotation rotation,
+                       const QRect& boundingRect) const
+{
+    const QMutexLocker locker(m_mutex);
+
+    if (boundingRect.isNull()) {
+        QSizeF size = m_page->pageSizeF();
+        if (rotation == Rotation90 || rotation == Rotation270) {
+            size.transpose();
+        }
+        if (!isRenderable(size.width() * horizontalResolution / 72.0,
+                          size.height() * verticalResolution / 72.0)) {
+            return {};
+        }
+        return m_page->renderToImage(horizontalResolution, verticalResolution, -1, -1, -1, -1,
+                                     popplerRotation(rotation));
+    }
+
+    if (!isRenderable(boundingRect.width(), boundingRect.height())) {
+        return {};
+    }
+    return m_page->renderToImage(horizontalResolution, verticalResolution, boundingRect.x(),
+                                 boundingRect.y(), boundingRect.width(), boundingRect.height(),
+                                 popplerRotation(rotation));
+}
+
+QString PdfPage::label() const
+{
+    const QMutexLocker locker(m_mutex);
+    return m_page->label();
+}
+
+QList<Link*> PdfPage::links() const
+{
+    const QMutexLocker locker(m_mutex);
+
+    QList<Link*> links;
+    for (const std::unique_ptr<Poppler::Link>& popplerLink : m_page->links()) {
+        if (Link* link = convertLink(*popplerLink)) {
+            links.append(link);
+        }
+    }
+    return links;
+}
+
+QString PdfPage::text(const QRectF& rect) const
+{
+    const QMutexLocker locker(m_mutex);
+    return m_page->text(rect).simplified();
+}
+
+TextBoxList PdfPage::textBoxes() const
+{
+    TextBoxList boxes;
+    if (textBoxCache().lookup(this, boxes)) {
+        return boxes;
+    }
+
+    {
+        const QMutexLocker locker(m_mutex);
+        std::vector<std::unique_ptr<Poppler::TextBox>> textList
+            = m_page->textList(Poppler::Page::Rotate0);
+        boxes.reserve(qsizetype(textList.size()));
+        for (std::unique_ptr<Poppler::TextBox>& box : textList) {
+            boxes.append(QSharedPointer<Poppler::TextBox>(box.release()));
+        }
+    }
+
+    textBoxCache().insert(this, boxes);
+    return boxes;
+}
+
+QString PdfPage::textFromTextBoxes(const QRectF& rect) const
+{
+    QString text;
+
+    for (const QSharedPointer<Poppler::TextBox>& box : textBoxes()) {
+        if (!box->boundingBox().intersects(rect)) {
+            continue;
+        }
+
+        const QString boxText = box->text();
+        for (qsizetype index = 0; index < boxText.size(); ++index) {
+            if (box->charBoundingBox(int(index)).intersects(rect)) {
+                text.append(boxText.at(index));
+            }
+        }
+
+        if (box->hasSpaceAfter()) {
+            text.append(QLatin1Char(' '));
+        }
+    }
+
+    return text.simplified();
+}
+
+QList<TextCharacter> PdfPage::characters() const
+{
+    QList<TextCharacter> characters;
+
+    for (const QSharedPointer<Poppler::TextBox>& box : textBoxes()) {
+        const QString boxText = box->text();
+        for (qsizetype index = 0; index < boxText.size(); ++index) {
+            characters.append({QString(boxText.at(index)), box->charBoundingBox(int(index)), true});
+        }
+
+        if (box->hasSpaceAfter()) {
+            characters.append({QStringLiteral(" "), QRectF(), false});
+        }
+    }
+
+    return characters;
+}
+
+QList<QRectF> PdfPage::search(const QString& text, bool matchCase, bool wholeWords) const
+{
+    Poppler::Page::SearchFlags flags;
+    if (!matchCase) {
+        flags |= Poppler::Page::IgnoreCase;
+    }
+    if (wholeWords) {
+        flags |= Poppler::Page::WholeWords;
+    }
+
+    const QMutexLocker locker(m_mutex);
+
+    QList<QRectF> results;
+    double left = 0.0;
+    double top = 0.0;
+    double right = 0.0;
+    double bottom = 0.0;
+    while (m_page->search(text, left, top, right, bottom, Poppler::Page::NextResult, flags,
+                          Poppler::Page::Rotate0)) {
+        results.append(QRectF(QPointF(left, top), QPointF(right, bottom)));
+    }
+    return results;
+}
+
+QList<Annotation*> PdfPage::annotations() const
+{
+    return {};
+}
+
+bool PdfPage::canAddAndRemoveAnnotations() const
+{
+    return false;
+}
+
+Annotation* PdfPage::addTextAnnotation(const QRectF&, const QColor&)
+{
+    return nullptr;
+}
+
+Annotation* PdfPage::addHighlightAnnotation(const QRectF&, const QColor&)
+{
+    return nullptr;
+}
+
+void PdfPage::removeAnnotation(Annotation*) { }
+
+QList<FormField*> PdfPage::formFields() const
+{
+    return {};
+}
+
+} // namespace zelmora::Model

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QRectF>
+#include <QString>
+
+namespace zelmora::Model {
+
+// One character of a page's text in points, or an inserted single space standing for the gap
+// after a word; such a gap has a null rectangle and `hasRect` false.
+struct TextCharacter
+{
+    QString text;
+    QRectF rect;
+    bool hasRect = false;
+};
+
+} // namespace zelmora::Model
