@@ -1,0 +1,61 @@
+#include "pdfsettingswidget.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QSettings>
+
+namespace zelmora {
+
+namespace {
+
+const QString antialiasingKey = QStringLiteral("antialiasing");
+const QString textAntialiasingKey = QStringLiteral("textAntialiasing");
+const QString textHintingKey = QStringLiteral("textHinting");
+const QString backendKey = QStringLiteral("backend");
+
+QCheckBox* addCheckBox(QFormLayout* layout, const QString& label, bool checked)
+{
+    auto* checkBox = new QCheckBox(layout->parentWidget());
+    checkBox->setChecked(checked);
+    layout->addRow(label, checkBox);
+    return checkBox;
+}
+
+} // namespace
+
+PdfSettingsWidget::PdfSettingsWidget(QSettings* settings, QWidget* parent)
+    : SettingsWidget(parent)
+    , m_settings(settings)
+    , m_layout(new QFormLayout(this))
+    , m_antialiasingCheckBox(addCheckBox(m_layout, tr("Antialiasing:"),
+                                         settings->value(antialiasingKey, true).toBool()))
+    , m_textAntialiasingCheckBox(addCheckBox(
+          m_layout, tr("Text antialiasing:"), settings->value(textAntialiasingKey, true).toBool()))
+    , m_textHintingCheckBox(addCheckBox(m_layout, tr("Text hinting:"),
+                                        settings->value(textHintingKey, false).toBool()))
+    , m_backendComboBox(new QComboBox(this))
+{
+    m_backendComboBox->addItem(tr("Splash"));
+    const int backend = settings->value(backendKey, 0).toInt();
+    m_backendComboBox->setCurrentIndex(qBound(0, backend, m_backendComboBox->count() - 1));
+    m_layout->addRow(tr("Backend:"), m_backendComboBox);
+}
+
+void PdfSettingsWidget::saveSettings()
+{
+    m_settings->setValue(antialiasingKey, m_antialiasingCheckBox->isChecked());
+    m_settings->setValue(textAntialiasingKey, m_textAntialiasingCheckBox->isChecked());
+    m_settings->setValue(textHintingKey, m_textHintingCheckBox->isChecked());
+    m_settings->setValue(backendKey, m_backendComboBox->currentIndex());
+}
+
+void PdfSettingsWidget::resetSettings()
+{
+    m_antialiasingCheckBox->setChecked(true);
+    m_textAntialiasingCheckBox->setChecked(true);
+    m_textHintingCheckBox->setChecked(false);
+    m_backendComboBox->setCurrentIndex(0);
+}
+
+} // namespace zelmora
