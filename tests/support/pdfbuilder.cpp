@@ -1,1 +1,391 @@
 #include "pdfbuilder.h"
+
+#include <array>
+
+#include <QFile>
+
+namespace zelmora::Test {
+
+namespace {
+
+constexpr int firstWidthCode = 32;
+
+// Helvetica's advance widths for codes 32..126 of WinAnsiEncoding, in 1/1000 of the size.
+constexpr std::array<int, 95> helveticaWidths {
+    278, 278, 355, 556, 556, 889, 667, 191, 333, 333, 389, 584, 278, 333,  278, 278, 556, 556, 556,
+    556, 556, 556, 556, 556, 556, 556, 278, 278, 584, 584, 584, 556, 1015, 667, 667, 722, 722, 667,
+    611, 778, 722, 278, 500, 667, 556, 833, 722, 778, 667, 778, 722, 667,  611, 722, 667, 944, 667,
+    667, 611, 278, 278, 278, 469, 556, 333, 556, 556, 500, 556, 556, 278,  556, 556, 222, 222, 500,
+    222, 833, 556, 556, 556, 556, 333, 500, 278, 556, 500, 722, 500, 500,  500, 334, 260, 334, 584};
+
+// Objects numbered from 1 in the order reserved; bodies may be filled in later, so that objects
+// can refer to each other before all of them are written.
+struct ObjectTable
+{
+    int reserve()
+    {
+        bodies.append(QByteArray());
+        return int(bodies.size());
+    }
+
+    int add(const QByteArray& body)
+    {
+        const int number = reserve();
+        set(number, body);
+        return number;
+    }
+
+    void set(int number, const QByteArray& body) { bodies[number - 1] = body; }
+
+    QList<QByteArray> bodies;
+};
+
+QByteArray ref(int number)
+{
+    return QByteArray::number(number) + " 0 R";
+}
+
+QByteArray number(qreal value)
+{
+    QByteArray text = QByteArray::number(value, 'f', 3);
+    while (text.endsWith('0')) {
+        text.chop(1);
+    }
+    if (text.endsWith('.')) {
+        text.chop(1);
+    }
+    return text == "-0" ? QByteArray("0") : text;
+}
+
+QByteArray literalString(const QByteArray& bytes)
+{
+    QByteArray escaped;
+    for (const char byte : bytes) {
+        if (byte == '\\' || byte == '(' || byte == ')') {
+            escaped.append('\\');
+        }
+        escaped.append(byte);
+    }
+    return '(' + escaped + ')';
+}
+
+// ASCII as a literal string, anything else as UTF-16BE with a byte-order mark.
+QByteArray textString(const QString& text)
+{
+    bool ascii = true;
+    for (const QChar character : text) {
+        ascii = ascii && character.unicode() < 0x80;
+    }
+    if (ascii) {
+        return literalString(text.toLatin1());
+    }
+
+    QByteArray utf16 {"\xFE\xFF"};
+    for (const QChar character : text) {
+        utf16.append(char(character.unicode() >> 8));
+        utf16.append(char(character.unicode() & 0xFF));
+    }
+    return '<' + utf16.toHex() + '>';
+}
+
+QByteArray stream(const QByteArray& data)
+{
+    return "<< /Length " + QByteArray::number(data.size()) + " >>\nstream\n" + data + "\nendstream";
+}
+
+QByteArray fontObject()
+{
+    QByteArray widths;
+    for (const int width : helveticaWidths) {
+        widths += ' ' + QByteArray::number(width);
+    }
+    return "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding"
+           " /FirstChar "
+        + QByteArray::number(firstWidthCode) + " /LastChar "
+        + QByteArray::number(firstWidthCode + int(helveticaWidths.size()) - 1) + " /Widths ["
+        + widths + " ] >>";
+}
+
+QByteArray destinationArray(const PdfBuilder::Destination& destination, const QByteArray& page)
+{
+    if (destination.fit) {
+        return '[' + page + " /Fit]";
+    }
+    const auto coordinate = [](const std::optional<qreal>& value) {
+        return value ? number(*value) : QByteArray("null");
+    };
+    return '[' + page + " /XYZ " + coordinate(destination.left) + ' ' + coordinate(destination.top)
+        + " null]";
+}
+
+// Pages of this document are referred to by object; a page that does not exist, and any page of
+// another file, by its 0-based number.
+QByteArray localDestination(const PdfBuilder::Destination& destination,
+                            const QList<int>& pageObjects)
+{
+    const bool exists = destination.page >= 1 && destination.page <= pageObjects.size();
+    return destinationArray(destination,
+                            exists ? ref(pageObjects.at(destination.page - 1))
+                                   : QByteArray::number(destination.page - 1));
+}
+
+QByteArray remoteGoTo(const QString& fileName, const PdfBuilder::Destination& destination)
+{
+    return "/S /GoToR /F " + literalString(fileName.toLatin1()) + " /D "
+        + destinationArray(destination, QByteArray::number(destination.page - 1));
+}
+
+// Writes the siblings with their descendants and returns how many objects that made; `links`
+// receives the /First and /Last entries for the parent.
+int addOutlineItems(ObjectTable& objects, const QList<PdfBuilder::OutlineItem>& items, int parent,
+                    const QList<int>& pageObjects, QByteArray& links)
+{
+    QList<int> numbers;
+    for (qsizetype index = 0; index < items.size(); ++index) {
+        numbers.append(objects.reserve());
+    }
+
+    int count = int(items.size());
+    for (qsizetype index = 0; index < items.size(); ++index) {
+        const PdfBuilder::OutlineItem& item = items.at(index);
+        QByteArray dictionary = "<< /Title " + textString(item.title) + " /Parent " + ref(parent);
+        if (index > 0) {
+            dictionary += " /Prev " + ref(numbers.at(index - 1));
+        }
+        if (index + 1 < items.size()) {
+            dictionary += " /Next " + ref(numbers.at(index + 1));
+        }
+        if (!item.children.isEmpty()) {
+            QByteArray childLinks;
+            const int descendants = addOutlineItems(objects, item.children, numbers.at(index),
+                                                    pageObjects, childLinks);
+            dictionary += childLinks + " /Count " + QByteArray::number(descendants);
+            count += descendants;
+        }
+        if (item.destination && !item.fileName.isEmpty()) {
+            dictionary += " /A << " + remoteGoTo(item.fileName, *item.destination) + " >>";
+        } else if (item.destination) {
+            dictionary += " /Dest " + localDestination(*item.destination, pageObjects);
+        }
+        objects.set(numbers.at(index), dictionary + " >>");
+    }
+
+    links = " /First " + ref(numbers.first()) + " /Last " + ref(numbers.last());
+    return count;
+}
+
+QByteArray serialise(const ObjectTable& objects, int catalog, int info)
+{
+    QByteArray out {"%PDF-1.7\n%\xE2\xE3\xCF\xD3\n"};
+    QList<qsizetype> offsets;
+    for (qsizetype index = 0; index < objects.bodies.size(); ++index) {
+        offsets.append(out.size());
+        out += QByteArray::number(index + 1) + " 0 obj\n" + objects.bodies.at(index) + "\nendobj\n";
+    }
+
+    const qsizetype xref = out.size();
+    out += "xref\n0 " + QByteArray::number(offsets.size() + 1) + "\n0000000000 65535 f \n";
+    for (const qsizetype offset : offsets) {
+        out += QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
+    }
+
+    out += "trailer\n<< /Size " + QByteArray::number(offsets.size() + 1) + " /Root " + ref(catalog);
+    if (info > 0) {
+        out += " /Info " + ref(info);
+    }
+    out += " >>\nstartxref\n" + QByteArray::number(xref) + "\n%%EOF\n";
+    return out;
+}
+
+} // namespace
+
+int PdfBuilder::addPage(const QSizeF& size, int rotate)
+{
+    m_pages.append({size, rotate, {}, {}});
+    return int(m_pages.size()) - 1;
+}
+
+void PdfBuilder::addText(int page, const QPointF& origin, qreal fontSize, const QString& text)
+{
+    PageSpec& spec = m_pages[page];
+    spec.content += "BT /F1 " + number(fontSize) + " Tf " + number(origin.x()) + ' '
+        + number(spec.size.height() - origin.y()) + " Td " + literalString(text.toLatin1())
+        + " Tj ET\n";
+}
+
+void PdfBuilder::addLines(int page, const QPointF& origin, qreal fontSize, const QStringList& lines)
+{
+    QPointF baseline = origin;
+    for (const QString& line : lines) {
+        addText(page, baseline, fontSize, line);
+        baseline.ry() += 1.2 * fontSize;
+    }
+}
+
+void PdfBuilder::fillRect(int page, const QRectF& rect)
+{
+    PageSpec& spec = m_pages[page];
+    spec.content += number(rect.left()) + ' ' + number(spec.size.height() - rect.bottom()) + ' '
+        + number(rect.width()) + ' ' + number(rect.height()) + " re f\n";
+}
+
+void PdfBuilder::addGoToLink(int page, const QRectF& area, const Destination& destination)
+{
+    m_pages[page].links.append({area, ActionKind::GoTo, destination, {}});
+}
+
+void PdfBuilder::addRemoteGoToLink(int page, const QRectF& area, const QString& fileName,
+                                   const Destination& destination)
+{
+    m_pages[page].links.append({area, ActionKind::GoToRemote, destination, fileName});
+}
+
+void PdfBuilder::addUriLink(int page, const QRectF& area, const QString& uri)
+{
+    m_pages[page].links.append({area, ActionKind::Uri, {}, uri});
+}
+
+void PdfBuilder::addLaunchLink(int page, const QRectF& area, const QString& fileName)
+{
+    m_pages[page].links.append({area, ActionKind::Launch, {}, fileName});
+}
+
+void PdfBuilder::setOutline(const QList<OutlineItem>& items)
+{
+    m_outline = items;
+}
+
+void PdfBuilder::addPageLabels(int firstPage, const QByteArray& style, const QString& prefix,
+                               int start)
+{
+    m_labels.append({firstPage, style, prefix, start});
+}
+
+void PdfBuilder::addInfo(const QByteArray& key, const QString& value)
+{
+    m_info.append({key, value});
+}
+
+void PdfBuilder::setPageLayout(const QByteArray& name)
+{
+    m_pageLayout = name;
+}
+
+qreal PdfBuilder::textWidth(const QString& text, qreal fontSize)
+{
+    int width = 0;
+    for (const QChar character : text) {
+        const int index = character.unicode() - firstWidthCode;
+        width += index >= 0 && index < int(helveticaWidths.size()) ? helveticaWidths.at(index) : 0;
+    }
+    return width * fontSize / 1000.0;
+}
+
+QByteArray PdfBuilder::toPdf() const
+{
+    ObjectTable objects;
+    const int catalog = objects.reserve();
+    const int pageTree = objects.reserve();
+    const int font = objects.add(fontObject());
+
+    QList<int> pageObjects;
+    for (qsizetype index = 0; index < m_pages.size(); ++index) {
+        pageObjects.append(objects.reserve());
+    }
+
+    QByteArray kids;
+    for (qsizetype index = 0; index < m_pages.size(); ++index) {
+        const PageSpec& page = m_pages.at(index);
+        const qreal height = page.size.height();
+
+        QByteArray annotations;
+        for (const LinkSpec& link : page.links) {
+            QByteArray action;
+            switch (link.kind) {
+            case ActionKind::GoTo:
+                action = "/S /GoTo /D " + localDestination(link.destination, pageObjects);
+                break;
+            case ActionKind::GoToRemote:
+                action = remoteGoTo(link.target, link.destination);
+                break;
+            case ActionKind::Uri:
+                action = "/S /URI /URI " + literalString(link.target.toLatin1());
+                break;
+            case ActionKind::Launch:
+                action = "/S /Launch /F " + literalString(link.target.toLatin1());
+                break;
+            }
+            const QRectF& area = link.area;
+            annotations += ' '
+                + ref(objects.add("<< /Type /Annot /Subtype /Link /Rect [" + number(area.left())
+                                  + ' ' + number(height - area.bottom()) + ' '
+                                  + number(area.right()) + ' ' + number(height - area.top())
+                                  + "] /Border [0 0 0] /A << " + action + " >> >>"));
+        }
+
+        QByteArray dictionary = "<< /Type /Page /Parent " + ref(pageTree) + " /MediaBox [0 0 "
+            + number(page.size.width()) + ' ' + number(height) + "] /Rotate "
+            + QByteArray::number(page.rotate) + " /Contents "
+            + ref(objects.add(stream(page.content)));
+        // A font resource on a page without text would still be listed among the fonts.
+        if (page.content.contains(" Tf ")) {
+            dictionary += " /Resources << /Font << /F1 " + ref(font) + " >> >>";
+        }
+        if (!annotations.isEmpty()) {
+            dictionary += " /Annots [" + annotations + " ]";
+        }
+        objects.set(pageObjects.at(index), dictionary + " >>");
+        kids += ' ' + ref(pageObjects.at(index));
+    }
+    objects.set(pageTree,
+                "<< /Type /Pages /Kids [" + kids + " ] /Count " + QByteArray::number(m_pages.size())
+                    + " >>");
+
+    QByteArray root = "<< /Type /Catalog /Pages " + ref(pageTree);
+    if (!m_outline.isEmpty()) {
+        const int outlines = objects.reserve();
+        QByteArray links;
+        const int count = addOutlineItems(objects, m_outline, outlines, pageObjects, links);
+        objects.set(outlines,
+                    "<< /Type /Outlines" + links + " /Count " + QByteArray::number(count) + " >>");
+        root += " /Outlines " + ref(outlines);
+    }
+    if (!m_labels.isEmpty()) {
+        QByteArray numbers;
+        for (const LabelSpec& label : m_labels) {
+            numbers += ' ' + QByteArray::number(label.firstPage) + " <<";
+            if (!label.style.isEmpty()) {
+                numbers += " /S /" + label.style;
+            }
+            if (!label.prefix.isEmpty()) {
+                numbers += " /P " + textString(label.prefix);
+            }
+            numbers += " /St " + QByteArray::number(label.start) + " >>";
+        }
+        root += " /PageLabels << /Nums [" + numbers + " ] >>";
+    }
+    if (!m_pageLayout.isEmpty()) {
+        root += " /PageLayout /" + m_pageLayout;
+    }
+    objects.set(catalog, root + " >>");
+
+    int info = 0;
+    if (!m_info.isEmpty()) {
+        QByteArray dictionary = "<<";
+        for (const auto& [key, value] : m_info) {
+            dictionary += " /" + key + ' ' + textString(value);
+        }
+        info = objects.add(dictionary + " >>");
+    }
+
+    return serialise(objects, catalog, info);
+}
+
+bool PdfBuilder::save(const QString& filePath) const
+{
+    QFile file(filePath);
+    const QByteArray data = toPdf();
+    return file.open(QIODevice::WriteOnly) && file.write(data) == data.size();
+}
+
+} // namespace zelmora::Test

@@ -1,1 +1,123 @@
 #pragma once
+
+#include <optional>
+
+#include <QByteArray>
+#include <QList>
+#include <QPair>
+#include <QPointF>
+#include <QRectF>
+#include <QSizeF>
+#include <QString>
+#include <QStringList>
+
+namespace zelmora::Test {
+
+// Writes small PDF files from code: raw objects behind a correct cross-reference table.
+//
+// Text is set in the standard Helvetica font with WinAnsiEncoding, so Poppler extracts it without
+// an embedded font. The font's widths are written into the file, so textWidth() tells exactly
+// where a word ends.
+//
+// Positions and areas on a page are points from the top-left corner of the page as stored
+// (before /Rotate), y downwards, like the document model. Destination coordinates are the one
+// exception: they are PDF user space (origin bottom-left), which is what a destination carries.
+class PdfBuilder
+{
+public:
+    struct Destination
+    {
+        // 1-based. Page 0 or a page beyond the last cannot be a page reference and is written as
+        // a bare 0-based page number; Poppler reports page 0 for such a destination in this file.
+        int page = 1;
+        // Unset is written as null: the reader keeps its current position.
+        std::optional<qreal> left;
+        std::optional<qreal> top;
+        // /Fit carries no position at all.
+        bool fit = false;
+    };
+
+    struct OutlineItem
+    {
+        QString title;
+        std::optional<Destination> destination;
+        QList<OutlineItem> children;
+        // When set, the destination lies in this other file.
+        QString fileName;
+    };
+
+    static constexpr QSizeF letter {612.0, 792.0};
+
+    // Returns the new page's 0-based index. `rotate` becomes the page's /Rotate entry.
+    int addPage(const QSizeF& size = letter, int rotate = 0);
+
+    // One run of text whose baseline starts at `origin`; WinAnsi characters only.
+    void addText(int page, const QPointF& origin, qreal fontSize, const QString& text);
+
+    // Lines downwards from the baseline at `origin`, 1.2 font sizes apart; two calls with
+    // different origins make two columns.
+    void addLines(int page, const QPointF& origin, qreal fontSize, const QStringList& lines);
+
+    // A black filled rectangle.
+    void fillRect(int page, const QRectF& rect);
+
+    void addGoToLink(int page, const QRectF& area, const Destination& destination);
+    void addRemoteGoToLink(int page, const QRectF& area, const QString& fileName,
+                           const Destination& destination);
+    void addUriLink(int page, const QRectF& area, const QString& uri);
+    void addLaunchLink(int page, const QRectF& area, const QString& fileName);
+
+    void setOutline(const QList<OutlineItem>& items);
+
+    // Labels from the 0-based `firstPage` on: `style` is "D", "r", "R", "a", "A" or empty for
+    // the prefix alone, numbered from `start`.
+    void addPageLabels(int firstPage, const QByteArray& style, const QString& prefix = {},
+                       int start = 1);
+
+    // Entries of the /Info dictionary, written in the order added.
+    void addInfo(const QByteArray& key, const QString& value);
+
+    // A /PageLayout name such as "TwoPageLeft"; empty writes none.
+    void setPageLayout(const QByteArray& name);
+
+    QByteArray toPdf() const;
+    bool save(const QString& filePath) const;
+
+    // Advance width of the text in points, as Poppler measures it in these files.
+    static qreal textWidth(const QString& text, qreal fontSize);
+
+private:
+    enum class ActionKind { GoTo, GoToRemote, Uri, Launch };
+
+    struct LinkSpec
+    {
+        QRectF area;
+        ActionKind kind = ActionKind::GoTo;
+        Destination destination;
+        QString target;
+    };
+
+    struct PageSpec
+    {
+        QSizeF size;
+        int rotate = 0;
+        QByteArray content;
+        QList<LinkSpec> links;
+    };
+
+    struct LabelSpec
+    {
+        int firstPage = 0;
+        QByteArray style;
+        QString prefix;
+        int start = 1;
+    };
+
+    QList<PageSpec> m_pages;
+    QList<OutlineItem> m_outline;
+    QList<LabelSpec> m_labels;
+    QList<QPair<QByteArray, QString>> m_info;
+    QByteArray m_pageLayout;
+};
+
+} // namespace zelmora::Test
