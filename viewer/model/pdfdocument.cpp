@@ -150,9 +150,14 @@ Outline PdfDocument::outline() const
     return convertOutline(m_document->outline(), m_document->numPages());
 }
 
+// Like the outline and the fonts, the version crashes Poppler while the document is locked.
 Properties PdfDocument::properties() const
 {
     const QMutexLocker locker(&m_mutex);
+    if (m_document->isLocked()) {
+        return {};
+    }
+
     Properties properties;
 
     const QStringList keys = m_document->infoKeys();
@@ -178,10 +183,11 @@ QAbstractItemModel* PdfDocument::fonts() const
     return createFontsModel(m_document->isLocked() ? QList<Poppler::FontInfo>() : m_document->fonts());
 }
 
+// The page layout crashes Poppler while the document is locked; a locked document asks for none.
 int PdfDocument::pageLayout() const
 {
     const QMutexLocker locker(&m_mutex);
-    return m_document->pageLayout();
+    return m_document->isLocked() ? Poppler::Document::NoLayout : m_document->pageLayout();
 }
 
 bool PdfDocument::prefersContinuousMode() const
