@@ -7,6 +7,7 @@
 #include <memory>
 
 #include <QAbstractItemModel>
+#include <QAbstractItemModelTester>
 #include <QDateTime>
 
 using namespace zelmora;
@@ -310,6 +311,8 @@ void TestPdfDocument::fontsModel()
         = load(write(builder, QStringLiteral("fonts.pdf")));
     QVERIFY(document != nullptr);
     const std::unique_ptr<QAbstractItemModel> fonts(document->fonts());
+    const QAbstractItemModelTester tester(fonts.get(),
+                                          QAbstractItemModelTester::FailureReportingMode::QtTest);
     QCOMPARE(fonts->rowCount(), 1);
     QCOMPARE(fonts->index(0, 0).data().toString(), QStringLiteral("Helvetica"));
     QCOMPARE(fonts->index(0, 1).data().toString(), QStringLiteral("Type 1"));

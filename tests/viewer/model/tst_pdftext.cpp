@@ -188,6 +188,7 @@ void TestPdfText::search_data()
     QTest::addColumn<int>("matches");
 
     QTest::newRow("absent") << QStringLiteral("zebra") << false << false << 0;
+    QTest::newRow("empty") << QString() << false << false << 0;
     QTest::newRow("ignoring case") << QStringLiteral("hello") << false << false << 1;
     QTest::newRow("matching case, other case") << QStringLiteral("hello") << true << false << 0;
     QTest::newRow("matching case, same case") << QStringLiteral("Hello") << true << false << 1;
