@@ -6,17 +6,17 @@
 #include "page.h"
 #include "pdfdocumentfactory.h"
 
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <vector>
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QSettings>
 #include <QTemporaryDir>
 
 #include <poppler-qt6.h>
-
-#include <cstdio>
-#include <functional>
-#include <memory>
-#include <vector>
 
 namespace {
 

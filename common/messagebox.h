@@ -9,5 +9,4 @@ class QWidget;
 // Return the button pressed; callers may ignore it.
 QMessageBox::StandardButton showInformation(QWidget* parent, const QString& title,
                                             const QString& text);
-QMessageBox::StandardButton showWarning(QWidget* parent, const QString& title,
-                                        const QString& text);
+QMessageBox::StandardButton showWarning(QWidget* parent, const QString& title, const QString& text);

@@ -1,8 +1,8 @@
 #include "testenvironment.h"
 
-#include <QDir>
-
 #include <cstdlib>
+
+#include <QDir>
 
 namespace zelmora::Test {
 

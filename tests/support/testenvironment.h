@@ -24,13 +24,13 @@ private:
 
 // Like QTEST_MAIN, with an isolated home and a widgets application on the offscreen platform
 // unless the environment names another.
-#define ZELMORA_TEST_MAIN(TestObject)                                                             \
-    int main(int argc, char* argv[])                                                              \
-    {                                                                                             \
-        const zelmora::Test::IsolatedHome home;                                                   \
-        QApplication app(argc, argv);                                                             \
-        app.setAttribute(Qt::AA_Use96Dpi, true);                                                  \
-        TestObject tc;                                                                            \
-        QTEST_SET_MAIN_SOURCE_PATH                                                                \
-        return QTest::qExec(&tc, argc, argv);                                                     \
+#define ZELMORA_TEST_MAIN(TestObject)                                                              \
+    int main(int argc, char* argv[])                                                               \
+    {                                                                                              \
+        const zelmora::Test::IsolatedHome home;                                                    \
+        QApplication app(argc, argv);                                                              \
+        app.setAttribute(Qt::AA_Use96Dpi, true);                                                   \
+        TestObject tc;                                                                             \
+        QTEST_SET_MAIN_SOURCE_PATH                                                                 \
+        return QTest::qExec(&tc, argc, argv);                                                      \
     }

@@ -1,4 +1,5 @@
 #include "fontsmodel.h"
+
 #include "pdftexts.h"
 
 #include <QAbstractTableModel>
@@ -12,8 +13,7 @@ class FontsModel : public QAbstractTableModel
 public:
     explicit FontsModel(const QList<Poppler::FontInfo>& fonts)
         : m_fonts(fonts)
-    {
-    }
+    { }
 
     int rowCount(const QModelIndex& parent) const override
     {

@@ -1,9 +1,9 @@
 #pragma once
 
+#include <limits>
+
 #include <QPainterPath>
 #include <QString>
-
-#include <limits>
 
 namespace zelmora::Model {
 

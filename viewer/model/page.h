@@ -35,8 +35,7 @@ public:
     // page; otherwise only that rectangle, in pixels of the whole rendered (rotated) page. A null
     // image means failure. Runs on worker threads and on the GUI thread.
     virtual QImage render(qreal horizontalResolution, qreal verticalResolution, Rotation rotation,
-                          const QRect& boundingRect) const
-        = 0;
+                          const QRect& boundingRect) const = 0;
 
     // The page's own label, empty when it has none.
     virtual QString label() const = 0;

@@ -49,8 +49,7 @@ Outline convertOutline(const QVector<Poppler::OutlineItem>& items, int numberOfP
 
 PdfDocument::PdfDocument(std::unique_ptr<Poppler::Document> document)
     : m_document(std::move(document))
-{
-}
+{ }
 
 PdfDocument::~PdfDocument() = default;
 
@@ -170,7 +169,8 @@ Properties PdfDocument::properties() const
     }
 
     const Poppler::Document::PdfVersion version = m_document->getPdfVersion();
-    properties.append({pdfText("PDF version"), QStringLiteral("%1.%2").arg(version.major).arg(version.minor)});
+    properties.append(
+        {pdfText("PDF version"), QStringLiteral("%1.%2").arg(version.major).arg(version.minor)});
     properties.append({pdfText("Encrypted"), pdfYesOrNo(m_document->isEncrypted())});
     properties.append({pdfText("Linearized"), pdfYesOrNo(m_document->isLinearized())});
 
@@ -180,7 +180,8 @@ Properties PdfDocument::properties() const
 QAbstractItemModel* PdfDocument::fonts() const
 {
     const QMutexLocker locker(&m_mutex);
-    return createFontsModel(m_document->isLocked() ? QList<Poppler::FontInfo>() : m_document->fonts());
+    return createFontsModel(m_document->isLocked() ? QList<Poppler::FontInfo>()
+                                                   : m_document->fonts());
 }
 
 // The page layout crashes Poppler while the document is locked; a locked document asks for none.

@@ -2,9 +2,9 @@
 
 #include "document.h"
 
-#include <QMutex>
-
 #include <memory>
+
+#include <QMutex>
 
 namespace Poppler {
 class Document;

@@ -30,8 +30,7 @@ PdfDocumentFactory::PdfDocumentFactory(QObject* parent)
     : QObject(parent)
     , m_settings(new QSettings(QSettings::NativeFormat, QSettings::UserScope,
                                QStringLiteral("zelmora"), QStringLiteral("pdf-plugin"), this))
-{
-}
+{ }
 
 PdfDocumentFactory* PdfDocumentFactory::instance()
 {

@@ -71,8 +71,7 @@ Link* convertLink(const Poppler::Link& popplerLink)
 PdfPage::PdfPage(QMutex* mutex, std::unique_ptr<Poppler::Page> page)
     : m_mutex(mutex)
     , m_page(std::move(page))
-{
-}
+{ }
 
 PdfPage::~PdfPage()
 {

@@ -30,8 +30,8 @@ PdfSettingsWidget::PdfSettingsWidget(QSettings* settings, QWidget* parent)
     , m_layout(new QFormLayout(this))
     , m_antialiasingCheckBox(addCheckBox(m_layout, tr("Antialiasing:"),
                                          settings->value(antialiasingKey, true).toBool()))
-    , m_textAntialiasingCheckBox(addCheckBox(
-          m_layout, tr("Text antialiasing:"), settings->value(textAntialiasingKey, true).toBool()))
+    , m_textAntialiasingCheckBox(addCheckBox(m_layout, tr("Text antialiasing:"),
+                                             settings->value(textAntialiasingKey, true).toBool()))
     , m_textHintingCheckBox(addCheckBox(m_layout, tr("Text hinting:"),
                                         settings->value(textHintingKey, false).toBool()))
     , m_backendComboBox(new QComboBox(this))

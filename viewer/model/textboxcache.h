@@ -34,7 +34,7 @@ public:
 
 private:
     QMutex m_mutex;
-    QCache<const PdfPage*, TextBoxList> m_cache{maximumCost};
+    QCache<const PdfPage*, TextBoxList> m_cache {maximumCost};
 };
 
 // The process-wide cache, made on first use and emptied at process exit.

@@ -3,6 +3,8 @@
 #include "pdfsettingswidget.h"
 #include "testenvironment.h"
 
+#include <memory>
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
@@ -10,8 +12,6 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QSettings>
-
-#include <memory>
 
 using namespace zelmora;
 
@@ -60,7 +60,9 @@ Rows rowsOf(QWidget* widget)
         rows.labels.append(
             qobject_cast<QLabel*>(layout->itemAt(row, QFormLayout::LabelRole)->widget())->text());
     }
-    auto field = [layout](int row) { return layout->itemAt(row, QFormLayout::FieldRole)->widget(); };
+    auto field = [layout](int row) {
+        return layout->itemAt(row, QFormLayout::FieldRole)->widget();
+    };
     rows.antialiasing = qobject_cast<QCheckBox*>(field(0));
     rows.textAntialiasing = qobject_cast<QCheckBox*>(field(1));
     rows.textHinting = qobject_cast<QCheckBox*>(field(2));
@@ -120,15 +122,14 @@ void TestPdfPlugin::settingsPageShowsTheStore_data()
     QTest::addColumn<bool>("textHinting");
 
     QTest::newRow("empty store gives the defaults") << QVariantMap() << true << true << false;
-    QTest::newRow("stored values")
-        << QVariantMap{{QStringLiteral("antialiasing"), false},
-                       {QStringLiteral("textAntialiasing"), false},
-                       {QStringLiteral("textHinting"), true}}
-        << false << false << true;
+    QTest::newRow("stored values") << QVariantMap {{QStringLiteral("antialiasing"), false},
+                                                   {QStringLiteral("textAntialiasing"), false},
+                                                   {QStringLiteral("textHinting"), true}}
+                                   << false << false << true;
     QTest::newRow("a back end that does not exist still shows Splash")
-        << QVariantMap{{QStringLiteral("backend"), 3}} << true << true << false;
+        << QVariantMap {{QStringLiteral("backend"), 3}} << true << true << false;
     QTest::newRow("a negative back end still shows Splash")
-        << QVariantMap{{QStringLiteral("backend"), -1}} << true << true << false;
+        << QVariantMap {{QStringLiteral("backend"), -1}} << true << true << false;
 }
 
 void TestPdfPlugin::settingsPageShowsTheStore()
@@ -152,9 +153,9 @@ void TestPdfPlugin::settingsPageShowsTheStore()
     QCOMPARE(page->parentWidget(), &parent);
 
     const Rows rows = rowsOf(page);
-    QCOMPARE(rows.labels, QStringList({QStringLiteral("Antialiasing:"),
-                                       QStringLiteral("Text antialiasing:"),
-                                       QStringLiteral("Text hinting:"), QStringLiteral("Backend:")}));
+    QCOMPARE(rows.labels,
+             QStringList({QStringLiteral("Antialiasing:"), QStringLiteral("Text antialiasing:"),
+                          QStringLiteral("Text hinting:"), QStringLiteral("Backend:")}));
     QVERIFY(rows.antialiasing && rows.textAntialiasing && rows.textHinting && rows.backend);
     QCOMPARE(rows.antialiasing->isChecked(), antialiasing);
     QCOMPARE(rows.textAntialiasing->isChecked(), textAntialiasing);
