@@ -1,6 +1,7 @@
 #include "pdfdocumentfactory.h"
 
 #include "pdfdocument.h"
+#include "pdfsettings.h"
 
 #include <QCoreApplication>
 #include <QPointer>
@@ -18,9 +19,9 @@ Model::Document* loadPdfDocument(const QString& filePath, const QSettings& setti
     }
 
     document->setRenderHint(Poppler::Document::Antialiasing,
-                            settings.value(QStringLiteral("antialiasing"), true).toBool());
+                            settings.value(pdfAntialiasingKey, true).toBool());
     document->setRenderHint(Poppler::Document::TextAntialiasing,
-                            settings.value(QStringLiteral("textAntialiasing"), true).toBool());
+                            settings.value(pdfTextAntialiasingKey, true).toBool());
     document->setRenderBackend(Poppler::Document::SplashBackend);
 
     return new Model::PdfDocument(std::move(document));
@@ -28,8 +29,7 @@ Model::Document* loadPdfDocument(const QString& filePath, const QSettings& setti
 
 PdfDocumentFactory::PdfDocumentFactory(QObject* parent)
     : QObject(parent)
-    , m_settings(new QSettings(QSettings::NativeFormat, QSettings::UserScope,
-                               QStringLiteral("zelmora"), QStringLiteral("pdf-plugin"), this))
+    , m_settings(createPdfSettings(this))
 { }
 
 PdfDocumentFactory* PdfDocumentFactory::instance()

@@ -1,16 +1,14 @@
 #include "pdfplugin.h"
 
 #include "pdfdocumentfactory.h"
+#include "pdfsettings.h"
 #include "pdfsettingswidget.h"
-
-#include <QSettings>
 
 namespace zelmora {
 
 PdfPlugin::PdfPlugin(QObject* parent)
     : QObject(parent)
-    , m_settings(new QSettings(QSettings::NativeFormat, QSettings::UserScope,
-                               QStringLiteral("zelmora"), QStringLiteral("pdf-plugin"), this))
+    , m_settings(createPdfSettings(this))
 {
     setObjectName(QStringLiteral("PdfPlugin"));
 }

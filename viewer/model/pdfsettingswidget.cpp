@@ -1,5 +1,7 @@
 #include "pdfsettingswidget.h"
 
+#include "pdfsettings.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
@@ -8,11 +10,6 @@
 namespace zelmora {
 
 namespace {
-
-const QString antialiasingKey = QStringLiteral("antialiasing");
-const QString textAntialiasingKey = QStringLiteral("textAntialiasing");
-const QString textHintingKey = QStringLiteral("textHinting");
-const QString backendKey = QStringLiteral("backend");
 
 QCheckBox* addCheckBox(QFormLayout* layout, const QString& label, bool checked)
 {
@@ -29,25 +26,26 @@ PdfSettingsWidget::PdfSettingsWidget(QSettings* settings, QWidget* parent)
     , m_settings(settings)
     , m_layout(new QFormLayout(this))
     , m_antialiasingCheckBox(addCheckBox(m_layout, tr("Antialiasing:"),
-                                         settings->value(antialiasingKey, true).toBool()))
-    , m_textAntialiasingCheckBox(addCheckBox(m_layout, tr("Text antialiasing:"),
-                                             settings->value(textAntialiasingKey, true).toBool()))
+                                         settings->value(pdfAntialiasingKey, true).toBool()))
+    , m_textAntialiasingCheckBox(
+          addCheckBox(m_layout, tr("Text antialiasing:"),
+                      settings->value(pdfTextAntialiasingKey, true).toBool()))
     , m_textHintingCheckBox(addCheckBox(m_layout, tr("Text hinting:"),
-                                        settings->value(textHintingKey, false).toBool()))
+                                        settings->value(pdfTextHintingKey, false).toBool()))
     , m_backendComboBox(new QComboBox(this))
 {
     m_backendComboBox->addItem(tr("Splash"));
-    const int backend = settings->value(backendKey, 0).toInt();
+    const int backend = settings->value(pdfBackendKey, 0).toInt();
     m_backendComboBox->setCurrentIndex(qBound(0, backend, m_backendComboBox->count() - 1));
     m_layout->addRow(tr("Backend:"), m_backendComboBox);
 }
 
 void PdfSettingsWidget::saveSettings()
 {
-    m_settings->setValue(antialiasingKey, m_antialiasingCheckBox->isChecked());
-    m_settings->setValue(textAntialiasingKey, m_textAntialiasingCheckBox->isChecked());
-    m_settings->setValue(textHintingKey, m_textHintingCheckBox->isChecked());
-    m_settings->setValue(backendKey, m_backendComboBox->currentIndex());
+    m_settings->setValue(pdfAntialiasingKey, m_antialiasingCheckBox->isChecked());
+    m_settings->setValue(pdfTextAntialiasingKey, m_textAntialiasingCheckBox->isChecked());
+    m_settings->setValue(pdfTextHintingKey, m_textHintingCheckBox->isChecked());
+    m_settings->setValue(pdfBackendKey, m_backendComboBox->currentIndex());
 }
 
 void PdfSettingsWidget::resetSettings()
