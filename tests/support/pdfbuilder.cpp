@@ -388,4 +388,10 @@ bool PdfBuilder::save(const QString& filePath) const
     return file.open(QIODevice::WriteOnly) && file.write(data) == data.size();
 }
 
+QString PdfBuilder::saveIn(const QString& folder, const QString& name) const
+{
+    const QString path = folder + QLatin1Char('/') + name;
+    return save(path) ? path : QString();
+}
+
 } // namespace zelmora::Test

@@ -83,6 +83,9 @@ public:
     QByteArray toPdf() const;
     bool save(const QString& filePath) const;
 
+    // Saves as name inside folder; returns the file's path, or an empty string on failure.
+    QString saveIn(const QString& folder, const QString& name) const;
+
     // Advance width of the text in points, as Poppler measures it in these files.
     static qreal textWidth(const QString& text, qreal fontSize);
 

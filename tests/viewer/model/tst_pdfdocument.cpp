@@ -36,8 +36,6 @@ private slots:
     void fontsModel();
 
 private:
-    QString write(const Test::PdfBuilder& builder, const QString& name);
-
     QTemporaryDir m_directory;
     std::unique_ptr<Model::Document> m_outlined;
 };
@@ -94,16 +92,11 @@ Test::PdfBuilder outlinedDocument()
 
 } // namespace
 
-QString TestPdfDocument::write(const Test::PdfBuilder& builder, const QString& name)
-{
-    const QString path = m_directory.filePath(name);
-    return builder.save(path) ? path : QString();
-}
-
 void TestPdfDocument::initTestCase()
 {
     QVERIFY(m_directory.isValid());
-    m_outlined = load(write(outlinedDocument(), QStringLiteral("outlined.pdf")));
+    m_outlined
+        = load(outlinedDocument().saveIn(m_directory.path(), QStringLiteral("outlined.pdf")));
     QVERIFY(m_outlined != nullptr);
 }
 
@@ -175,7 +168,7 @@ void TestPdfDocument::documentWithoutOutline()
     Test::PdfBuilder builder;
     builder.addPage();
     const std::unique_ptr<Model::Document> document
-        = load(write(builder, QStringLiteral("plain.pdf")));
+        = load(builder.saveIn(m_directory.path(), QStringLiteral("plain.pdf")));
     QVERIFY(document != nullptr);
     QVERIFY(document->outline().isEmpty());
 }
@@ -189,7 +182,7 @@ void TestPdfDocument::propertiesInOrder()
     builder.addInfo("Subject", QStringLiteral("d:20240131120000Z"));
     builder.addInfo("Author", QStringLiteral("M\u00fcller"));
     const std::unique_ptr<Model::Document> document
-        = load(write(builder, QStringLiteral("info.pdf")));
+        = load(builder.saveIn(m_directory.path(), QStringLiteral("info.pdf")));
     QVERIFY(document != nullptr);
 
     const QString date
@@ -236,7 +229,7 @@ void TestPdfDocument::layoutPreferences()
     builder.addPage();
     builder.setPageLayout(layout);
     const std::unique_ptr<Model::Document> document
-        = load(write(builder, QStringLiteral("layout.pdf")));
+        = load(builder.saveIn(m_directory.path(), QStringLiteral("layout.pdf")));
     QVERIFY(document != nullptr);
 
     QCOMPARE(document->prefersContinuousMode(), continuous);
@@ -263,7 +256,7 @@ void TestPdfDocument::labelsFromPageLabels()
     builder.addPageLabels(0, "r");
     builder.addPageLabels(2, "D", QStringLiteral("A-"), 7);
     const std::unique_ptr<Model::Document> document
-        = load(write(builder, QStringLiteral("labels.pdf")));
+        = load(builder.saveIn(m_directory.path(), QStringLiteral("labels.pdf")));
     QVERIFY(document != nullptr);
 
     QStringList labels;
@@ -308,7 +301,7 @@ void TestPdfDocument::fontsModel()
     Test::PdfBuilder builder;
     builder.addText(builder.addPage(), {72, 72}, 12, QStringLiteral("Fonts"));
     const std::unique_ptr<Model::Document> document
-        = load(write(builder, QStringLiteral("fonts.pdf")));
+        = load(builder.saveIn(m_directory.path(), QStringLiteral("fonts.pdf")));
     QVERIFY(document != nullptr);
     const std::unique_ptr<QAbstractItemModel> fonts(document->fonts());
     const QAbstractItemModelTester tester(fonts.get(),

@@ -30,8 +30,6 @@ private slots:
     void linkAreas();
 
 private:
-    QString write(const Test::PdfBuilder& builder, const QString& name);
-
     QTemporaryDir m_directory;
     std::unique_ptr<Model::Document> m_document;
     std::unique_ptr<Model::Page> m_marked;
@@ -67,12 +65,6 @@ QRectF linkArea(int index)
 
 } // namespace
 
-QString TestPdfPage::write(const Test::PdfBuilder& builder, const QString& name)
-{
-    const QString path = m_directory.filePath(name);
-    return builder.save(path) ? path : QString();
-}
-
 void TestPdfPage::initTestCase()
 {
     QVERIFY(m_directory.isValid());
@@ -104,8 +96,8 @@ void TestPdfPage::initTestCase()
     builder.addUriLink(marked, linkArea(index++), QStringLiteral("https://example.org/a?b=c"));
     builder.addLaunchLink(marked, linkArea(index++), QStringLiteral("tool.exe"));
 
-    m_document.reset(
-        PdfDocumentFactory::instance()->loadDocument(write(builder, QStringLiteral("pages.pdf"))));
+    m_document.reset(PdfDocumentFactory::instance()->loadDocument(
+        builder.saveIn(m_directory.path(), QStringLiteral("pages.pdf"))));
     QVERIFY(m_document != nullptr);
     QCOMPARE(m_document->numberOfPages(), 5);
     m_marked.reset(m_document->page(0));

@@ -33,8 +33,6 @@ private slots:
     void pageOfManyWordsIsNeverCached();
 
 private:
-    QString write(const Test::PdfBuilder& builder, const QString& name);
-
     QTemporaryDir m_directory;
     std::unique_ptr<Model::Document> m_document;
     std::unique_ptr<Model::Page> m_words;
@@ -77,12 +75,6 @@ bool isCached(const Model::Page& page)
 
 } // namespace
 
-QString TestPdfText::write(const Test::PdfBuilder& builder, const QString& name)
-{
-    const QString path = m_directory.filePath(name);
-    return builder.save(path) ? path : QString();
-}
-
 void TestPdfText::initTestCase()
 {
     QVERIFY(m_directory.isValid());
@@ -96,8 +88,8 @@ void TestPdfText::initTestCase()
     builder.addLines(columns, {320, 100}, 12, rightColumn);
     builder.addPage();
 
-    m_document.reset(
-        PdfDocumentFactory::instance()->loadDocument(write(builder, QStringLiteral("text.pdf"))));
+    m_document.reset(PdfDocumentFactory::instance()->loadDocument(
+        builder.saveIn(m_directory.path(), QStringLiteral("text.pdf"))));
     QVERIFY(m_document != nullptr);
     m_words.reset(m_document->page(0));
     m_columns.reset(m_document->page(1));
@@ -260,7 +252,7 @@ void TestPdfText::pageOfManyWordsIsNeverCached()
         builder.addText(index, {20, 20 + 6.0 * row}, size, words.join(QLatin1Char(' ')));
     }
     const std::unique_ptr<Model::Document> document(PdfDocumentFactory::instance()->loadDocument(
-        write(builder, QStringLiteral("many-words.pdf"))));
+        builder.saveIn(m_directory.path(), QStringLiteral("many-words.pdf"))));
     QVERIFY(document != nullptr);
     const std::unique_ptr<Model::Page> page(document->page(0));
 
