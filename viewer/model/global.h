@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFlags>
 #include <QtGlobal>
 
 // Value types shared by the document model, the rendering code and the document view.
@@ -37,4 +38,18 @@ enum CompositionMode {
     NumberOfCompositionModes = 3
 };
 
+// Post-processing of a rendered page image.
+enum RenderFlag {
+    InvertColors = 1 << 0,
+    ConvertToGrayscale = 1 << 1,
+    TrimMargins = 1 << 2,
+    DarkenWithPaperColor = 1 << 3,
+    // Acts only when DarkenWithPaperColor is clear.
+    LightenWithPaperColor = 1 << 4
+};
+
+Q_DECLARE_FLAGS(RenderFlags, RenderFlag)
+
 } // namespace zelmora
+
+Q_DECLARE_OPERATORS_FOR_FLAGS(zelmora::RenderFlags)
