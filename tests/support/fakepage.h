@@ -1,0 +1,75 @@
+#pragma once
+
+#include "page.h"
+
+#include <QColor>
+#include <QList>
+#include <QMutex>
+#include <QRect>
+#include <QWaitCondition>
+
+namespace zelmora::Test {
+
+// A model page of a given size that renders a flat colour, with black content filling
+// contentRect (page fractions) when one is set. A test can hold its rendering: render() then
+// blocks, after recording the call, until release(); and it can make rendering fail.
+//
+// render() runs on pool threads; every other method belongs to the test's thread.
+class FakePage : public Model::Page
+{
+public:
+    struct RenderCall
+    {
+        qreal horizontalResolution = 0.0;
+        qreal verticalResolution = 0.0;
+        Rotation rotation = Rotation0;
+        QRect rect;
+    };
+
+    explicit FakePage(const QSizeF& size = QSizeF(612.0, 792.0), const QColor& color = Qt::white);
+    ~FakePage() override;
+
+    void setColor(const QColor& color);
+    void setContentRect(const QRectF& contentRect);
+    void setFailing(bool failing);
+
+    // While held, render() blocks once it has recorded its call.
+    void hold();
+    void release();
+    // Waits until at least `count` calls have been recorded.
+    bool waitForRenderCalls(int count, int timeout = 5000);
+    QList<RenderCall> renderCalls() const;
+    int renderCallCount() const;
+
+    QSizeF size() const override { return m_size; }
+    QImage render(qreal horizontalResolution, qreal verticalResolution, Rotation rotation,
+                  const QRect& boundingRect) const override;
+    QString label() const override { return QString(); }
+    QList<Model::Link*> links() const override { return {}; }
+    QString text(const QRectF&) const override { return QString(); }
+    QString textFromTextBoxes(const QRectF&) const override { return QString(); }
+    QList<Model::TextCharacter> characters() const override { return {}; }
+    QList<QRectF> search(const QString&, bool, bool) const override { return {}; }
+    QList<Model::Annotation*> annotations() const override { return {}; }
+    bool canAddAndRemoveAnnotations() const override { return false; }
+    Model::Annotation* addTextAnnotation(const QRectF&, const QColor&) override { return nullptr; }
+    Model::Annotation* addHighlightAnnotation(const QRectF&, const QColor&) override
+    {
+        return nullptr;
+    }
+    void removeAnnotation(Model::Annotation*) override { }
+    QList<Model::FormField*> formFields() const override { return {}; }
+
+private:
+    const QSizeF m_size;
+
+    mutable QMutex m_mutex;
+    mutable QWaitCondition m_changed;
+    QColor m_color;
+    QRectF m_contentRect;
+    bool m_failing = false;
+    bool m_held = false;
+    mutable QList<RenderCall> m_calls;
+};
+
+} // namespace zelmora::Test

@@ -1,0 +1,123 @@
+#pragma once
+
+#include "renderparameters.h"
+
+#include <memory>
+#include <vector>
+
+#include <QGraphicsObject>
+#include <QList>
+#include <QRectF>
+#include <QSet>
+#include <QSizeF>
+#include <QTransform>
+
+namespace zelmora {
+
+namespace Model {
+class Page;
+}
+
+class Settings;
+class TileItem;
+
+// Shows one page of a document in a graphics scene: turns the page size and the render parameters
+// into a transform and a bounding rectangle, splits that rectangle into tiles that render on the
+// thread pool, and paints the page with its decorations and search highlights.
+//
+// Coordinates: page points (1/72 inch, origin top-left, y down) map to item coordinates through
+// the page transform, which scales by resolution × zoom / 72 and turns the page clockwise about
+// the origin, so the prepared bounding rectangle starts at a negative corner after a rotation.
+// Page fractions map through the normalised transform.
+//
+// Owns its tiles, also those dropped from its grid whose renders have not ended yet; the model
+// page belongs to the view that made the item and must outlive it. GUI thread only; worker
+// threads reach the item only through its tiles' render tasks, which the destructor cancels and
+// waits for.
+class PageItem : public QGraphicsObject
+{
+    Q_OBJECT
+
+public:
+    enum DisplayMode { NormalDisplay = 0, PresentationDisplay = 1, ThumbnailDisplay = 2 };
+
+    // Above this many device pixels a page is tiled even with tiling switched off, so that no
+    // zoom turns one page into a single image of gigabytes.
+    static constexpr qint64 maximumUntiledPixels = qint64(1) << 24;
+
+    PageItem(Model::Page* page, int index, DisplayMode displayMode = NormalDisplay,
+             QGraphicsItem* parent = nullptr);
+    ~PageItem() override;
+
+    QRectF boundingRect() const override;
+    void paint(QPainter* painter, const QStyleOptionGraphicsItem* option,
+               QWidget* widget = nullptr) override;
+
+    Model::Page* page() const { return m_page; }
+    int index() const { return m_index; }
+    DisplayMode displayMode() const { return m_displayMode; }
+    const RenderParameters& renderParameters() const { return m_renderParameters; }
+    const QTransform& pageTransform() const { return m_transform; }
+    const QTransform& normalizedTransform() const { return m_normalizedTransform; }
+    const QRectF& uncroppedBoundingRect() const { return m_boundingRect; }
+    // Fractions of the page; null until every tile has reported its crop rectangle.
+    const QRectF& cropRect() const { return m_cropRect; }
+    const QList<QRectF>& highlights() const { return m_highlights; }
+
+    void setRenderParameters(const RenderParameters& renderParameters);
+    // The size the page would take with these parameters, before zoom and device pixel ratio:
+    // what the views divide by when they fit pages.
+    QSizeF displayedSize(const RenderParameters& renderParameters) const;
+    // In page points.
+    void setHighlights(const QList<QRectF>& highlights);
+
+    bool useTiling() const;
+    void updateCropRect();
+
+signals:
+    void cropRectChanged();
+    // `page` is 1-based; `left` and `top` are page fractions, NaN to keep the position.
+    void linkClicked(bool newTab, int page, qreal left = qQNaN(), qreal top = qQNaN());
+
+public slots:
+    void refresh(bool keepObsoletePixmaps = false, bool dropCachedPixmaps = false);
+    int startRender(bool prefetch = false);
+    void cancelRender();
+
+protected:
+    void paintPage(QPainter* painter, const QRectF& exposedRect);
+    void paintHighlights(QPainter* painter) const;
+
+private:
+    friend class TileItem;
+
+    bool isExposed(const TileItem* tile) const { return m_exposedTiles.contains(tile); }
+    void forgetDroppedTile(TileItem* tile) { m_droppedTiles.remove(tile); }
+
+    void prepareGeometry();
+    void prepareTiling();
+    void setTileCount(int count);
+
+    Model::Page* const m_page;
+    const QSizeF m_size;
+    QRectF m_cropRect;
+    const int m_index;
+    const DisplayMode m_displayMode;
+    QList<QRectF> m_highlights;
+
+    const Settings* const m_settings;
+
+    RenderParameters m_renderParameters = defaultRenderParameters();
+    QTransform m_transform;
+    QTransform m_normalizedTransform;
+    QRectF m_boundingRect;
+    bool m_tilingForced = false;
+
+    // Column-major when tiled, exactly one tile otherwise.
+    std::vector<std::unique_ptr<TileItem>> m_tiles;
+    QSet<const TileItem*> m_exposedTiles;
+    // Tiles dropped from the grid that the dispatcher deletes once their renders end.
+    QSet<TileItem*> m_droppedTiles;
+};
+
+} // namespace zelmora

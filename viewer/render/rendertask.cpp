@@ -1,0 +1,280 @@
+#include "rendertask.h"
+
+#include "page.h"
+#include "rendertaskdispatcher.h"
+#include "rendertaskevents.h"
+#include "settings.h"
+
+#include <QCoreApplication>
+#include <QPainter>
+#include <QThreadPool>
+
+namespace zelmora {
+
+namespace {
+
+constexpr int onDemandPriority = 2;
+constexpr int prefetchPriority = 1;
+
+// Task and run serials come from one counter, so that no two tasks or runs ever share a number.
+// Written on the GUI thread only.
+quint64 s_nextSerial = 1;
+
+quint64 nextSerial()
+{
+    return s_nextSerial++;
+}
+
+QRect scaledRect(const QRect& rect, qreal devicePixelRatio)
+{
+    if (qFuzzyCompare(devicePixelRatio, 1.0)) {
+        return rect;
+    }
+    return QRect(qRound(rect.x() * devicePixelRatio), qRound(rect.y() * devicePixelRatio),
+                 qRound(rect.width() * devicePixelRatio), qRound(rect.height() * devicePixelRatio));
+}
+
+void compositePaperColor(QImage& image, QPainter::CompositionMode mode, const QColor& paperColor)
+{
+    if (image.isNull()) {
+        return;
+    }
+    QPainter painter(&image);
+    painter.setCompositionMode(mode);
+    painter.fillRect(image.rect(), paperColor);
+}
+
+} // namespace
+
+RenderTask::RenderTask(Model::Page* page, RenderTaskParent* parent)
+    : m_parent(parent)
+    , m_dispatcher(RenderTaskDispatcher::instance())
+    , m_settings(Settings::instance())
+    , m_page(page)
+    , m_taskSerial(nextSerial())
+{
+    setAutoDelete(false);
+    m_dispatcher->addParent(m_parent, this);
+}
+
+RenderTask::~RenderTask()
+{
+    m_dispatcher->removeParent(m_parent);
+}
+
+void RenderTask::start(const RenderParameters& renderParameters, const QRect& rect, bool prefetch)
+{
+    m_renderParameters = renderParameters;
+    m_rect = rect;
+    m_prefetch = prefetch;
+    m_runSerial = nextSerial();
+
+    {
+        const QMutexLocker locker(&m_mutex);
+        m_running = true;
+    }
+    m_cancelState.store(0);
+
+    QThreadPool::globalInstance()->start(this, prefetch ? prefetchPriority : onDemandPriority);
+}
+
+void RenderTask::cancel(bool force)
+{
+    m_cancelState.store(force ? 2 : 1);
+}
+
+bool RenderTask::isRunning() const
+{
+    const QMutexLocker locker(&m_mutex);
+    return m_running;
+}
+
+void RenderTask::wait()
+{
+    // A run the pool has not picked up yet would make the caller wait for whatever work is queued
+    // before it; taken out of the queue, it ends here as a canceled run would.
+    if (QThreadPool::globalInstance()->tryTake(this)) {
+        finish(true);
+        return;
+    }
+    QMutexLocker locker(&m_mutex);
+    while (m_running) {
+        m_waitCondition.wait(&m_mutex);
+    }
+}
+
+void RenderTask::deleteParentLater()
+{
+    QCoreApplication::postEvent(m_dispatcher, new DeleteParentLaterEvent(m_parent, m_taskSerial),
+                                Qt::LowEventPriority);
+}
+
+bool RenderTask::isCanceled() const
+{
+    const int cancelState = m_cancelState.load();
+    return m_prefetch ? cancelState == 2 : cancelState != 0;
+}
+
+void RenderTask::finish(bool canceled)
+{
+    m_renderParameters = defaultRenderParameters();
+    if (canceled) {
+        QCoreApplication::postEvent(m_dispatcher,
+                                    new RenderTaskCanceledEvent(m_parent, m_runSerial),
+                                    Qt::HighEventPriority);
+    }
+    const QMutexLocker locker(&m_mutex);
+    m_running = false;
+    m_waitCondition.wakeAll();
+}
+
+void RenderTask::run()
+{
+    QImage image;
+    QRectF cropRect;
+    if (!renderAndProcess(image, cropRect)) {
+        finish(true);
+        return;
+    }
+    QCoreApplication::postEvent(m_dispatcher,
+                                new RenderTaskFinishedEvent(m_parent, m_runSerial,
+                                                            m_renderParameters, m_rect, m_prefetch,
+                                                            image, cropRect),
+                                Qt::HighEventPriority);
+    finish(false);
+}
+
+bool RenderTask::renderAndProcess(QImage& image, QRectF& cropRect) const
+{
+    if (isCanceled()) {
+        return false;
+    }
+
+    const qreal devicePixelRatio = m_renderParameters.devicePixelRatio();
+    const qreal scale = devicePixelRatio * m_renderParameters.scaleFactor();
+    image = m_page->render(m_renderParameters.resolutionX() * scale,
+                           m_renderParameters.resolutionY() * scale, m_renderParameters.rotation(),
+                           scaledRect(m_rect, devicePixelRatio));
+    image.setDevicePixelRatio(devicePixelRatio);
+
+    const RenderFlags flags = m_renderParameters.flags();
+    const QColor paperColor = m_settings->pageItem().paperColor();
+
+    if (flags.testFlag(DarkenWithPaperColor) || flags.testFlag(LightenWithPaperColor)) {
+        if (isCanceled()) {
+            return false;
+        }
+        compositePaperColor(image,
+                            flags.testFlag(DarkenWithPaperColor)
+                                ? QPainter::CompositionMode_Darken
+                                : QPainter::CompositionMode_Lighten,
+                            paperColor);
+    }
+
+    if (flags.testFlag(TrimMargins)) {
+        if (isCanceled()) {
+            return false;
+        }
+        cropRect = trimMargins(paperColor.rgb() | 0xff000000u, image);
+    }
+
+    if (flags.testFlag(ConvertToGrayscale)) {
+        if (isCanceled()) {
+            return false;
+        }
+        convertToGrayscale(image);
+    }
+
+    if (flags.testFlag(InvertColors)) {
+        if (isCanceled()) {
+            return false;
+        }
+        image.invertPixels(QImage::InvertRgb);
+    }
+
+    return !isCanceled();
+}
+
+QRectF RenderTask::trimMargins(QRgb paperColor, const QImage& image)
+{
+    if (image.isNull()) {
+        return QRectF(0.0, 0.0, 1.0, 1.0);
+    }
+    const QImage pixels
+        = image.depth() == 32 ? image : image.convertToFormat(QImage::Format_ARGB32);
+    const int width = pixels.width();
+    const int height = pixels.height();
+
+    const auto isContent = [&pixels, paperColor](int x, int y) {
+        const QRgb pixel = reinterpret_cast<const QRgb*>(pixels.constScanLine(y))[x];
+        return qAlpha(pixel) != 0 && (pixel | 0xff000000u) != paperColor;
+    };
+    const auto columnHasContent = [&](int x) {
+        for (int y = 0; y < height; ++y) {
+            if (isContent(x, y)) {
+                return true;
+            }
+        }
+        return false;
+    };
+    const auto rowHasContent = [&](int y) {
+        for (int x = 0; x < width; ++x) {
+            if (isContent(x, y)) {
+                return true;
+            }
+        }
+        return false;
+    };
+
+    int firstColumn = 0;
+    while (firstColumn < width && !columnHasContent(firstColumn)) {
+        ++firstColumn;
+    }
+    const int left = qMin(firstColumn, width / 3);
+
+    int lastColumn = width - 1;
+    while (lastColumn >= left && !columnHasContent(lastColumn)) {
+        --lastColumn;
+    }
+    const int right = qMax(lastColumn, (2 * width) / 3);
+
+    int firstRow = 0;
+    while (firstRow < height && !rowHasContent(firstRow)) {
+        ++firstRow;
+    }
+    const int top = qMin(firstRow, height / 3);
+
+    int lastRow = height - 1;
+    while (lastRow >= top && !rowHasContent(lastRow)) {
+        --lastRow;
+    }
+    const int bottom = qMax(lastRow, (2 * height) / 3);
+
+    const int widenedLeft = qMax(left - width / 100, 0);
+    const int widenedTop = qMax(top - height / 100, 0);
+    const int widenedRight = qMin(right + width / 100, width);
+    const int widenedBottom = qMin(bottom + height / 100, height);
+
+    return QRectF(qreal(widenedLeft) / width, qreal(widenedTop) / height,
+                  qreal(widenedRight - widenedLeft) / width,
+                  qreal(widenedBottom - widenedTop) / height);
+}
+
+void RenderTask::convertToGrayscale(QImage& image)
+{
+    if (image.isNull()) {
+        return;
+    }
+    if (image.depth() != 32) {
+        image.convertTo(QImage::Format_ARGB32);
+    }
+    for (int y = 0; y < image.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            const int gray = qGray(line[x]);
+            line[x] = qRgba(gray, gray, gray, qAlpha(line[x]));
+        }
+    }
+}
+
+} // namespace zelmora

@@ -1,0 +1,274 @@
+#include "tileitem.h"
+
+#include "pageitem.h"
+#include "pixmapcache.h"
+#include "settings.h"
+
+#include <limits>
+
+#include <QDateTime>
+#include <QPainter>
+#include <QTimer>
+
+namespace zelmora {
+
+namespace {
+
+constexpr int spinnerInterval = 100;
+
+void setCacheSizeFromSettings()
+{
+    pixmapCache().setMaxCost(Settings::instance()->pageItem().cacheSize());
+}
+
+} // namespace
+
+TileItem::TileItem(PageItem* pageItem)
+    : m_pageItem(pageItem)
+    , m_renderTask(pageItem->page(), this)
+{
+    setCacheSizeFromSettings();
+}
+
+TileItem::~TileItem()
+{
+    m_renderTask.cancel(true);
+    m_renderTask.wait();
+    if (m_deleteAfterRender) {
+        m_pageItem->forgetDroppedTile(this);
+    }
+}
+
+bool TileItem::paint(QPainter* painter, const QPointF& topLeft)
+{
+    if (m_rect.isEmpty()) {
+        return true;
+    }
+
+    bool renderStarted = false;
+    const QPixmap pixmap = takePixmap(&renderStarted);
+    if (!pixmap.isNull()) {
+        painter->drawPixmap(topLeft + m_rect.topLeft(), pixmap);
+        return true;
+    }
+
+    const QRectF target = QRectF(m_rect).translated(topLeft);
+    if (!m_obsoletePixmap.isNull()) {
+        painter->drawPixmap(target, m_obsoletePixmap, QRectF(m_obsoletePixmap.rect()));
+    } else if (m_error) {
+        return true;
+    } else {
+        paintSpinner(painter, target);
+    }
+
+    // A spinner turns by repainting. A stand-by pixmap needs a repaint only when no render was
+    // started: its result, or the end of the run that still holds the task, may already have
+    // been delivered, and then nothing else would ask for the current pixmap.
+    if (m_obsoletePixmap.isNull() || !renderStarted) {
+        PageItem* const pageItem = m_pageItem;
+        QTimer::singleShot(spinnerInterval, pageItem, [pageItem]() { pageItem->update(); });
+    }
+    return false;
+}
+
+QPixmap TileItem::takePixmap(bool* renderStarted)
+{
+    *renderStarted = false;
+    const PixmapCacheKey key = pixmapCacheKey(m_pageItem, m_pageItem->renderParameters(), m_rect);
+
+    if (const CachedPixmap* cached = pixmapCache().object(key)) {
+        m_obsoletePixmap = QPixmap();
+        const QPixmap pixmap = cached->pixmap;
+        updateCropRect(cached->cropRect);
+        return pixmap;
+    }
+
+    if (m_pixmap.isNull()) {
+        if (!m_error && !m_renderTask.isRunning()) {
+            startRenderTask(false);
+            *renderStarted = true;
+        }
+        return QPixmap();
+    }
+
+    insertIntoCache(m_pixmap, m_cropRect);
+    m_inCache = pixmapCache().contains(key);
+    return m_pixmap;
+}
+
+int TileItem::startRender(bool prefetch)
+{
+    if (m_rect.isEmpty() || m_error || m_renderTask.isRunning()) {
+        return 0;
+    }
+    if (prefetch
+        && pixmapCache().contains(
+            pixmapCacheKey(m_pageItem, m_pageItem->renderParameters(), m_rect))) {
+        return 0;
+    }
+    startRenderTask(prefetch);
+    return 1;
+}
+
+void TileItem::startRenderTask(bool prefetch)
+{
+    m_renderTask.start(m_pageItem->renderParameters(), m_rect, prefetch);
+}
+
+void TileItem::cancelRender()
+{
+    m_renderTask.cancel();
+    m_pixmap = QPixmap();
+    m_obsoletePixmap = QPixmap();
+    m_inCache = false;
+}
+
+void TileItem::refresh(bool keepObsoletePixmaps)
+{
+    if (keepObsoletePixmaps && Settings::instance()->pageItem().keepObsoletePixmaps()) {
+        const PixmapCacheKey key
+            = pixmapCacheKey(m_pageItem, m_pageItem->renderParameters(), m_rect);
+        if (const CachedPixmap* cached = pixmapCache().object(key)) {
+            m_obsoletePixmap = cached->pixmap;
+        }
+    } else {
+        m_obsoletePixmap = QPixmap();
+    }
+
+    if (!keepObsoletePixmaps) {
+        m_cropRect = QRectF();
+    }
+
+    m_renderTask.cancel(true);
+    m_error = false;
+    m_pixmap = QPixmap();
+    m_inCache = false;
+}
+
+void TileItem::deleteAfterRender()
+{
+    m_deleteAfterRender = true;
+    if (m_renderTask.isRunning()) {
+        m_renderTask.cancel(true);
+    } else {
+        m_renderTask.deleteParentLater();
+    }
+}
+
+void TileItem::releaseCachedPixmap()
+{
+    if (m_inCache) {
+        m_pixmap = QPixmap();
+        m_inCache = false;
+    }
+}
+
+void TileItem::renderFinished(const RenderParameters& renderParameters, const QRect& rect,
+                              bool prefetch, const QImage& image, const QRectF& cropRect)
+{
+    // A dropped tile goes straight to its deletion: its page item may be changing its grid, and
+    // what the tile rendered is no longer part of it.
+    if (m_deleteAfterRender) {
+        updateAfterRender();
+        return;
+    }
+
+    if (renderParameters == m_pageItem->renderParameters() && rect == m_rect) {
+        m_obsoletePixmap = QPixmap();
+        if (image.isNull()) {
+            m_error = true;
+        } else if (prefetch && m_renderTask.cancelState() != 2) {
+            insertIntoCache(QPixmap::fromImage(image), cropRect);
+            updateCropRect(cropRect);
+        } else if (m_renderTask.cancelState() == 0) {
+            m_pixmap = QPixmap::fromImage(image);
+            m_inCache = false;
+            updateCropRect(cropRect);
+        }
+    }
+    updateAfterRender();
+}
+
+void TileItem::renderCanceled()
+{
+    updateAfterRender();
+}
+
+void TileItem::updateAfterRender()
+{
+    if (m_deleteAfterRender) {
+        m_renderTask.deleteParentLater();
+        return;
+    }
+    if (!m_pageItem->useTiling() || m_pageItem->isExposed(this)) {
+        m_pageItem->update();
+    }
+}
+
+void TileItem::updateCropRect(const QRectF& cropRect)
+{
+    if (m_pageItem->renderParameters().flags().testFlag(TrimMargins) && m_cropRect.isNull()
+        && !cropRect.isNull()) {
+        m_cropRect = cropRect;
+        m_pageItem->updateCropRect();
+    }
+}
+
+void TileItem::insertIntoCache(const QPixmap& pixmap, const QRectF& cropRect)
+{
+    pixmapCache().insert(pixmapCacheKey(m_pageItem, m_pageItem->renderParameters(), m_rect),
+                         new CachedPixmap {pixmap, cropRect}, cacheCost(pixmap));
+}
+
+void TileItem::dropCachedPixmaps(const PageItem* pageItem)
+{
+    auto& cache = pixmapCache();
+    const auto keys = cache.keys();
+    for (const PixmapCacheKey& key : keys) {
+        if (key.first == pageItem) {
+            cache.remove(key);
+        }
+    }
+}
+
+int TileItem::cacheCost(const QPixmap& pixmap)
+{
+    const qint64 cost = qint64(pixmap.depth()) * pixmap.width() * pixmap.height() / 8192;
+    return int(qBound(qint64(1), cost, qint64(std::numeric_limits<int>::max())));
+}
+
+void TileItem::paintSpinner(QPainter* painter, const QRectF& rectangle)
+{
+    const int size = int(qMin(rectangle.width(), rectangle.height()));
+    if (size < 1) {
+        return;
+    }
+    const qint64 phase = (QDateTime::currentMSecsSinceEpoch() / spinnerInterval) % 12;
+
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing, true);
+    painter->translate(rectangle.center());
+    painter->rotate(phase * 30.0);
+
+    int diameter = qMin(size / 5, 36);
+    if (diameter < 13) {
+        diameter = 12;
+    }
+    diameter = qMin(diameter, size);
+
+    QPen pen;
+    pen.setCapStyle(Qt::RoundCap);
+    pen.setWidthF(diameter / 12.0 >= 3.0 ? diameter / 12.0 : 2.0);
+    const qreal innerRadius = diameter * 0.5 * 0.45;
+    const qreal outerRadius = diameter * 0.5 * 0.85;
+
+    for (int alpha = 40; alpha <= 216; alpha += 16) {
+        pen.setColor(QColor(80, 80, 80, alpha));
+        painter->setPen(pen);
+        painter->drawLine(QPointF(0.0, -innerRadius), QPointF(0.0, -outerRadius));
+        painter->rotate(30.0);
+    }
+    painter->restore();
+}
+
+} // namespace zelmora
