@@ -1,0 +1,14 @@
+#include "combobox.h"
+
+#include "lineedit.h"
+
+namespace zelmora {
+
+ComboBox::ComboBox(QWidget* parent)
+    : QComboBox(parent)
+{
+    // Installing a line edit also makes the combo box editable.
+    setLineEdit(new LineEdit(this));
+}
+
+} // namespace zelmora
