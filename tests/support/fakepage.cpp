@@ -1,6 +1,7 @@
 #include "fakepage.h"
 
-#include <QDeadlineTimer>
+#include <chrono>
+
 #include <QPainter>
 #include <QTransform>
 
@@ -18,68 +19,61 @@ FakePage::~FakePage()
 
 void FakePage::setColor(const QColor& color)
 {
-    const QMutexLocker locker(&m_mutex);
+    const std::lock_guard locker(m_mutex);
     m_color = color;
 }
 
 void FakePage::setContentRect(const QRectF& contentRect)
 {
-    const QMutexLocker locker(&m_mutex);
+    const std::lock_guard locker(m_mutex);
     m_contentRect = contentRect;
 }
 
 void FakePage::setFailing(bool failing)
 {
-    const QMutexLocker locker(&m_mutex);
+    const std::lock_guard locker(m_mutex);
     m_failing = failing;
 }
 
 void FakePage::hold()
 {
-    const QMutexLocker locker(&m_mutex);
+    const std::lock_guard locker(m_mutex);
     m_held = true;
 }
 
 void FakePage::release()
 {
-    const QMutexLocker locker(&m_mutex);
+    const std::lock_guard locker(m_mutex);
     m_held = false;
-    m_changed.wakeAll();
+    m_changed.notify_all();
 }
 
 bool FakePage::waitForRenderCalls(int count, int timeout)
 {
-    QDeadlineTimer deadline(timeout);
-    QMutexLocker locker(&m_mutex);
-    while (m_calls.size() < count) {
-        if (!m_changed.wait(&m_mutex, deadline)) {
-            return m_calls.size() >= count;
-        }
-    }
-    return true;
+    std::unique_lock locker(m_mutex);
+    return m_changed.wait_for(locker, std::chrono::milliseconds(timeout),
+                              [this, count]() { return m_calls.size() >= count; });
 }
 
 QList<FakePage::RenderCall> FakePage::renderCalls() const
 {
-    const QMutexLocker locker(&m_mutex);
+    const std::lock_guard locker(m_mutex);
     return m_calls;
 }
 
 int FakePage::renderCallCount() const
 {
-    const QMutexLocker locker(&m_mutex);
+    const std::lock_guard locker(m_mutex);
     return int(m_calls.size());
 }
 
 QImage FakePage::render(qreal horizontalResolution, qreal verticalResolution, Rotation rotation,
                         const QRect& boundingRect) const
 {
-    QMutexLocker locker(&m_mutex);
+    std::unique_lock locker(m_mutex);
     m_calls.append({horizontalResolution, verticalResolution, rotation, boundingRect});
-    m_changed.wakeAll();
-    while (m_held) {
-        m_changed.wait(&m_mutex);
-    }
+    m_changed.notify_all();
+    m_changed.wait(locker, [this]() { return !m_held; });
     if (m_failing) {
         return QImage();
     }

@@ -2,11 +2,12 @@
 
 #include "page.h"
 
+#include <condition_variable>
+#include <mutex>
+
 #include <QColor>
 #include <QList>
-#include <QMutex>
 #include <QRect>
-#include <QWaitCondition>
 
 namespace zelmora::Test {
 
@@ -63,8 +64,9 @@ public:
 private:
     const QSizeF m_size;
 
-    mutable QMutex m_mutex;
-    mutable QWaitCondition m_changed;
+    // Standard primitives, which ThreadSanitizer sees through.
+    mutable std::mutex m_mutex;
+    mutable std::condition_variable m_changed;
     QColor m_color;
     QRectF m_contentRect;
     bool m_failing = false;

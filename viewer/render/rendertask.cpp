@@ -70,7 +70,7 @@ void RenderTask::start(const RenderParameters& renderParameters, const QRect& re
     m_runSerial = nextSerial();
 
     {
-        const QMutexLocker locker(&m_mutex);
+        const std::lock_guard locker(m_mutex);
         m_running = true;
     }
     m_cancelState.store(0);
@@ -85,7 +85,7 @@ void RenderTask::cancel(bool force)
 
 bool RenderTask::isRunning() const
 {
-    const QMutexLocker locker(&m_mutex);
+    const std::lock_guard locker(m_mutex);
     return m_running;
 }
 
@@ -97,10 +97,8 @@ void RenderTask::wait()
         finish(true);
         return;
     }
-    QMutexLocker locker(&m_mutex);
-    while (m_running) {
-        m_waitCondition.wait(&m_mutex);
-    }
+    std::unique_lock locker(m_mutex);
+    m_waitCondition.wait(locker, [this]() { return !m_running; });
 }
 
 void RenderTask::deleteParentLater()
@@ -123,9 +121,9 @@ void RenderTask::finish(bool canceled)
                                     new RenderTaskCanceledEvent(m_parent, m_runSerial),
                                     Qt::HighEventPriority);
     }
-    const QMutexLocker locker(&m_mutex);
+    const std::lock_guard locker(m_mutex);
     m_running = false;
-    m_waitCondition.wakeAll();
+    m_waitCondition.notify_all();
 }
 
 void RenderTask::run()

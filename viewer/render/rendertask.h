@@ -3,13 +3,14 @@
 #include "renderparameters.h"
 
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 
 #include <QColor>
-#include <QMutex>
+#include <QImage>
 #include <QRect>
 #include <QRectF>
 #include <QRunnable>
-#include <QWaitCondition>
 
 namespace zelmora {
 
@@ -73,8 +74,10 @@ private:
     RenderTaskDispatcher* const m_dispatcher;
     const Settings* const m_settings;
 
-    mutable QMutex m_mutex;
-    QWaitCondition m_waitCondition;
+    // Standard rather than Qt primitives: Qt's wait condition releases its mutex inside the
+    // library, where ThreadSanitizer cannot see it, which would hide real races behind false ones.
+    mutable std::mutex m_mutex;
+    std::condition_variable m_waitCondition;
     bool m_running = false;
     std::atomic_int m_cancelState {0};
 
