@@ -1,0 +1,39 @@
+#include "propertiesmodel.h"
+
+#include <utility>
+
+namespace zelmora {
+
+PropertiesModel::PropertiesModel(Model::Properties properties, QObject* parent)
+    : QAbstractTableModel(parent)
+    , m_properties(std::move(properties))
+{ }
+
+int PropertiesModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : int(m_properties.size());
+}
+
+int PropertiesModel::columnCount(const QModelIndex&) const
+{
+    return 2;
+}
+
+QVariant PropertiesModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || role != Qt::DisplayRole) {
+        return {};
+    }
+
+    const QPair<QString, QString>& property = m_properties.at(index.row());
+    switch (index.column()) {
+    case 0:
+        return property.first;
+    case 1:
+        return property.second;
+    default:
+        return {};
+    }
+}
+
+} // namespace zelmora
