@@ -1,0 +1,85 @@
+#include "benchdocuments.h"
+
+#include "document.h"
+#include "page.h"
+#include "pdfdocumentfactory.h"
+
+#include <cstdio>
+#include <sys/resource.h>
+
+#include <QElapsedTimer>
+#include <QSettings>
+#include <QTemporaryDir>
+
+#include <poppler-qt6.h>
+
+namespace zelmora::Bench {
+
+BenchDocuments::BenchDocuments() = default;
+
+BenchDocuments::~BenchDocuments() = default;
+
+std::unique_ptr<BenchDocuments> BenchDocuments::open(const QString& filePath)
+{
+    std::unique_ptr<BenchDocuments> documents(new BenchDocuments);
+
+    // An empty store gives the back end's default render hints, whatever the user has set.
+    const QTemporaryDir storeDirectory;
+    const QSettings settings(storeDirectory.filePath(QStringLiteral("pdf-plugin.ini")),
+                             QSettings::IniFormat);
+    documents->m_document.reset(loadPdfDocument(filePath, settings));
+    documents->m_popplerDocument = Poppler::Document::load(filePath);
+    if (!documents->m_document || !documents->m_popplerDocument
+        || documents->m_document->isLocked()) {
+        std::fprintf(stderr, "cannot open %s\n", qPrintable(filePath));
+        return nullptr;
+    }
+
+    Poppler::Document& popplerDocument = *documents->m_popplerDocument;
+    popplerDocument.setRenderHint(Poppler::Document::Antialiasing, true);
+    popplerDocument.setRenderHint(Poppler::Document::TextAntialiasing, true);
+    popplerDocument.setRenderBackend(Poppler::Document::SplashBackend);
+
+    const int pageCount = documents->m_document->numberOfPages();
+    for (int index = 0; index < pageCount; ++index) {
+        documents->m_pages.emplace_back(documents->m_document->page(index));
+        documents->m_popplerPages.push_back(popplerDocument.page(index));
+        if (!documents->m_pages.back() || !documents->m_popplerPages.back()) {
+            std::fprintf(stderr, "cannot open page %d of %s\n", index + 1, qPrintable(filePath));
+            return nullptr;
+        }
+    }
+    return documents;
+}
+
+double timedSeconds(const std::function<bool()>& run)
+{
+    QElapsedTimer timer;
+    timer.start();
+    if (!run()) {
+        return -1.0;
+    }
+    return double(timer.nsecsElapsed()) / 1e9;
+}
+
+qint64 threadMinorFaults()
+{
+    rusage usage {};
+    getrusage(RUSAGE_THREAD, &usage);
+    return usage.ru_minflt;
+}
+
+double bestSeconds(int rounds, const std::function<double()>& measure)
+{
+    double best = -1.0;
+    for (int round = 0; round < rounds; ++round) {
+        const double seconds = measure();
+        if (seconds < 0.0) {
+            return seconds;
+        }
+        best = best < 0.0 ? seconds : qMin(best, seconds);
+    }
+    return best;
+}
+
+} // namespace zelmora::Bench

@@ -1,0 +1,180 @@
+#include "pipelineview.h"
+
+#include "pageitem.h"
+#include "pixmapcache.h"
+#include "renderlog.h"
+#include "settings.h"
+#include "singlepagelayout.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QEvent>
+#include <QGraphicsScene>
+#include <QGraphicsView>
+#include <QRegion>
+#include <QTimer>
+
+namespace zelmora::Bench {
+
+namespace {
+
+constexpr int resolution = 96;
+
+RenderParameters renderParameters(qreal scaleFactor)
+{
+    RenderParameters parameters;
+    parameters.setResolutionX(resolution);
+    parameters.setResolutionY(resolution);
+    parameters.setDevicePixelRatio(1.0);
+    parameters.setScaleFactor(scaleFactor);
+    parameters.setRotation(Rotation0);
+    parameters.setFlags({});
+    return parameters;
+}
+
+} // namespace
+
+PipelineView::PipelineView(const std::vector<Model::Page*>& pages, const RenderLog* log,
+                           const QSize& viewportSize)
+    : m_log(log)
+    , m_viewportSize(viewportSize)
+    , m_layout(std::make_unique<SinglePageLayout>())
+    , m_scene(std::make_unique<QGraphicsScene>())
+    , m_view(std::make_unique<QGraphicsView>(m_scene.get()))
+{
+    for (std::size_t index = 0; index < pages.size(); ++index) {
+        auto* item = new PageItem(pages[index], int(index));
+        m_scene->addItem(item);
+        m_items.append(item);
+    }
+
+    // The whole widget is viewport, so that its size is the one asked for.
+    m_view->setFrameShape(QFrame::NoFrame);
+    m_view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_view->setBackgroundBrush(Qt::darkGray);
+    m_view->resize(viewportSize);
+    m_view->viewport()->installEventFilter(this);
+}
+
+PipelineView::~PipelineView() = default;
+
+void PipelineView::fitToWidth()
+{
+    const qreal availableWidth = m_layout->availableWidth(m_viewportSize.width());
+    const RenderParameters unscaled = renderParameters(1.0);
+    std::vector<qreal> scaleFactors;
+    for (const PageItem* item : std::as_const(m_items)) {
+        scaleFactors.push_back(availableWidth / item->displayedSize(unscaled).width());
+    }
+    setScaleFactors(scaleFactors);
+}
+
+void PipelineView::setScaleFactor(qreal scaleFactor)
+{
+    setScaleFactors(std::vector<qreal>(std::size_t(m_items.size()), scaleFactor));
+}
+
+qreal PipelineView::scaleFactor(int index) const
+{
+    return m_items.at(index)->renderParameters().scaleFactor();
+}
+
+void PipelineView::setScaleFactors(const std::vector<qreal>& scaleFactors)
+{
+    for (int index = 0; index < m_items.size(); ++index) {
+        m_items.at(index)->setRenderParameters(renderParameters(scaleFactors[std::size_t(index)]));
+    }
+    arrangeItems();
+}
+
+void PipelineView::arrangeItems()
+{
+    qreal left = 0.0;
+    qreal right = 0.0;
+    qreal height = Settings::instance()->documentView().pageSpacing();
+    m_layout->arrangeItems(m_items, false, left, right, height);
+    m_scene->setSceneRect(left, 0.0, right - left, height);
+}
+
+bool PipelineView::show()
+{
+    m_view->show();
+    return m_view->viewport()->size() == m_viewportSize;
+}
+
+void PipelineView::scrollToPage(int index)
+{
+    const QRectF page = m_items.at(index)->sceneBoundingRect();
+    m_view->centerOn(page.center().x(), page.top() + m_viewportSize.height() / 2.0);
+}
+
+bool PipelineView::waitUntilDrawn(int timeoutMilliseconds)
+{
+    const int paintsBefore = m_paintCount;
+    m_view->viewport()->repaint();
+
+    // Tiles that wait repaint every 100 ms by themselves; this timer keeps the loop waking even
+    // if something drawn were never noticed, so that the deadline always gets checked.
+    QTimer wakeUp;
+    wakeUp.start(100);
+    const QDeadlineTimer deadline(timeoutMilliseconds);
+    while (m_paintCount == paintsBefore || !visiblePagesDrawn()) {
+        if (deadline.hasExpired()) {
+            return false;
+        }
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    return true;
+}
+
+bool PipelineView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Paint) {
+        ++m_paintCount;
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+bool PipelineView::visiblePagesDrawn() const
+{
+    const QRectF visible(m_view->mapToScene(QPoint(0, 0)), QSizeF(m_viewportSize));
+    for (const PageItem* item : std::as_const(m_items)) {
+        const QRectF bounds = item->uncroppedBoundingRect();
+        const QRectF part = item->mapRectFromScene(visible).intersected(bounds);
+        if (part.isEmpty()) {
+            continue;
+        }
+        const QRect tileArea(0, 0, int(bounds.width()), int(bounds.height()));
+        if (!isDrawn(item, part.translated(-bounds.topLeft()).toAlignedRect() & tileArea)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool PipelineView::isDrawn(const PageItem* item, const QRect& visibleRect) const
+{
+    const RenderParameters& parameters = item->renderParameters();
+    const qreal renderResolution
+        = parameters.resolutionX() * parameters.devicePixelRatio() * parameters.scaleFactor();
+    const QRectF bounds = item->uncroppedBoundingRect();
+
+    QList<QRect> candidates {QRect(0, 0, int(bounds.width()), int(bounds.height()))};
+    for (const RenderRequest& request : m_log->requests()) {
+        if (request.pageIndex == item->index() && !request.rect.isNull()
+            && qFuzzyCompare(request.horizontalResolution, renderResolution)) {
+            candidates.append(request.rect);
+        }
+    }
+
+    QRegion uncovered(visibleRect);
+    for (const QRect& rect : std::as_const(candidates)) {
+        if (pixmapCache().contains(pixmapCacheKey(item, parameters, rect))) {
+            uncovered -= rect;
+        }
+    }
+    return uncovered.isEmpty();
+}
+
+} // namespace zelmora::Bench
