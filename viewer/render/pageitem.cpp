@@ -341,8 +341,11 @@ void PageItem::paintPage(QPainter* painter, const QRectF& exposedRect)
         painter->setClipping(false);
         painter->setPen(QPen(Qt::lightGray, 1.0));
         painter->setBrush(Qt::NoBrush);
-        painter->drawRect(m_renderParameters.flags().testFlag(TrimMargins) ? boundingRect()
-                                                                           : m_boundingRect);
+        // The page's own rectangle: a thumbnail's bounding rectangle also holds its frame and
+        // label.
+        painter->drawRect(m_renderParameters.flags().testFlag(TrimMargins)
+                              ? PageItem::boundingRect()
+                              : m_boundingRect);
         painter->restore();
     }
 }
