@@ -25,7 +25,8 @@ using PixmapCacheKey = QPair<const PageItem*, QByteArray>;
 // The process-wide cache of tile pixmaps, bounded by cost in KiB. GUI thread only.
 QCache<PixmapCacheKey, CachedPixmap>& pixmapCache();
 
-// Compares every value exactly, the floating-point ones bit for bit.
+// Compares resolutions, rotation, flags and the rectangle exactly, and the device pixel ratio and
+// scale factor to nine decimals.
 PixmapCacheKey pixmapCacheKey(const PageItem* pageItem, const RenderParameters& renderParameters,
                               const QRect& rect);
 

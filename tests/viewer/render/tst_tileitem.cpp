@@ -112,6 +112,7 @@ private slots:
     void rerenderShowsNewestImage();
     void refreshDroppingCachedPixmapsRendersAgain();
     void destroyedPageItemLeavesNothingInCache();
+    void zoomingBackFindsTheCachedPixmaps();
 };
 
 void TestTileItem::spinner_data()
@@ -368,6 +369,44 @@ void TestTileItem::destroyedPageItemLeavesNothingInCache()
     FakePage blue(pageSize, Qt::blue);
     item = std::make_unique<PageItem>(&blue, 0);
     QCOMPARE(paintRendered(item.get()).pixelColor(centre), QColor(Qt::blue));
+}
+
+void TestTileItem::zoomingBackFindsTheCachedPixmaps()
+{
+    FakePage page(pageSize, Qt::red);
+    QGraphicsScene scene;
+    auto* item = new PageItem(&page, 0);
+    scene.addItem(item);
+
+    // A fitted start and the view's zoom arithmetic: multiplying on the way in and dividing on
+    // the way back does not give the same factors bit for bit.
+    const qreal zoomFactor = 1.25;
+    QList<qreal> levels {1264.0 / 816.0};
+    for (int step = 0; step < 5; ++step) {
+        levels.append(levels.last() * zoomFactor);
+    }
+    RenderParameters parameters = item->renderParameters();
+    for (const qreal scale : std::as_const(levels)) {
+        parameters.setScaleFactor(scale);
+        item->setRenderParameters(parameters);
+        paintRendered(item);
+    }
+    const int rendersOnTheWayIn = page.renderCallCount();
+    QCOMPARE(rendersOnTheWayIn, int(levels.size()));
+
+    qreal scale = levels.last();
+    int exactMatches = 0;
+    for (int step = 0; step < 5; ++step) {
+        scale /= zoomFactor;
+        exactMatches += scale == levels.at(levels.size() - 2 - step) ? 1 : 0;
+        parameters.setScaleFactor(scale);
+        item->setRenderParameters(parameters);
+        const QImage image = paintItem(item);
+        QCOMPARE(image.pixelColor(image.rect().center()), QColor(Qt::red));
+    }
+    QVERIFY2(exactMatches < 5, "the arithmetic no longer drifts; the test shows nothing");
+    settleRenders();
+    QCOMPARE(page.renderCallCount(), rendersOnTheWayIn);
 }
 
 ZELMORA_TEST_MAIN(TestTileItem)
