@@ -35,6 +35,18 @@ void FakePage::setFailing(bool failing)
     m_failing = failing;
 }
 
+void FakePage::setSearchResults(const QList<QRectF>& results)
+{
+    const std::lock_guard locker(m_mutex);
+    m_searchResults = results;
+}
+
+QList<QRectF> FakePage::search(const QString&, bool, bool) const
+{
+    const std::lock_guard locker(m_mutex);
+    return m_searchResults;
+}
+
 void FakePage::hold()
 {
     const std::lock_guard locker(m_mutex);

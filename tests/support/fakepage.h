@@ -13,9 +13,10 @@ namespace zelmora::Test {
 
 // A model page of a given size that renders a flat colour, with black content filling
 // contentRect (page fractions) when one is set. A test can hold its rendering: render() then
-// blocks, after recording the call, until release(); and it can make rendering fail.
+// blocks, after recording the call, until release(); and it can make rendering fail. Its search
+// finds the matches set with setSearchResults(), whatever the text; none at first.
 //
-// render() runs on pool threads; every other method belongs to the test's thread.
+// render() and search() run on worker threads; every other method belongs to the test's thread.
 class FakePage : public Model::Page
 {
 public:
@@ -33,6 +34,7 @@ public:
     void setColor(const QColor& color);
     void setContentRect(const QRectF& contentRect);
     void setFailing(bool failing);
+    void setSearchResults(const QList<QRectF>& results);
 
     // While held, render() blocks once it has recorded its call.
     void hold();
@@ -50,7 +52,7 @@ public:
     QString text(const QRectF&) const override { return QString(); }
     QString textFromTextBoxes(const QRectF&) const override { return QString(); }
     QList<Model::TextCharacter> characters() const override { return {}; }
-    QList<QRectF> search(const QString&, bool, bool) const override { return {}; }
+    QList<QRectF> search(const QString& text, bool matchCase, bool wholeWords) const override;
     QList<Model::Annotation*> annotations() const override { return {}; }
     bool canAddAndRemoveAnnotations() const override { return false; }
     Model::Annotation* addTextAnnotation(const QRectF&, const QColor&) override { return nullptr; }
@@ -70,6 +72,7 @@ private:
     QColor m_color;
     QRectF m_contentRect;
     bool m_failing = false;
+    QList<QRectF> m_searchResults;
     bool m_held = false;
     mutable QList<RenderCall> m_calls;
 };

@@ -1,0 +1,130 @@
+#include "searchtask.h"
+
+#include <QFuture>
+#include <QThreadPool>
+#include <QtConcurrentMap>
+
+namespace zelmora {
+
+namespace {
+
+// Mapped over the pages in parallel mode; the text belongs to the task, which outlives the map.
+class Search
+{
+public:
+    Search(const QString& text, bool matchCase, bool wholeWords)
+        : m_text(text)
+        , m_matchCase(matchCase)
+        , m_wholeWords(wholeWords)
+    { }
+
+    QList<QRectF> operator()(const Model::Page* page) const
+    {
+        return page->search(m_text, m_matchCase, m_wholeWords);
+    }
+
+private:
+    const QString& m_text;
+    const bool m_matchCase;
+    const bool m_wholeWords;
+};
+
+} // namespace
+
+SearchTask::SearchTask(QObject* parent)
+    : QThread(parent)
+{ }
+
+SearchTask::~SearchTask()
+{
+    cancel();
+    wait();
+}
+
+int SearchTask::start(const QList<Model::Page*>& pages, const QString& text, bool matchCase,
+                      bool wholeWords, int beginAtPage, bool parallelExecution)
+{
+    // The arguments are read by the thread while it runs.
+    if (isRunning()) {
+        cancel();
+        wait();
+    }
+
+    m_pages = pages;
+    m_text = text;
+    m_matchCase = matchCase;
+    m_wholeWords = wholeWords;
+    m_beginAtPage = beginAtPage;
+    m_parallelExecution = parallelExecution;
+    m_canceled.store(0, std::memory_order_relaxed);
+    m_progress.store(0, std::memory_order_relaxed);
+    ++m_run;
+
+    QThread::start(InheritPriority);
+    return m_run;
+}
+
+void SearchTask::cancel()
+{
+    m_canceled.store(1, std::memory_order_relaxed);
+}
+
+void SearchTask::run()
+{
+    const int run = m_run;
+    const int count = int(m_pages.size());
+
+    if (count > 0) {
+        const int first = ((m_beginAtPage - 1) % count + count) % count;
+        QList<const Model::Page*> order;
+        order.reserve(count);
+        for (int position = 0; position < count; ++position) {
+            order.append(m_pages.at((first + position) % count));
+        }
+
+        if (m_parallelExecution) {
+            searchInParallel(order, first, run);
+        } else {
+            searchSequentially(order, first, run);
+        }
+    }
+
+    m_progress.store(0, std::memory_order_relaxed);
+    emit runFinished(run);
+}
+
+void SearchTask::searchSequentially(const QList<const Model::Page*>& order, int first, int run)
+{
+    const int count = int(order.size());
+    for (int position = 0; position < count && !isCanceled(); ++position) {
+        reportPage(position, order.at(position)->search(m_text, m_matchCase, m_wholeWords), count,
+                   first, run);
+    }
+}
+
+void SearchTask::searchInParallel(const QList<const Model::Page*>& order, int first, int run)
+{
+    const int count = int(order.size());
+    QFuture<QList<QRectF>> future = QtConcurrent::mapped(QThreadPool::globalInstance(), order,
+                                                         Search(m_text, m_matchCase, m_wholeWords));
+    for (int position = 0; position < count; ++position) {
+        if (isCanceled()) {
+            future.cancel();
+            break;
+        }
+        reportPage(position, future.resultAt(position), count, first, run);
+    }
+    // The pages and the text belong to the view, which may drop them once this thread ends.
+    future.waitForFinished();
+}
+
+void SearchTask::reportPage(int position, const QList<QRectF>& results, int count, int first,
+                            int run)
+{
+    emit resultsReady((first + position) % count, results, run);
+    const int progress = (100 * position + 100) / count;
+    m_progress.store(progress, std::memory_order_relaxed);
+    emit progressChanged(progress, run);
+}
+
+} // namespace zelmora
