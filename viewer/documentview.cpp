@@ -1,0 +1,402 @@
+#include "documentview.h"
+
+#include "document.h"
+#include "documentlayout.h"
+#include "fallbackoutlinemodel.h"
+#include "graphicscompositionmodeeffect.h"
+#include "outlineexpansion.h"
+#include "outlinemodel.h"
+#include "page.h"
+#include "pageitem.h"
+#include "pdfdocumentfactory.h"
+#include "propertiesmodel.h"
+#include "searchmodel.h"
+#include "searchtask.h"
+#include "settings.h"
+#include "shortcuthandler.h"
+#include "thumbnailitem.h"
+
+#include <QDateTime>
+#include <QFileSystemWatcher>
+#include <QGraphicsRectItem>
+#include <QInputDialog>
+#include <QScrollBar>
+#include <QTimer>
+
+namespace zelmora {
+
+namespace {
+
+const char* const scrollBarStyleSheet = R"(
+QScrollBar:vertical { background: transparent; width: 8px; margin: 0; }
+QScrollBar::handle:vertical { background: rgba(120, 120, 120, 120); border-radius: 4px; min-height: 36px; }
+QScrollBar::handle:vertical:hover { background: rgba(90, 90, 90, 170); }
+QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical, QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: transparent; border: none; height: 0; }
+QScrollBar:horizontal { background: transparent; height: 8px; margin: 0; }
+QScrollBar::handle:horizontal { background: rgba(120, 120, 120, 120); border-radius: 4px; min-width: 36px; }
+QScrollBar::handle:horizontal:hover { background: rgba(90, 90, 90, 170); }
+QScrollBar::add-line:horizontal, QScrollBar::sub-line:horizontal, QScrollBar::add-page:horizontal, QScrollBar::sub-page:horizontal { background: transparent; border: none; width: 0; }
+)";
+
+RenderFlags renderFlagsFromSettings(const Settings::DocumentViewSection& settings)
+{
+    RenderFlags flags;
+    flags.setFlag(InvertColors, settings.invertColors());
+    flags.setFlag(ConvertToGrayscale, settings.convertToGrayscale());
+    flags.setFlag(TrimMargins, settings.trimMargins());
+    switch (settings.compositionMode()) {
+    case DarkenWithPaperColorMode:
+        flags.setFlag(DarkenWithPaperColor);
+        break;
+    case LightenWithPaperColorMode:
+        flags.setFlag(LightenWithPaperColor);
+        break;
+    default:
+        break;
+    }
+    return flags;
+}
+
+} // namespace
+
+DocumentView::DocumentView(QWidget* parent)
+    : QGraphicsView(parent)
+    , m_layout(DocumentLayout::fromLayoutMode(SinglePageMode))
+    , m_devicePixelRatio(devicePixelRatioF())
+    , m_settings(Settings::instance())
+{
+    ShortcutHandler::instance();
+    SearchModel::instance();
+
+    setScene(new QGraphicsScene(this));
+    setFocusPolicy(Qt::StrongFocus);
+    setAcceptDrops(false);
+    setDragMode(QGraphicsView::ScrollHandDrag);
+    setStyleSheet(QString::fromLatin1(scrollBarStyleSheet));
+    setFrameShape(QFrame::NoFrame);
+    setMouseTracking(true);
+    viewport()->setMouseTracking(true);
+
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this,
+            &DocumentView::onVerticalScrollBarValueChanged);
+
+    m_thumbnailsScene = new QGraphicsScene(this);
+
+    m_highlight = new QGraphicsRectItem();
+    m_highlight->setGraphicsEffect(
+        new GraphicsCompositionModeEffect(QPainter::CompositionMode_Multiply, this));
+    m_highlight->setVisible(false);
+    scene()->addItem(m_highlight);
+
+    m_searchTask = new SearchTask(this);
+    connectSearchTask();
+
+    const Settings::DocumentViewSection& settings = m_settings->documentView();
+
+    m_autoRefreshWatcher = new QFileSystemWatcher(this);
+    m_autoRefreshTimer = new QTimer(this);
+    m_autoRefreshTimer->setInterval(settings.autoRefreshTimeout());
+    m_autoRefreshTimer->setSingleShot(true);
+    connect(m_autoRefreshWatcher, &QFileSystemWatcher::fileChanged, m_autoRefreshTimer,
+            qOverload<>(&QTimer::start));
+    connect(m_autoRefreshTimer, &QTimer::timeout, this, &DocumentView::onAutoRefreshTimeout);
+
+    m_prefetchTimer = new QTimer(this);
+    m_prefetchTimer->setInterval(settings.prefetchTimeout());
+    m_prefetchTimer->setSingleShot(true);
+    const auto startPrefetchTimer = [this]() {
+        m_prefetchTimer->start();
+    };
+    connect(this, &DocumentView::currentPageChanged, m_prefetchTimer, startPrefetchTimer);
+    connect(this, &DocumentView::layoutModeChanged, m_prefetchTimer, startPrefetchTimer);
+    connect(this, &DocumentView::scaleModeChanged, m_prefetchTimer, startPrefetchTimer);
+    connect(this, &DocumentView::scaleFactorChanged, m_prefetchTimer, startPrefetchTimer);
+    connect(this, &DocumentView::rotationChanged, m_prefetchTimer, startPrefetchTimer);
+    connect(m_prefetchTimer, &QTimer::timeout, this, &DocumentView::onPrefetchTimeout);
+
+    m_continuousMode = settings.continuousMode();
+    m_layout = DocumentLayout::fromLayoutMode(settings.layoutMode());
+    m_rightToLeftMode = settings.rightToLeftMode();
+    m_scaleMode = settings.scaleMode();
+    m_scaleFactor = settings.scaleFactor();
+    m_renderFlags = renderFlagsFromSettings(settings);
+    m_highlightAll = settings.highlightAll();
+}
+
+DocumentView::~DocumentView()
+{
+    cancelSearch();
+    SearchModel::instance()->clearResults(this);
+    deleteDocumentItems();
+}
+
+bool DocumentView::open(const QString& filePath)
+{
+    std::unique_ptr<Model::Document> document(
+        PdfDocumentFactory::instance()->loadDocument(filePath));
+    if (!document) {
+        return false;
+    }
+    QList<Model::Page*> pages;
+    if (!verifyDocument(document.get(), filePath, pages)) {
+        return false;
+    }
+
+    m_fileInfo.setFile(filePath);
+    m_wasModified = false;
+    m_currentPage = 1;
+    m_past.clear();
+    m_future.clear();
+
+    installDocument(std::move(document), pages);
+    applyDocumentPreferences();
+    updateScrollBarPolicy();
+
+    layoutPages();
+    scrollToPage(0.0, 0.0, true);
+    layoutThumbnails();
+
+    emit documentChanged();
+    emit numberOfPagesChanged(numberOfPages());
+    emit currentPageChanged(m_currentPage, false);
+    emit canJumpChanged(false, false);
+    emit continuousModeChanged(m_continuousMode);
+    emit layoutModeChanged(m_layout->layoutMode());
+    emit rightToLeftModeChanged(m_rightToLeftMode);
+    return true;
+}
+
+bool DocumentView::refresh()
+{
+    std::unique_ptr<Model::Document> document(
+        PdfDocumentFactory::instance()->loadDocument(m_fileInfo.filePath()));
+    if (!document) {
+        return false;
+    }
+    QList<Model::Page*> pages;
+    if (!verifyDocument(document.get(), m_fileInfo.filePath(), pages)) {
+        return false;
+    }
+
+    const QPointF position = currentPosition();
+    QSet<QByteArray> expandedPaths;
+    collectExpandedPaths(m_outlineModel.get(), expandedPaths, QModelIndex(), QByteArray());
+
+    m_wasModified = false;
+    m_currentPage = qMin(m_currentPage, int(pages.size()));
+
+    installDocument(std::move(document), pages);
+    applyExpandedPaths(m_outlineModel.get(), expandedPaths, QModelIndex(), QByteArray());
+
+    layoutPages();
+    scrollToPage(position.x(), position.y(), true);
+    layoutThumbnails();
+
+    emit documentChanged();
+    emit numberOfPagesChanged(numberOfPages());
+    emit currentPageChanged(m_currentPage, false);
+    return true;
+}
+
+void DocumentView::onAutoRefreshTimeout()
+{
+    if (m_fileInfo.exists()) {
+        refresh();
+    } else {
+        m_wasModified = true;
+        emit documentModified();
+    }
+}
+
+bool DocumentView::verifyDocument(Model::Document* document, const QString& filePath,
+                                  QList<Model::Page*>& pages)
+{
+    if (document->isLocked()) {
+        const QString password = QInputDialog::getText(
+            this, tr("Unlock %1").arg(QFileInfo(filePath).completeBaseName()), tr("Password:"),
+            QLineEdit::Password);
+        if (document->unlock(password)) {
+            return false;
+        }
+    }
+
+    const int count = document->numberOfPages();
+    if (count == 0) {
+        qWarning() << "No pages were found in document at" << filePath;
+        return false;
+    }
+
+    QList<Model::Page*> collected;
+    collected.reserve(count);
+    for (int index = 0; index < count; ++index) {
+        Model::Page* page = document->page(index);
+        if (page == nullptr) {
+            qWarning() << "No page" << index << "was found in document at" << filePath;
+            qDeleteAll(collected);
+            return false;
+        }
+        collected.append(page);
+    }
+    pages = collected;
+    return true;
+}
+
+void DocumentView::installDocument(std::unique_ptr<Model::Document> document,
+                                   const QList<Model::Page*>& pages)
+{
+    m_prefetchTimer->blockSignals(true);
+    m_prefetchTimer->stop();
+
+    // The search thread and the text jobs read the pages; they stop before anything goes.
+    cancelSearch();
+    clearResults();
+
+    deleteDocumentItems();
+    m_pages = pages;
+    m_pageRotations = QList<Rotation>(m_pages.size(), Rotation0);
+    m_document = std::move(document);
+
+    const QStringList watched = m_autoRefreshWatcher->files();
+    if (!watched.isEmpty()) {
+        m_autoRefreshWatcher->removePaths(watched);
+    }
+    if (m_settings->documentView().autoRefresh()) {
+        m_autoRefreshWatcher->addPath(m_fileInfo.filePath());
+    }
+
+    m_document->setPaperColor(m_settings->pageItem().paperColor());
+
+    createPageItems();
+    createThumbnailItems();
+    applyBackground();
+
+    const auto pageLabelOf = [this](int pageNumber) {
+        return pageLabel(pageNumber);
+    };
+    Model::Outline outline = m_document->outline();
+    if (outline.isEmpty()) {
+        m_outlineModel = std::make_unique<FallbackOutlineModel>(
+            [this]() { return numberOfPages(); }, pageLabelOf, this);
+    } else {
+        m_outlineModel = std::make_unique<OutlineModel>(std::move(outline), pageLabelOf, this);
+    }
+
+    Model::Properties properties = m_document->properties();
+    addFileProperties(properties);
+    m_propertiesModel = std::make_unique<PropertiesModel>(std::move(properties), this);
+
+    if (m_settings->documentView().prefetch()) {
+        m_prefetchTimer->blockSignals(false);
+        m_prefetchTimer->start();
+    }
+}
+
+void DocumentView::addFileProperties(Model::Properties& properties) const
+{
+    qint64 size = m_fileInfo.size();
+    QString unit = QStringLiteral("B");
+    for (const char* next : {"kB", "MB", "GB"}) {
+        if (size <= 2048) {
+            break;
+        }
+        size /= 1024;
+        unit = QString::fromLatin1(next);
+    }
+
+    addProperty(properties, QT_TR_NOOP("File path"), m_fileInfo.absoluteFilePath());
+    addProperty(properties, QT_TR_NOOP("File size"), QStringLiteral("%1 %2").arg(size).arg(unit));
+    addProperty(properties, QT_TR_NOOP("File created"),
+                m_fileInfo.birthTime().toString(Qt::TextDate));
+    addProperty(properties, QT_TR_NOOP("File last modified"),
+                m_fileInfo.lastModified().toString(Qt::TextDate));
+    addProperty(properties, QT_TR_NOOP("File owner"), m_fileInfo.owner());
+    addProperty(properties, QT_TR_NOOP("File group"), m_fileInfo.group());
+}
+
+void DocumentView::addProperty(Model::Properties& properties, const char* name,
+                               const QString& value)
+{
+    properties.append(qMakePair(tr(name), value));
+}
+
+void DocumentView::deleteDocumentItems()
+{
+    m_highlight->setVisible(false);
+    qDeleteAll(m_pageItems);
+    m_pageItems.clear();
+    qDeleteAll(m_thumbnailItems);
+    m_thumbnailItems.clear();
+    qDeleteAll(m_pages);
+    m_pages.clear();
+    m_document.reset();
+}
+
+void DocumentView::createPageItems()
+{
+    m_pageItems.reserve(m_pages.size());
+    for (int index = 0; index < m_pages.size(); ++index) {
+        auto* item = new PageItem(m_pages.at(index), index);
+        scene()->addItem(item);
+        m_pageItems.append(item);
+        connect(item, &PageItem::cropRectChanged, this, &DocumentView::onPagesCropRectChanged);
+        connect(item, &PageItem::linkClicked, this,
+                qOverload<bool, int, qreal, qreal>(&DocumentView::onPagesLinkClicked));
+    }
+}
+
+void DocumentView::createThumbnailItems()
+{
+    m_thumbnailItems.reserve(m_pages.size());
+    for (int index = 0; index < m_pages.size(); ++index) {
+        auto* item = new ThumbnailItem(m_pages.at(index), pageLabel(index + 1), index);
+        m_thumbnailsScene->addItem(item);
+        m_thumbnailItems.append(item);
+        connect(item, &PageItem::cropRectChanged, this, &DocumentView::onThumbnailsCropRectChanged);
+        connect(item, &PageItem::linkClicked, this,
+                qOverload<bool, int, qreal, qreal>(&DocumentView::onPagesLinkClicked));
+    }
+}
+
+void DocumentView::applyBackground()
+{
+    scene()->setBackgroundBrush(QColor(240, 240, 240));
+    m_thumbnailsScene->setBackgroundBrush(Qt::white);
+}
+
+void DocumentView::applyDocumentPreferences()
+{
+    if (m_document->prefersContinuousMode()) {
+        m_continuousMode = true;
+    }
+    if (m_document->prefersSinglePageLayout()) {
+        m_layout = DocumentLayout::fromLayoutMode(SinglePageMode);
+    } else if (m_document->prefersTwoPagesLayout()) {
+        m_layout = DocumentLayout::fromLayoutMode(TwoPagesMode);
+    } else if (m_document->prefersTwoPagesWithCoverPageLayout()) {
+        m_layout = DocumentLayout::fromLayoutMode(TwoPagesWithCoverPageMode);
+    }
+    if (m_document->prefersRightToLeftMode()) {
+        m_rightToLeftMode = true;
+    }
+}
+
+void DocumentView::updateScrollBarPolicy()
+{
+    switch (m_scaleMode) {
+    case FitToPageWidthMode:
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+        break;
+    case FitToPageSizeMode:
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setVerticalScrollBarPolicy(m_continuousMode ? Qt::ScrollBarAsNeeded
+                                                    : Qt::ScrollBarAlwaysOff);
+        break;
+    default:
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+        setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+        break;
+    }
+}
+
+} // namespace zelmora

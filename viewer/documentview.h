@@ -1,0 +1,243 @@
+#pragma once
+
+#include "global.h"
+#include "renderparameters.h"
+#include "searchview.h"
+
+#include <memory>
+
+#include <QFileInfo>
+#include <QGraphicsView>
+#include <QList>
+#include <QPersistentModelIndex>
+#include <QSize>
+
+class QFileSystemWatcher;
+class QGraphicsRectItem;
+class QTimer;
+
+namespace zelmora {
+
+namespace Model {
+class Document;
+class Page;
+} // namespace Model
+
+class DocumentLayout;
+class PageItem;
+class SearchTask;
+class Settings;
+class ThumbnailItem;
+
+// A page (1-based) and the view's top-left corner as fractions of that page item's full
+// bounding rectangle.
+struct HistoryEntry
+{
+    int page = 0;
+    qreal left = 0.0;
+    qreal top = 0.0;
+};
+
+// Shows one open PDF document: one page item per page in its own scene, placed by the layout of
+// the current layout mode, one thumbnail item per page in a second scene for the side panel, the
+// jump history, the modes, zoom and rotation.
+//
+// Owns the model document and pages, the page and thumbnail items, the layout and the outline and
+// properties models. Pages are numbered from 1 in the interface and signals; page items are
+// indexed from 0. A position inside a page is a pair (left, top) of fractions of the page item's
+// full bounding rectangle in scene coordinates.
+//
+// GUI thread only.
+class DocumentView : public QGraphicsView, public SearchView
+{
+    Q_OBJECT
+
+public:
+    explicit DocumentView(QWidget* parent = nullptr);
+    ~DocumentView() override;
+
+    int currentPage() const { return m_currentPage; }
+    int numberOfPages() const { return int(m_pages.size()); }
+    const QList<ThumbnailItem*>& thumbnailItems() const { return m_thumbnailItems; }
+    QGraphicsScene* thumbnailsScene() const { return m_thumbnailsScene; }
+    QAbstractItemModel* outlineModel() const { return m_outlineModel.get(); }
+    QAbstractItemModel* propertiesModel() const { return m_propertiesModel.get(); }
+
+    bool continuousMode() const { return m_continuousMode; }
+    void setContinuousMode(bool continuousMode);
+    LayoutMode layoutMode() const;
+    void setLayoutMode(LayoutMode layoutMode);
+    bool rightToLeftMode() const { return m_rightToLeftMode; }
+    ScaleMode scaleMode() const { return m_scaleMode; }
+    void setScaleMode(ScaleMode scaleMode);
+    qreal scaleFactor() const { return m_scaleFactor; }
+    void setScaleFactor(qreal scaleFactor);
+    Rotation rotation() const { return m_rotation; }
+    zelmora::RenderFlags renderFlags() const { return m_renderFlags; }
+    bool highlightAll() const { return m_highlightAll; }
+
+    void setThumbnailsOrientation(Qt::Orientation orientation);
+    void setThumbnailsViewportSize(const QSize& size);
+
+    // The page's own label unless it merely repeats the number; else the number in the locale.
+    QString pageLabel(int pageNumber) const;
+
+    // What the search model and the shell ask about this view's search.
+    QString searchText() const override;
+    bool searchMatchCase() const override;
+    bool searchWholeWords() const override;
+    int searchProgress() const override;
+    bool searchWasCanceled() const;
+    bool hasSearchResults();
+    // Whether some page has text at all; stops at the first that has.
+    bool hasText() const;
+    // The matched text and a line of context at least half a page wide. Runs on pool threads.
+    QPair<QString, QString> surroundingText(int page, const QRectF& rect) const override;
+    // The document's title, or the file's base name.
+    QString title() const override;
+
+signals:
+    void documentChanged();
+    void documentModified();
+    void numberOfPagesChanged(int numberOfPages);
+    void currentPageChanged(int currentPage, bool trackChange = false);
+    void canJumpChanged(bool backward, bool forward);
+    void continuousModeChanged(bool continuousMode);
+    void layoutModeChanged(zelmora::LayoutMode layoutMode);
+    void rightToLeftModeChanged(bool rightToLeftMode);
+    void scaleModeChanged(zelmora::ScaleMode scaleMode);
+    void scaleFactorChanged(qreal scaleFactor);
+    void rotationChanged(zelmora::Rotation rotation);
+    void linkClicked(int page);
+    void searchFinished();
+    void searchProgressChanged(int progress);
+
+public slots:
+    bool open(const QString& filePath);
+    bool refresh();
+
+    void show();
+
+    void firstPage();
+    void lastPage();
+    void nextPage();
+    void previousPage();
+    void jumpToPage(int page, bool trackChange = true, qreal newLeft = qQNaN(),
+                    qreal newTop = qQNaN());
+    bool canJumpBackward() const;
+    void jumpBackward();
+    bool canJumpForward() const;
+    void jumpForward();
+
+    void zoomIn();
+    void zoomOut();
+    void originalSize();
+
+    void rotateLeft();
+    void rotateRight();
+    void rotatePageLeft(int page);
+    void rotatePageRight(int page);
+
+    void startSearch(const QString& text, bool matchCase, bool wholeWords);
+    void cancelSearch();
+    void clearResults();
+    void findNext();
+    void findPrevious();
+    void findResult(const QModelIndex& index);
+    void temporaryHighlight(int page, const QRectF& highlight);
+
+protected slots:
+    void onAutoRefreshTimeout();
+    void onVerticalScrollBarValueChanged();
+    void onPrefetchTimeout();
+
+    void onPagesCropRectChanged();
+    void onThumbnailsCropRectChanged();
+    void onPagesLinkClicked(bool newTab, int page, qreal left, qreal top);
+
+    void onSearchTaskProgressChanged(int progress, int run);
+    void onSearchTaskResultsReady(int index, const QList<QRectF>& results, int run);
+    void onSearchTaskRunFinished(int run);
+    void onTemporaryHighlightTimeout();
+
+protected:
+    bool event(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    Q_DISABLE_COPY_MOVE(DocumentView)
+
+    bool verifyDocument(Model::Document* document, const QString& filePath,
+                        QList<Model::Page*>& pages);
+    void installDocument(std::unique_ptr<Model::Document> document,
+                         const QList<Model::Page*>& pages);
+    void deleteDocumentItems();
+    void createPageItems();
+    void createThumbnailItems();
+    void applyBackground();
+    void addFileProperties(QList<QPair<QString, QString>>& properties) const;
+    static void addProperty(QList<QPair<QString, QString>>& properties, const char* name,
+                            const QString& value);
+    void applyDocumentPreferences();
+    void updateScrollBarPolicy();
+
+    RenderParameters pageRenderParameters() const;
+    void layoutPages();
+    void layoutThumbnails();
+    void scrollToPage(qreal left, qreal top, bool forceScroll, int page = 0);
+    QPointF currentPosition() const;
+    void rotatePage(int page, int quarterTurns);
+    void setRotation(Rotation rotation);
+    void relayoutKeepingPosition(bool forceScroll = true);
+    // The scale of the current page as displayed, also when a fit mode computed it.
+    qreal effectiveScaleFactor() const;
+    void placeHighlight(int pageIndex, const QRectF& rect);
+
+    void connectSearchTask();
+    void showCurrentResult();
+    void dropStaleResult();
+
+    QFileSystemWatcher* m_autoRefreshWatcher = nullptr;
+    QTimer* m_autoRefreshTimer = nullptr;
+    QTimer* m_prefetchTimer = nullptr;
+
+    std::unique_ptr<Model::Document> m_document;
+    QList<Model::Page*> m_pages;
+    QFileInfo m_fileInfo;
+    bool m_wasModified = false;
+    int m_currentPage = -1;
+
+    QList<HistoryEntry> m_past;
+    QList<HistoryEntry> m_future;
+
+    std::unique_ptr<DocumentLayout> m_layout;
+
+    bool m_continuousMode = false;
+    bool m_rightToLeftMode = false;
+    ScaleMode m_scaleMode = ScaleFactorMode;
+    qreal m_scaleFactor = 1.0;
+    Rotation m_rotation = Rotation0;
+    QList<Rotation> m_pageRotations;
+    zelmora::RenderFlags m_renderFlags;
+    qreal m_devicePixelRatio = 1.0;
+    bool m_highlightAll = false;
+
+    QList<PageItem*> m_pageItems;
+    QList<ThumbnailItem*> m_thumbnailItems;
+    QGraphicsRectItem* m_highlight = nullptr;
+
+    QSize m_thumbnailsViewportSize {-1, -1};
+    Qt::Orientation m_thumbnailsOrientation = Qt::Vertical;
+    QGraphicsScene* m_thumbnailsScene = nullptr;
+
+    std::unique_ptr<QAbstractItemModel> m_outlineModel;
+    std::unique_ptr<QAbstractItemModel> m_propertiesModel;
+
+    bool m_centeringOnHighlight = false;
+    QPersistentModelIndex m_currentResult;
+    SearchTask* m_searchTask = nullptr;
+
+    Settings* const m_settings;
+};
+
+} // namespace zelmora
