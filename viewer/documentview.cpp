@@ -184,6 +184,8 @@ bool DocumentView::refresh()
 
     m_wasModified = false;
     m_currentPage = qMin(m_currentPage, int(pages.size()));
+    // QFileInfo answers from what it read at open; the file properties describe the new file.
+    m_fileInfo.refresh();
 
     installDocument(std::move(document), pages);
     applyExpandedPaths(m_outlineModel.get(), expandedPaths, QModelIndex(), QByteArray());
@@ -200,6 +202,8 @@ bool DocumentView::refresh()
 
 void DocumentView::onAutoRefreshTimeout()
 {
+    // A cached QFileInfo would still report the file that was there at open.
+    m_fileInfo.refresh();
     if (m_fileInfo.exists()) {
         refresh();
     } else {
