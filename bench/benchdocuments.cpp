@@ -36,9 +36,7 @@ std::unique_ptr<BenchDocuments> BenchDocuments::open(const QString& filePath)
     }
 
     Poppler::Document& popplerDocument = *documents->m_popplerDocument;
-    popplerDocument.setRenderHint(Poppler::Document::Antialiasing, true);
-    popplerDocument.setRenderHint(Poppler::Document::TextAntialiasing, true);
-    popplerDocument.setRenderBackend(Poppler::Document::SplashBackend);
+    applyDefaultRenderHints(popplerDocument);
 
     const int pageCount = documents->m_document->numberOfPages();
     for (int index = 0; index < pageCount; ++index) {
@@ -50,6 +48,13 @@ std::unique_ptr<BenchDocuments> BenchDocuments::open(const QString& filePath)
         }
     }
     return documents;
+}
+
+void applyDefaultRenderHints(Poppler::Document& document)
+{
+    document.setRenderHint(Poppler::Document::Antialiasing, true);
+    document.setRenderHint(Poppler::Document::TextAntialiasing, true);
+    document.setRenderBackend(Poppler::Document::SplashBackend);
 }
 
 double timedSeconds(const std::function<bool()>& run)

@@ -49,6 +49,10 @@ private:
     std::vector<std::unique_ptr<Poppler::Page>> m_popplerPages;
 };
 
+// The render hints and back end with which the document model opens PDF files by default, for a
+// document that Poppler opened directly.
+void applyDefaultRenderHints(Poppler::Document& document);
+
 // Seconds taken by `run`, or a negative number when it reported failure.
 double timedSeconds(const std::function<bool()>& run);
 

@@ -1,18 +1,13 @@
 #include "pipelineview.h"
 
+#include "drawnpages.h"
 #include "pageitem.h"
-#include "pixmapcache.h"
 #include "renderlog.h"
 #include "settings.h"
 #include "singlepagelayout.h"
 
-#include <QCoreApplication>
-#include <QDeadlineTimer>
-#include <QEvent>
 #include <QGraphicsScene>
 #include <QGraphicsView>
-#include <QRegion>
-#include <QTimer>
 
 namespace zelmora::Bench {
 
@@ -36,8 +31,7 @@ RenderParameters renderParameters(qreal scaleFactor)
 
 PipelineView::PipelineView(const std::vector<Model::Page*>& pages, const RenderLog* log,
                            const QSize& viewportSize)
-    : m_log(log)
-    , m_viewportSize(viewportSize)
+    : m_viewportSize(viewportSize)
     , m_layout(std::make_unique<SinglePageLayout>())
     , m_scene(std::make_unique<QGraphicsScene>())
     , m_view(std::make_unique<QGraphicsView>(m_scene.get()))
@@ -54,7 +48,20 @@ PipelineView::PipelineView(const std::vector<Model::Page*>& pages, const RenderL
     m_view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_view->setBackgroundBrush(Qt::darkGray);
     m_view->resize(viewportSize);
-    m_view->viewport()->installEventFilter(this);
+
+    m_drawnPages = std::make_unique<DrawnPages>(m_view.get(), [log](const PageItem& item) {
+        const RenderParameters& parameters = item.renderParameters();
+        const qreal renderResolution
+            = parameters.resolutionX() * parameters.devicePixelRatio() * parameters.scaleFactor();
+        QList<QRect> rects;
+        for (const RenderRequest& request : log->requests()) {
+            if (request.pageIndex == item.index() && !request.rect.isNull()
+                && qFuzzyCompare(request.horizontalResolution, renderResolution)) {
+                rects.append(request.rect);
+            }
+        }
+        return rects;
+    });
 }
 
 PipelineView::~PipelineView() = default;
@@ -111,70 +118,7 @@ void PipelineView::scrollToPage(int index)
 
 bool PipelineView::waitUntilDrawn(int timeoutMilliseconds)
 {
-    const int paintsBefore = m_paintCount;
-    m_view->viewport()->repaint();
-
-    // Tiles that wait repaint every 100 ms by themselves; this timer keeps the loop waking even
-    // if something drawn were never noticed, so that the deadline always gets checked.
-    QTimer wakeUp;
-    wakeUp.start(100);
-    const QDeadlineTimer deadline(timeoutMilliseconds);
-    while (m_paintCount == paintsBefore || !visiblePagesDrawn()) {
-        if (deadline.hasExpired()) {
-            return false;
-        }
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    }
-    return true;
-}
-
-bool PipelineView::eventFilter(QObject* watched, QEvent* event)
-{
-    if (event->type() == QEvent::Paint) {
-        ++m_paintCount;
-    }
-    return QObject::eventFilter(watched, event);
-}
-
-bool PipelineView::visiblePagesDrawn() const
-{
-    const QRectF visible(m_view->mapToScene(QPoint(0, 0)), QSizeF(m_viewportSize));
-    for (const PageItem* item : std::as_const(m_items)) {
-        const QRectF bounds = item->uncroppedBoundingRect();
-        const QRectF part = item->mapRectFromScene(visible).intersected(bounds);
-        if (part.isEmpty()) {
-            continue;
-        }
-        const QRect tileArea(0, 0, int(bounds.width()), int(bounds.height()));
-        if (!isDrawn(item, part.translated(-bounds.topLeft()).toAlignedRect() & tileArea)) {
-            return false;
-        }
-    }
-    return true;
-}
-
-bool PipelineView::isDrawn(const PageItem* item, const QRect& visibleRect) const
-{
-    const RenderParameters& parameters = item->renderParameters();
-    const qreal renderResolution
-        = parameters.resolutionX() * parameters.devicePixelRatio() * parameters.scaleFactor();
-    const QRectF bounds = item->uncroppedBoundingRect();
-
-    QList<QRect> candidates {QRect(0, 0, int(bounds.width()), int(bounds.height()))};
-    for (const RenderRequest& request : m_log->requests()) {
-        if (request.pageIndex == item->index() && !request.rect.isNull()
-            && qFuzzyCompare(request.horizontalResolution, renderResolution)) {
-            candidates.append(request.rect);
-        }
-    }
-
-    QRegion uncovered(visibleRect);
-    for (const QRect& rect : std::as_const(candidates)) {
-        if (pixmapCache().contains(pixmapCacheKey(item, parameters, rect))) {
-            uncovered -= rect;
-        }
-    }
-    return uncovered.isEmpty();
+    return m_drawnPages->waitUntilDrawn(DrawnPages::Repaint::Now, timeoutMilliseconds);
 }
 
 } // namespace zelmora::Bench

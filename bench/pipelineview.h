@@ -4,8 +4,6 @@
 #include <vector>
 
 #include <QList>
-#include <QObject>
-#include <QRect>
 #include <QSize>
 
 class QGraphicsScene;
@@ -22,28 +20,24 @@ class SinglePageLayout;
 
 namespace Bench {
 
+class DrawnPages;
 class RenderLog;
 
 // A document view cut down to what the pipeline benchmark drives: one page item per page,
 // arranged by the single-page layout in a scene shown by a view whose viewport has a fixed size,
 // rendered at 96 dpi and device pixel ratio 1 with a scale fitted to the page width or chosen by
-// zooming, and a way to wait until the visible pages are drawn from their pixmaps.
-//
-// "Drawn" is read off the pixmap cache, which a tile enters only when it paints its pixmap: the
-// visible part of each visible page must be covered by cached tiles under the item's present
-// parameters. The candidate tile rectangles are the whole page and those that the render log
-// holds for the page at its present resolution, so no tiling arithmetic is repeated here.
+// zooming, and a way to wait until the visible pages are drawn from their pixmaps (DrawnPages),
+// whose tile rectangles are those that the render log holds for the page at its present
+// resolution.
 //
 // Owns scene, view, layout and items; the pages and the log belong to the caller and must
 // outlive it. Scene coordinates are the view's pixels (the view never scales). GUI thread only.
-class PipelineView : public QObject
+class PipelineView
 {
-    Q_OBJECT
-
 public:
     PipelineView(const std::vector<Model::Page*>& pages, const RenderLog* log,
                  const QSize& viewportSize);
-    ~PipelineView() override;
+    ~PipelineView();
 
     // Gives every page the scale at which its width fills the viewport, as fit-to-width does.
     void fitToWidth();
@@ -59,22 +53,17 @@ public:
     // drawn from pixmaps. False when that has not happened within the timeout.
     bool waitUntilDrawn(int timeoutMilliseconds = 60000);
 
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
     void setScaleFactors(const std::vector<qreal>& scaleFactors);
     void arrangeItems();
-    bool visiblePagesDrawn() const;
-    bool isDrawn(const PageItem* item, const QRect& visibleRect) const;
 
-    const RenderLog* const m_log;
     // The viewport takes its size only when shown; the scales are fitted before that.
     const QSize m_viewportSize;
     std::unique_ptr<SinglePageLayout> m_layout;
     std::unique_ptr<QGraphicsScene> m_scene;
     std::unique_ptr<QGraphicsView> m_view;
     QList<PageItem*> m_items;
-    int m_paintCount = 0;
+    std::unique_ptr<DrawnPages> m_drawnPages;
 };
 
 } // namespace Bench
