@@ -1,0 +1,184 @@
+#include "openingmeasurements.h"
+
+#include "benchdocuments.h"
+#include "benchview.h"
+#include "document.h"
+#include "documentview.h"
+#include "drawnpages.h"
+#include "page.h"
+#include "pageitem.h"
+#include "pdfdocumentfactory.h"
+#include "thumbnailitem.h"
+
+#include <cstdio>
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QGraphicsScene>
+#include <QImage>
+#include <QProcess>
+#include <QStandardPaths>
+
+#include <poppler-qt6.h>
+
+namespace zelmora::Bench {
+
+namespace {
+
+// qpdf exits with 3 when it succeeded with warnings, as for slightly damaged input it repairs.
+constexpr int qpdfWarnings = 3;
+
+double elapsedSeconds(const QElapsedTimer& timer)
+{
+    return double(timer.nsecsElapsed()) / 1e9;
+}
+
+bool writeWithQpdf(const QString& qpdf, const QStringList& arguments)
+{
+    QProcess process;
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process.start(qpdf, arguments);
+    if (!process.waitForFinished(-1) || process.exitStatus() != QProcess::NormalExit
+        || (process.exitCode() != 0 && process.exitCode() != qpdfWarnings)) {
+        std::fprintf(stderr, "qpdf %s failed\n", qPrintable(arguments.join(QLatin1Char(' '))));
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+std::vector<DocumentLength> documentLengths(const QString& filePath, int pageCount,
+                                            const QString& directory)
+{
+    const QString qpdf = QStandardPaths::findExecutable(QStringLiteral("qpdf"));
+    if (qpdf.isEmpty()) {
+        std::fprintf(stderr, "qpdf was not found; the opening is timed on the file alone\n");
+        return {};
+    }
+
+    std::vector<DocumentLength> lengths;
+    const auto write = [&](int pages, const QStringList& selection) {
+        const QString output = QDir(directory).filePath(QStringLiteral("%1.pdf").arg(pages));
+        if (!writeWithQpdf(qpdf,
+                           QStringList {filePath, QStringLiteral("--pages")} + selection
+                               + QStringList {QStringLiteral("--"), output})) {
+            return false;
+        }
+        lengths.push_back({output, pages});
+        return true;
+    };
+    for (const int divisor : {4, 2, 1}) {
+        const int pages = pageCount / divisor;
+        if (pages >= 1 && (lengths.empty() || lengths.back().pageCount != pages)
+            && !write(pages, {filePath, QStringLiteral("1-%1").arg(pages)})) {
+            return {};
+        }
+    }
+    for (const int copies : {2, 4}) {
+        if (!write(pageCount * copies, QStringList(copies, filePath))) {
+            return {};
+        }
+    }
+    return lengths;
+}
+
+ViewOpening measureViewOpening(const QString& filePath, const QSize& viewSize)
+{
+    DocumentView view;
+    if (!showView(view, viewSize)) {
+        return {};
+    }
+    DrawnPages drawnPages(&view);
+
+    ViewOpening result;
+    QElapsedTimer timer;
+    timer.start();
+    if (!view.open(filePath)) {
+        std::fprintf(stderr, "the view did not open %s\n", qPrintable(filePath));
+        return {};
+    }
+    const double openCall = elapsedSeconds(timer);
+    // The view has to schedule its own paint: forcing one would hide a missing update.
+    if (!drawnPages.waitUntilDrawn(DrawnPages::Repaint::Scheduled)) {
+        std::fprintf(stderr, "the view did not draw the first page of %s\n", qPrintable(filePath));
+        return {};
+    }
+    result.untilDrawn = elapsedSeconds(timer);
+    result.openCall = openCall;
+
+    if (const PageItem* item = pageItem(view, 0)) {
+        const RenderParameters& parameters = item->renderParameters();
+        result.resolution
+            = parameters.resolutionX() * parameters.devicePixelRatio() * parameters.scaleFactor();
+    }
+    return result;
+}
+
+double measureItemCreation(const QString& filePath)
+{
+    QElapsedTimer timer;
+    timer.start();
+    const std::unique_ptr<Model::Document> document(
+        PdfDocumentFactory::instance()->loadDocument(filePath));
+    if (!document) {
+        return -1.0;
+    }
+    const int pageCount = document->numberOfPages();
+    std::vector<std::unique_ptr<Model::Page>> pages;
+    pages.reserve(std::size_t(pageCount));
+    // The scenes own the items and go before the pages they show.
+    QGraphicsScene pageScene;
+    QGraphicsScene thumbnailScene;
+    for (int index = 0; index < pageCount; ++index) {
+        pages.emplace_back(document->page(index));
+        Model::Page* page = pages.back().get();
+        if (page == nullptr) {
+            return -1.0;
+        }
+        pageScene.addItem(new PageItem(page, index));
+        thumbnailScene.addItem(new ThumbnailItem(page, page->label(), index));
+    }
+    return elapsedSeconds(timer);
+}
+
+double measurePopplerOpening(const QString& filePath, qreal resolution)
+{
+    QElapsedTimer timer;
+    timer.start();
+    const std::unique_ptr<Poppler::Document> document = Poppler::Document::load(filePath);
+    if (!document || document->isLocked()) {
+        return -1.0;
+    }
+    applyDefaultRenderHints(*document);
+    const std::unique_ptr<Poppler::Page> page = document->page(0);
+    if (!page || page->renderToImage(resolution, resolution).isNull()) {
+        return -1.0;
+    }
+    return elapsedSeconds(timer);
+}
+
+double secondsPerPage(const std::vector<int>& pageCounts, const std::vector<double>& seconds)
+{
+    const std::size_t count = pageCounts.size();
+    if (count < 2 || seconds.size() != count) {
+        return 0.0;
+    }
+    double meanPages = 0.0;
+    double meanSeconds = 0.0;
+    for (std::size_t index = 0; index < count; ++index) {
+        meanPages += pageCounts[index];
+        meanSeconds += seconds[index];
+    }
+    meanPages /= double(count);
+    meanSeconds /= double(count);
+    double covariance = 0.0;
+    double variance = 0.0;
+    for (std::size_t index = 0; index < count; ++index) {
+        covariance += (pageCounts[index] - meanPages) * (seconds[index] - meanSeconds);
+        variance += (pageCounts[index] - meanPages) * (pageCounts[index] - meanPages);
+    }
+    return variance > 0.0 ? covariance / variance : 0.0;
+}
+
+} // namespace zelmora::Bench

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <vector>
+
+#include <QSize>
+#include <QString>
+
+namespace zelmora::Bench {
+
+// One document that the opening is timed on.
+struct DocumentLength
+{
+    QString filePath;
+    int pageCount = 0;
+};
+
+// The file cut to a quarter and to half its pages, in full, and repeated twice and four times,
+// each written by qpdf into `directory` so that all of them pass through the same writer. qpdf
+// keeps the document catalog (outline, page labels) of the file. Empty, with a message on
+// standard error, when qpdf cannot be run or fails.
+std::vector<DocumentLength> documentLengths(const QString& filePath, int pageCount,
+                                            const QString& directory);
+
+// The fastest of the rounds of one side; negative when a round failed.
+struct ViewOpening
+{
+    // Inside DocumentView::open.
+    double openCall = -1.0;
+    // From calling DocumentView::open until the first page is drawn.
+    double untilDrawn = -1.0;
+    // Pixels per inch at which the view draws the first page.
+    qreal resolution = 0.0;
+};
+
+// Shows an empty document view of `viewSize` and times opening the file in it until the pages
+// it shows are drawn. The view is destroyed afterwards, so every round starts with a new one.
+ViewOpening measureViewOpening(const QString& filePath, const QSize& viewSize);
+
+// What DocumentView::open makes for every page, made the same way without a view: the document
+// through the view's factory, its model pages, a page item and a labelled thumbnail item per
+// page, each in its scene. Seconds, negative on failure.
+double measureItemCreation(const QString& filePath);
+
+// Poppler::Document::load with the model's default render hints and rendering the first page at
+// `resolution`. Seconds, negative on failure.
+double measurePopplerOpening(const QString& filePath, qreal resolution);
+
+// The least-squares slope of seconds over page counts, in seconds per page.
+double secondsPerPage(const std::vector<int>& pageCounts, const std::vector<double>& seconds);
+
+} // namespace zelmora::Bench

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QString>
+
+namespace zelmora {
+
+class DocumentView;
+
+namespace Bench {
+
+class BenchDocuments;
+class DrawnPages;
+
+// One search through the document view, from startSearch until searchFinished.
+struct ViewSearch
+{
+    double seconds = -1.0;
+    // Until the highlight marks the first result, and until the pages then shown are drawn.
+    double firstShown = -1.0;
+    double firstDrawn = -1.0;
+    // The longest gap between ticks of a 1 ms timer on the GUI thread while the search ran.
+    double longestStall = 0.0;
+    int matches = 0;
+};
+
+// Clears the view's results, shows its first page and searches it for `text`, ignoring case.
+// The view must have a document open and be shown; `drawnPages` watches it. Negative seconds
+// when the search did not finish within the timeout or no highlight was found.
+ViewSearch measureViewSearch(DocumentView& view, DrawnPages& drawnPages, const QString& text,
+                             int timeoutMilliseconds);
+
+enum class PopplerSearchKind {
+    // Poppler::Page::search returning every match of a page at once.
+    AllMatches,
+    // One match per call, each continuing after the last, as the document model asks.
+    OneMatchAtATime,
+};
+
+// Every page searched for `text` with Poppler's IgnoreCase flag, one after another on this
+// thread, from the first page on.
+struct PopplerSearch
+{
+    double seconds = -1.0;
+    // Until the first page with a match has been searched.
+    double firstMatch = -1.0;
+    int matches = 0;
+};
+
+PopplerSearch measurePopplerSearch(const BenchDocuments& documents, const QString& text,
+                                   PopplerSearchKind kind);
+
+} // namespace Bench
+
+} // namespace zelmora
