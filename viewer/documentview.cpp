@@ -132,6 +132,9 @@ DocumentView::~DocumentView()
 
 bool DocumentView::open(const QString& filePath)
 {
+    if (m_printing) {
+        return false;
+    }
     std::unique_ptr<Model::Document> document(
         PdfDocumentFactory::instance()->loadDocument(filePath));
     if (!document) {
@@ -168,6 +171,9 @@ bool DocumentView::open(const QString& filePath)
 
 bool DocumentView::refresh()
 {
+    if (m_printing) {
+        return false;
+    }
     std::unique_ptr<Model::Document> document(
         PdfDocumentFactory::instance()->loadDocument(m_fileInfo.filePath()));
     if (!document) {
@@ -202,6 +208,11 @@ bool DocumentView::refresh()
 
 void DocumentView::onAutoRefreshTimeout()
 {
+    // Printing processes events between pages; a reload then would delete the pages it prints.
+    if (m_printing) {
+        m_autoRefreshTimer->start();
+        return;
+    }
     // A cached QFileInfo would still report the file that was there at open.
     m_fileInfo.refresh();
     if (m_fileInfo.exists()) {

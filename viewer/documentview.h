@@ -1,6 +1,7 @@
 #pragma once
 
 #include "global.h"
+#include "printoptions.h"
 #include "renderparameters.h"
 #include "searchview.h"
 
@@ -14,6 +15,8 @@
 
 class QFileSystemWatcher;
 class QGraphicsRectItem;
+class QPainter;
+class QPrinter;
 class QTimer;
 
 namespace zelmora {
@@ -146,6 +149,15 @@ public slots:
     void findResult(const QModelIndex& index);
     void temporaryHighlight(int page, const QRectF& highlight);
 
+    // Prints the printer's page range, all pages when it names none. False when the printer
+    // cannot start, a page cannot be rendered, the user cancels or the view is destroyed
+    // meanwhile; events are processed between pages.
+    bool print(QPrinter* printer, const zelmora::PrintOptions& printOptions = PrintOptions());
+    // Writes the document to the path, replacing a file there only once the whole copy is done.
+    bool save(const QString& filePath, bool withChanges);
+    // One page as an image in a new PDF file of the page's size.
+    bool exportPageToPdf(int pageNumber, const QString& filePath);
+
 protected slots:
     void onAutoRefreshTimeout();
     void onVerticalScrollBarValueChanged();
@@ -197,6 +209,10 @@ private:
     void showCurrentResult();
     void dropStaleResult();
 
+    bool printRange(QPrinter* printer, const PrintOptions& printOptions, int fromPage, int toPage);
+    bool printPage(QPainter& painter, QPrinter* printer, const PrintOptions& printOptions,
+                   const Model::Page& page) const;
+
     QFileSystemWatcher* m_autoRefreshWatcher = nullptr;
     QTimer* m_autoRefreshTimer = nullptr;
     QTimer* m_prefetchTimer = nullptr;
@@ -236,6 +252,10 @@ private:
     bool m_centeringOnHighlight = false;
     QPersistentModelIndex m_currentResult;
     SearchTask* m_searchTask = nullptr;
+
+    // Set while print runs: an automatic reload waits for it and refresh and open refuse, as they
+    // would delete the pages being printed.
+    bool m_printing = false;
 
     Settings* const m_settings;
 };

@@ -47,6 +47,25 @@ QList<QRectF> FakePage::search(const QString&, bool, bool) const
     return m_searchResults;
 }
 
+void FakePage::setCharacters(const QList<Model::TextCharacter>& characters)
+{
+    const std::lock_guard locker(m_mutex);
+    m_characters = characters;
+}
+
+int FakePage::charactersCallCount() const
+{
+    const std::lock_guard locker(m_mutex);
+    return m_charactersCalls;
+}
+
+QList<Model::TextCharacter> FakePage::characters() const
+{
+    const std::lock_guard locker(m_mutex);
+    ++m_charactersCalls;
+    return m_characters;
+}
+
 void FakePage::hold()
 {
     const std::lock_guard locker(m_mutex);

@@ -14,7 +14,8 @@ namespace zelmora::Test {
 // A model page of a given size that renders a flat colour, with black content filling
 // contentRect (page fractions) when one is set. A test can hold its rendering: render() then
 // blocks, after recording the call, until release(); and it can make rendering fail. Its search
-// finds the matches set with setSearchResults(), whatever the text; none at first.
+// finds the matches set with setSearchResults(), whatever the text; none at first. Its characters
+// are those set with setCharacters(), none at first, and it counts the calls for them.
 //
 // render() and search() run on worker threads; every other method belongs to the test's thread.
 class FakePage : public Model::Page
@@ -35,6 +36,8 @@ public:
     void setContentRect(const QRectF& contentRect);
     void setFailing(bool failing);
     void setSearchResults(const QList<QRectF>& results);
+    void setCharacters(const QList<Model::TextCharacter>& characters);
+    int charactersCallCount() const;
 
     // While held, render() blocks once it has recorded its call.
     void hold();
@@ -51,7 +54,7 @@ public:
     QList<Model::Link*> links() const override { return {}; }
     QString text(const QRectF&) const override { return QString(); }
     QString textFromTextBoxes(const QRectF&) const override { return QString(); }
-    QList<Model::TextCharacter> characters() const override { return {}; }
+    QList<Model::TextCharacter> characters() const override;
     QList<QRectF> search(const QString& text, bool matchCase, bool wholeWords) const override;
     QList<Model::Annotation*> annotations() const override { return {}; }
     bool canAddAndRemoveAnnotations() const override { return false; }
@@ -73,6 +76,8 @@ private:
     QRectF m_contentRect;
     bool m_failing = false;
     QList<QRectF> m_searchResults;
+    QList<Model::TextCharacter> m_characters;
+    mutable int m_charactersCalls = 0;
     bool m_held = false;
     mutable QList<RenderCall> m_calls;
 };

@@ -2,6 +2,7 @@
 
 #include "page.h"
 #include "settings.h"
+#include "textorderlog.h"
 #include "tileitem.h"
 
 #include <cmath>
@@ -71,7 +72,12 @@ QRectF PageItem::boundingRect() const
 void PageItem::paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget*)
 {
     paintPage(painter, option->exposedRect);
+    // Building writes the log, so every page shown is reported while it is on.
+    if (textOrderLogEnabled()) {
+        textLayout();
+    }
     paintHighlights(painter);
+    paintTextSelection(painter);
 }
 
 bool PageItem::useTiling() const
@@ -86,10 +92,11 @@ void PageItem::setRenderParameters(const RenderParameters& renderParameters)
         return;
     }
     const RenderParameters& present = m_renderParameters;
-    const bool geometryChanged = present.resolutionX() != renderParameters.resolutionX()
+    const bool transformScaled = present.resolutionX() != renderParameters.resolutionX()
         || present.resolutionY() != renderParameters.resolutionY()
-        || !qFuzzyCompare(present.devicePixelRatio(), renderParameters.devicePixelRatio())
         || !qFuzzyCompare(present.scaleFactor(), renderParameters.scaleFactor());
+    const bool geometryChanged = transformScaled
+        || !qFuzzyCompare(present.devicePixelRatio(), renderParameters.devicePixelRatio());
     const bool rotationChanged = present.rotation() != renderParameters.rotation();
     const bool trimMarginsChanged
         = present.flags().testFlag(TrimMargins) != renderParameters.flags().testFlag(TrimMargins);
@@ -100,6 +107,14 @@ void PageItem::setRenderParameters(const RenderParameters& renderParameters)
 
     m_renderParameters = renderParameters;
 
+    if (rotationChanged) {
+        // Indices into the old order would select other text once the lines run the other way.
+        m_textOrder.clear();
+        clearTextSelection();
+    } else if (transformScaled) {
+        // The same characters come back in the same order, so the selection stays.
+        m_textOrder.clear();
+    }
     if (rotationChanged || geometryChanged) {
         prepareGeometryChange();
         prepareGeometry();

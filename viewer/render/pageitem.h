@@ -1,6 +1,7 @@
 #pragma once
 
 #include "renderparameters.h"
+#include "textorder.h"
 
 #include <memory>
 #include <vector>
@@ -23,12 +24,14 @@ class TileItem;
 
 // Shows one page of a document in a graphics scene: turns the page size and the render parameters
 // into a transform and a bounding rectangle, splits that rectangle into tiles that render on the
-// thread pool, and paints the page with its decorations and search highlights.
+// thread pool, and paints the page with its decorations, search highlights and text selection.
+// It keeps its page's characters in reading order and a selection of them.
 //
 // Coordinates: page points (1/72 inch, origin top-left, y down) map to item coordinates through
 // the page transform, which scales by resolution × zoom / 72 and turns the page clockwise about
 // the origin, so the prepared bounding rectangle starts at a negative corner after a rotation.
-// Page fractions map through the normalised transform.
+// Page fractions map through the normalised transform. The reading order's rectangles are in item
+// coordinates, so it is dropped whenever the page transform changes and rebuilt on next use.
 //
 // Owns its tiles, also those dropped from its grid whose renders have not ended yet; the model
 // page belongs to the view that made the item and must outlive it. GUI thread only; worker
@@ -74,6 +77,24 @@ public:
     bool useTiling() const;
     void updateCropRect();
 
+    // The page's characters in reading order, each the model's record unchanged; built on first
+    // use and kept until the page transform changes. Character indices below index this list.
+    const QList<Model::TextCharacter>& textLayout() const;
+    int characterCount() const;
+    // The character under `point` (item coordinates), or with `nearest` the nearest one on a line
+    // close by; -1 when there is none.
+    int characterIndexAt(const QPointF& point, bool nearest) const;
+
+    // An inclusive range of character indices in either order, stored unchecked; a negative first
+    // index means no selection.
+    void setTextSelection(int from, int to);
+    void clearTextSelection();
+    bool hasTextSelection() const;
+    int textSelectionFirst() const { return m_selectionFirst; }
+    int textSelectionLast() const { return m_selectionLast; }
+    // Lines joined by line breaks, a blank line between paragraphs of one column.
+    QString selectedText() const;
+
 signals:
     void cropRectChanged();
     // `page` is 1-based; `left` and `top` are page fractions, NaN to keep the position.
@@ -87,6 +108,7 @@ public slots:
 protected:
     void paintPage(QPainter* painter, const QRectF& exposedRect);
     void paintHighlights(QPainter* painter) const;
+    void paintTextSelection(QPainter* painter) const;
 
 private:
     friend class TileItem;
@@ -112,6 +134,11 @@ private:
     QTransform m_normalizedTransform;
     QRectF m_boundingRect;
     bool m_tilingForced = false;
+
+    // A cache of the page's text, so even const queries may build it.
+    mutable TextOrder m_textOrder;
+    int m_selectionFirst = -1;
+    int m_selectionLast = -1;
 
     // Column-major when tiled, exactly one tile otherwise.
     std::vector<std::unique_ptr<TileItem>> m_tiles;

@@ -1,0 +1,264 @@
+// The document view's output: printing a page range with a progress dialog, saving the document
+// and exporting one page as a PDF file. Everything runs on the GUI thread; page rendering is
+// serialised with the render tasks by the document's own lock.
+
+#include "document.h"
+#include "documentview.h"
+#include "page.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPointer>
+#include <QPrinter>
+#include <QProgressDialog>
+#include <QSaveFile>
+#include <QTemporaryFile>
+
+namespace zelmora {
+
+namespace {
+
+constexpr qint64 copyBlockSize = 4096;
+
+// The longer side of an exported page renders at this many pixels when the resolution limits
+// allow.
+constexpr qreal exportLongerSide = 4096.0;
+constexpr int minimumExportResolution = 24;
+constexpr int maximumExportResolution = 144;
+constexpr qreal fallbackExportResolution = 72.0;
+
+// The renderer refuses images beyond its size limits, which a large page at a printer's
+// resolution can exceed; the retry halves the resolution and goes no higher than screen quality.
+qreal fallbackPrintResolution(qreal resolution)
+{
+    return qMin(resolution / 2.0, 72.0);
+}
+
+} // namespace
+
+bool DocumentView::print(QPrinter* printer, const PrintOptions& printOptions)
+{
+    if (printer == nullptr || m_pages.isEmpty()) {
+        return false;
+    }
+
+    // Qt reports 0 for both ends when the user chose all pages.
+    const int count = numberOfPages();
+    const int fromPage = printer->fromPage() != 0 ? printer->fromPage() : 1;
+    const int toPage = printer->toPage() != 0 ? printer->toPage() : count;
+    const auto limited = [count](int page) {
+        return qBound(1, page, count);
+    };
+    return printRange(printer, printOptions, limited(fromPage), limited(toPage));
+}
+
+bool DocumentView::printRange(QPrinter* printer, const PrintOptions& printOptions, int fromPage,
+                              int toPage)
+{
+    // A second print started from the events processed between pages would end the first one's
+    // hold on reloading.
+    if (m_printing) {
+        return false;
+    }
+
+    // Not modal: a modal progress dialog processes events inside setValue, where a view destroyed
+    // meanwhile would delete the dialog, its child, in the middle of its own call.
+    auto dialog = std::make_unique<QProgressDialog>(this);
+    dialog->setLabelText(tr("Printing '%1'...").arg(m_fileInfo.completeBaseName()));
+    dialog->setRange(fromPage - 1, toPage);
+
+    QPainter painter;
+    if (!painter.begin(printer)) {
+        return false;
+    }
+
+    // Events run between pages, and they may destroy the view (its tab closed, say). Its
+    // destructor has then deleted the pages and the dialog, so printing stops without touching
+    // anything of the view and abandons the job.
+    const QPointer<DocumentView> alive(this);
+    const auto viewWasDestroyed = [&alive, &dialog, &painter, printer]() {
+        if (!alive.isNull()) {
+            return false;
+        }
+        // The dialog went with the view, its parent; only the pointer to it is given up.
+        static_cast<void>(dialog.release());
+        printer->abort();
+        painter.end();
+        return true;
+    };
+
+    m_printing = true;
+    bool printed = true;
+    for (int index = fromPage - 1; index < toPage; ++index) {
+        dialog->setValue(index);
+        QCoreApplication::processEvents();
+        if (viewWasDestroyed()) {
+            return false;
+        }
+        if (dialog->wasCanceled()) {
+            printed = false;
+            break;
+        }
+
+        // A page that cannot be rendered stops the job rather than printing a blank sheet.
+        if (!printPage(painter, printer, printOptions, *m_pages.at(index))) {
+            printed = false;
+            break;
+        }
+        if (index + 1 < toPage) {
+            printer->newPage();
+        }
+
+        QCoreApplication::processEvents();
+        if (viewWasDestroyed()) {
+            return false;
+        }
+        if (dialog->wasCanceled()) {
+            printed = false;
+            break;
+        }
+    }
+    m_printing = false;
+
+    if (!printed) {
+        printer->abort();
+    }
+    painter.end();
+    return printed;
+}
+
+bool DocumentView::printPage(QPainter& painter, QPrinter* printer, const PrintOptions& printOptions,
+                             const Model::Page& page) const
+{
+    const QSizeF size = page.size();
+    if (size.isEmpty()) {
+        return false;
+    }
+
+    const qreal physicalDpiX = printer->physicalDpiX();
+    const qreal physicalDpiY = printer->physicalDpiY();
+    qreal resolutionX = physicalDpiX;
+    qreal resolutionY = physicalDpiY;
+    QImage image = page.render(resolutionX, resolutionY, Rotation0, QRect());
+    if (image.isNull()) {
+        resolutionX = fallbackPrintResolution(physicalDpiX);
+        resolutionY = fallbackPrintResolution(physicalDpiY);
+        image = page.render(resolutionX, resolutionY, Rotation0, QRect());
+        if (image.isNull()) {
+            return false;
+        }
+    }
+
+    QTransform transform;
+    if (printOptions.fitToPage) {
+        const qreal scale = qMin(printer->width() / (size.width() * physicalDpiX / 72.0),
+                                 printer->height() / (size.height() * physicalDpiY / 72.0));
+        transform.scale(scale, scale);
+    } else {
+        transform.scale(printer->logicalDpiX() / physicalDpiX,
+                        printer->logicalDpiY() / physicalDpiY);
+    }
+    // An image rendered at the lower resolution covers the size the page has at the printer's.
+    transform.scale(physicalDpiX / resolutionX, physicalDpiY / resolutionY);
+
+    painter.save();
+    painter.setTransform(transform);
+    painter.drawImage(QPointF(0.0, 0.0), image);
+    painter.restore();
+    return true;
+}
+
+bool DocumentView::save(const QString& filePath, bool withChanges)
+{
+    if (!m_document || filePath.isEmpty()) {
+        return false;
+    }
+
+    QTemporaryFile temporaryFile;
+    temporaryFile.setFileTemplate(temporaryFile.fileTemplate() + QLatin1Char('.')
+                                  + QFileInfo(filePath).suffix());
+    if (!temporaryFile.open()) {
+        return false;
+    }
+    temporaryFile.close();
+
+    if (!m_document->save(temporaryFile.fileName(), withChanges)) {
+        return false;
+    }
+
+    // The copy goes into a new file beside the target, which replaces the target only once all
+    // of it is written: a failure leaves an existing file as it was and no partial one behind.
+    // A folder in which no new file can be made therefore refuses the save.
+    QFile source(temporaryFile.fileName());
+    QSaveFile target(filePath);
+    if (!source.open(QIODevice::ReadOnly) || !target.open(QIODevice::WriteOnly)) {
+        return false;
+    }
+
+    QByteArray block(copyBlockSize, Qt::Uninitialized);
+    for (;;) {
+        const qint64 read = source.read(block.data(), copyBlockSize);
+        if (read < 0) {
+            return false;
+        }
+        if (read == 0) {
+            break;
+        }
+        if (target.write(block.constData(), read) != read) {
+            return false;
+        }
+    }
+    if (!target.commit()) {
+        return false;
+    }
+
+    if (withChanges) {
+        m_wasModified = false;
+    }
+    return true;
+}
+
+bool DocumentView::exportPageToPdf(int pageNumber, const QString& filePath)
+{
+    if (pageNumber < 1 || pageNumber > numberOfPages() || filePath.isEmpty()) {
+        return false;
+    }
+    const Model::Page* page = m_pages.at(pageNumber - 1);
+    const QSizeF size = page->size();
+    if (size.isEmpty()) {
+        return false;
+    }
+
+    const int resolution
+        = qBound(minimumExportResolution,
+                 qRound(exportLongerSide * 72.0 / qMax(size.width(), size.height())),
+                 maximumExportResolution);
+
+    QPdfWriter writer(filePath);
+    writer.setResolution(resolution);
+    writer.setPageSize(QPageSize(size, QPageSize::Point, QString(), QPageSize::FuzzyMatch));
+    writer.setPageMargins(QMarginsF(), QPageLayout::Point);
+
+    QPainter painter;
+    if (!painter.begin(&writer)) {
+        return false;
+    }
+
+    QImage image = page->render(resolution, resolution, Rotation0, QRect());
+    if (image.isNull()) {
+        image
+            = page->render(fallbackExportResolution, fallbackExportResolution, Rotation0, QRect());
+    }
+    if (image.isNull()) {
+        painter.end();
+        return false;
+    }
+
+    painter.drawImage(QRectF(0.0, 0.0, writer.width(), writer.height()), image);
+    painter.end();
+    return true;
+}
+
+} // namespace zelmora

@@ -1,0 +1,447 @@
+#include "textorder.h"
+
+#include "textorderlog.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+#include <QStringList>
+
+namespace zelmora {
+
+namespace {
+
+bool hasBox(const Model::TextCharacter& character)
+{
+    return character.hasRect && !character.rect.isNull();
+}
+
+double horizontalDistance(const QRectF& a, const QRectF& b)
+{
+    if (a.right() < b.left()) {
+        return b.left() - a.right();
+    }
+    if (b.right() < a.left()) {
+        return a.left() - b.right();
+    }
+    return 0.0;
+}
+
+// Every key compared in turn; the sorts are stable, so equal records keep their order.
+bool byLineThenLeft(const VisualFragment& a, const VisualFragment& b)
+{
+    if (a.line != b.line) {
+        return a.line < b.line;
+    }
+    return a.rect.left() < b.rect.left();
+}
+
+struct Records
+{
+    QList<TextOrderCharacter> characters;
+    QRectF textRect;
+};
+
+Records makeRecords(const QList<Model::TextCharacter>& modelCharacters,
+                    const QTransform& pageTransform)
+{
+    Records records;
+    records.characters.reserve(modelCharacters.size());
+    QRectF lastItemRect;
+    bool boxSeen = false;
+    for (qsizetype index = 0; index < modelCharacters.size(); ++index) {
+        const Model::TextCharacter& character = modelCharacters.at(index);
+        if (hasBox(character)) {
+            lastItemRect = pageTransform.mapRect(character.rect);
+            records.textRect = records.textRect.united(lastItemRect);
+            boxSeen = true;
+        } else if (!boxSeen) {
+            continue;
+        }
+        records.characters.append(
+            {character.text, character.rect, character.hasRect, lastItemRect, int(index)});
+    }
+    return records;
+}
+
+QList<VisualLine> makeVisualLines(QList<TextOrderCharacter> characters)
+{
+    std::stable_sort(characters.begin(), characters.end(),
+                     [](const TextOrderCharacter& a, const TextOrderCharacter& b) {
+                         if (a.itemRect.center().y() != b.itemRect.center().y()) {
+                             return a.itemRect.center().y() < b.itemRect.center().y();
+                         }
+                         if (a.itemRect.left() != b.itemRect.left()) {
+                             return a.itemRect.left() < b.itemRect.left();
+                         }
+                         return a.sourceIndex < b.sourceIndex;
+                     });
+
+    QList<VisualLine> lines;
+    for (const TextOrderCharacter& character : std::as_const(characters)) {
+        if (!lines.isEmpty()) {
+            const QRectF& anchor = lines.last().anchorRect;
+            if (std::abs(anchor.center().y() - character.itemRect.center().y())
+                <= 0.7 * std::max(character.itemRect.height(), anchor.height())) {
+                lines.last().characters.append(character);
+                continue;
+            }
+        }
+        lines.append({{character}, character.itemRect});
+    }
+    return lines;
+}
+
+QList<VisualFragment> cutFragments(const QList<VisualLine>& lines, bool logging,
+                                   QStringList* visualReport)
+{
+    QList<VisualFragment> fragments;
+    for (int lineIndex = 0; lineIndex < lines.size(); ++lineIndex) {
+        QList<TextOrderCharacter> characters = lines.at(lineIndex).characters;
+        std::stable_sort(characters.begin(), characters.end(),
+                         [](const TextOrderCharacter& a, const TextOrderCharacter& b) {
+                             if (a.itemRect.left() != b.itemRect.left()) {
+                                 return a.itemRect.left() < b.itemRect.left();
+                             }
+                             return a.sourceIndex < b.sourceIndex;
+                         });
+        const double threshold = fragmentGapThreshold(characters);
+
+        int number = 0;
+        VisualFragment fragment;
+        const auto close = [&]() {
+            if (logging) {
+                visualReport->append(
+                    QStringLiteral("VISUAL line=%1 fragment=%2 threshold=%3 rect=(%4) text=\"%5\"")
+                        .arg(lineIndex)
+                        .arg(number)
+                        .arg(threshold, 0, 'f', 2)
+                        .arg(formatLogRect(fragment.rect), formatLogText(fragment)));
+            }
+            fragments.append(std::exchange(fragment, VisualFragment()));
+            ++number;
+        };
+        for (const TextOrderCharacter& character : std::as_const(characters)) {
+            if (!fragment.characters.isEmpty()
+                && horizontalDistance(fragment.rect, character.itemRect) > threshold) {
+                close();
+            }
+            fragment.characters.append(character);
+            fragment.line = lineIndex;
+            fragment.rect = fragment.rect.isNull() ? character.itemRect
+                                                   : fragment.rect.united(character.itemRect);
+        }
+        close();
+    }
+    return fragments;
+}
+
+ColumnSplit findColumnSplit(const QList<VisualFragment>& fragments, const QRectF& textRect,
+                            double medianHeight)
+{
+    ColumnSplit split;
+    split.textRect = textRect;
+    split.medianHeight = medianHeight;
+    const double width = textRect.width();
+    if (width <= 0.0 || medianHeight <= 0.0) {
+        return split;
+    }
+
+    const double minimumGap = std::max(0.025 * width, 1.2 * medianHeight);
+    QList<double> splits;
+    double evidenceTop = 0.0;
+    double evidenceBottom = 0.0;
+    // The fragments come line by line, so each line is one run of the list.
+    for (qsizetype begin = 0, end = 0; begin < fragments.size(); begin = end) {
+        end = begin + 1;
+        while (end < fragments.size() && fragments.at(end).line == fragments.at(begin).line) {
+            ++end;
+        }
+        QList<QRectF> rects;
+        for (qsizetype index = begin; index < end; ++index) {
+            rects.append(fragments.at(index).rect);
+        }
+        std::stable_sort(rects.begin(), rects.end(),
+                         [](const QRectF& a, const QRectF& b) { return a.left() < b.left(); });
+        for (qsizetype index = 1; index < rects.size(); ++index) {
+            const QRectF& a = rects.at(index - 1);
+            const QRectF& b = rects.at(index);
+            if (b.left() - a.right() >= minimumGap && a.width() >= 0.3 * width
+                && b.width() >= 0.3 * width) {
+                evidenceTop = splits.isEmpty() ? std::min(a.top(), b.top())
+                                               : std::min({evidenceTop, a.top(), b.top()});
+                evidenceBottom = splits.isEmpty()
+                    ? std::max(a.bottom(), b.bottom())
+                    : std::max({evidenceBottom, a.bottom(), b.bottom()});
+                splits.append((a.right() + b.left()) * 0.5);
+            }
+        }
+    }
+
+    // Two wide gaps may be chance, such as a table row or two; three make columns.
+    if (splits.size() >= 3) {
+        std::sort(splits.begin(), splits.end());
+        split.twoColumns = true;
+        split.x = splits.at(splits.size() / 2);
+        split.regionTop = evidenceTop;
+        split.regionBottom = evidenceBottom;
+    }
+    return split;
+}
+
+QList<QRectF> twoColumnRects(const QList<VisualFragment>& fragments)
+{
+    QList<QRectF> columnRects(2);
+    for (const VisualFragment& fragment : fragments) {
+        if (!fragment.spanning && (fragment.column == 0 || fragment.column == 1)) {
+            columnRects[fragment.column] = columnRects.at(fragment.column).united(fragment.rect);
+        }
+    }
+    // A little room on either side, so that a pointer just beside a column still finds it.
+    for (QRectF& rect : columnRects) {
+        if (!rect.isNull()) {
+            rect.adjust(-6.0, 0.0, 6.0, 0.0);
+        }
+    }
+    return columnRects;
+}
+
+QList<VisualFragment> readingOrder(const QList<VisualFragment>& fragments, const ColumnSplit& split)
+{
+    if (!split.twoColumns) {
+        QList<VisualFragment> ordered = fragments;
+        std::stable_sort(ordered.begin(), ordered.end(), byLineThenLeft);
+        return ordered;
+    }
+
+    QList<VisualFragment> groups[4];
+    for (const VisualFragment& fragment : fragments) {
+        if (fragment.spanning) {
+            groups[fragment.rect.bottom() < split.regionTop ? 0 : 3].append(fragment);
+        } else {
+            groups[fragment.column == 1 ? 2 : 1].append(fragment);
+        }
+    }
+    QList<VisualFragment> ordered;
+    ordered.reserve(fragments.size());
+    for (QList<VisualFragment>& group : groups) {
+        std::stable_sort(group.begin(), group.end(), byLineThenLeft);
+        ordered.append(group);
+    }
+    return ordered;
+}
+
+} // namespace
+
+void TextOrder::clear()
+{
+    m_characters.clear();
+    m_lines.clear();
+    m_columnRects.clear();
+    m_valid = false;
+}
+
+void TextOrder::build(const QList<Model::TextCharacter>& modelCharacters,
+                      const QTransform& pageTransform, int pageNumber)
+{
+    clear();
+    const bool logging = textOrderLogEnabled();
+    QStringList visualReport;
+    QStringList orderReport;
+
+    const Records records = makeRecords(modelCharacters, pageTransform);
+    const QList<VisualLine> visualLines = makeVisualLines(records.characters);
+    const QList<VisualFragment> fragments = cutFragments(visualLines, logging, &visualReport);
+
+    const ColumnSplit split
+        = findColumnSplit(fragments, records.textRect, medianCharacterHeight(records.characters));
+    QList<VisualFragment> assigned;
+    for (const VisualFragment& fragment : fragments) {
+        assignColumns(fragment, split, &assigned, &m_columnRects);
+    }
+    if (split.twoColumns) {
+        m_columnRects = twoColumnRects(assigned);
+    }
+
+    m_characters.reserve(records.characters.size());
+    for (const VisualFragment& fragment : readingOrder(assigned, split)) {
+        const int first = int(m_characters.size());
+        for (const TextOrderCharacter& character : fragment.characters) {
+            m_characters.append({character.text, character.sourceRect, character.hasRect});
+        }
+        const int last = int(m_characters.size()) - 1;
+        if (last < first) {
+            continue;
+        }
+        m_lines.append({fragment.rect, first, last, fragment.column});
+        if (logging) {
+            orderReport.append(
+                QStringLiteral("ORDER column=%1 line=%2 range=%3-%4 rect=(%5) text=\"%6\"")
+                    .arg(fragment.column)
+                    .arg(m_lines.size() - 1)
+                    .arg(first)
+                    .arg(last)
+                    .arg(formatLogRect(fragment.rect), formatLogText(fragment)));
+        }
+    }
+
+    if (logging) {
+        QList<int> columnOrder;
+        for (int column = 0; column < m_columnRects.size(); ++column) {
+            columnOrder.append(column);
+        }
+        writeTextOrderLog(pageNumber, int(modelCharacters.size()), int(records.characters.size()),
+                          int(visualLines.size()), int(assigned.size()), m_columnRects, columnOrder,
+                          visualReport, orderReport);
+    }
+    m_valid = true;
+}
+
+double fragmentGapThreshold(const QList<TextOrderCharacter>& characters)
+{
+    double height = 0.0;
+    for (const TextOrderCharacter& character : characters) {
+        height = std::max(height, character.itemRect.height());
+    }
+
+    QList<double> gaps;
+    for (qsizetype index = 1; index < characters.size(); ++index) {
+        const double gap
+            = horizontalDistance(characters.at(index - 1).itemRect, characters.at(index).itemRect);
+        if (gap > 0.5) {
+            gaps.append(gap);
+        }
+    }
+    double median = 0.0;
+    if (!gaps.isEmpty()) {
+        std::sort(gaps.begin(), gaps.end());
+        median = gaps.at(gaps.size() / 2);
+    }
+    return std::max(3.0 * median, 1.2 * height);
+}
+
+double medianCharacterHeight(const QList<TextOrderCharacter>& characters)
+{
+    QList<double> heights;
+    for (const TextOrderCharacter& character : characters) {
+        if (character.hasRect && !character.itemRect.isNull()) {
+            heights.append(character.itemRect.height());
+        }
+    }
+    if (heights.isEmpty()) {
+        return 0.0;
+    }
+    std::sort(heights.begin(), heights.end());
+    return heights.at(heights.size() / 2);
+}
+
+void assignColumns(const VisualFragment& fragment, const ColumnSplit& split,
+                   QList<VisualFragment>* output, QList<QRectF>* columnRects)
+{
+    if (!split.twoColumns) {
+        VisualFragment assigned = fragment;
+        assigned.column = 0;
+        assigned.spanning = false;
+        output->append(assigned);
+        *columnRects = {split.textRect};
+        return;
+    }
+
+    const QRectF& rect = fragment.rect;
+    const bool crossing = rect.left() < split.x && rect.right() > split.x;
+    if (crossing) {
+        const double centreY = rect.center().y();
+        const bool inRegion = split.regionTop - 2.0 * split.medianHeight <= centreY
+            && centreY <= split.regionBottom + 2.0 * split.medianHeight;
+        if (inRegion) {
+            // Two columns whose lines nearly touch read as one fragment; split them again.
+            const QList<VisualFragment> runs = splitFragmentAtColumn(fragment, split.x);
+            if (runs.size() >= 2) {
+                output->append(runs);
+                return;
+            }
+        }
+        VisualFragment spanning = fragment;
+        spanning.column = -1;
+        spanning.spanning = true;
+        output->append(spanning);
+        return;
+    }
+
+    VisualFragment assigned = fragment;
+    assigned.column = rect.center().x() >= split.x ? 1 : 0;
+    assigned.spanning = false;
+    output->append(assigned);
+}
+
+QList<VisualFragment> splitFragmentAtColumn(const VisualFragment& fragment, double x)
+{
+    QList<VisualFragment> runs;
+    const QList<TextOrderCharacter>& characters = fragment.characters;
+    for (qsizetype begin = 0, end = 0; begin < characters.size(); begin = end) {
+        const bool left = x > characters.at(begin).itemRect.center().x();
+        end = begin + 1;
+        while (end < characters.size() && (x > characters.at(end).itemRect.center().x()) == left) {
+            ++end;
+        }
+        VisualFragment run;
+        run.characters = characters.mid(begin, end - begin);
+        run.rect = unitedCharacterRect(fragment, int(begin), int(end - 1));
+        run.line = fragment.line;
+        run.column = left ? 0 : 1;
+        run.spanning = false;
+        runs.append(run);
+    }
+    return runs;
+}
+
+QRectF unitedCharacterRect(const VisualFragment& fragment, int first, int last)
+{
+    QRectF united;
+    for (int index = std::max(first, 0); index <= last && index < int(fragment.characters.size());
+         ++index) {
+        const TextOrderCharacter& character = fragment.characters.at(index);
+        if (character.hasRect && !character.itemRect.isNull()) {
+            united = united.united(character.itemRect);
+        }
+    }
+    return united;
+}
+
+QString textOfCharacterRange(const QList<Model::TextCharacter>& characters,
+                             const QTransform& pageTransform, int first, int last)
+{
+    QString text;
+    QRectF previousBox;
+    bool hasPreviousBox = false;
+    bool pendingBlank = false;
+    for (int index = std::max(first, 0); index <= last && index < int(characters.size()); ++index) {
+        const Model::TextCharacter& character = characters.at(index);
+        if (character.text.trimmed().isEmpty()) {
+            pendingBlank = true;
+            continue;
+        }
+        if (!hasBox(character)) {
+            continue;
+        }
+        const QRectF box = pageTransform.mapRect(character.rect);
+        if (hasPreviousBox
+            && (pendingBlank
+                || box.left() - previousBox.right()
+                    > 0.35 * std::max(box.height(), previousBox.height()))
+            && !text.endsWith(QLatin1Char(' '))) {
+            text.append(QLatin1Char(' '));
+        }
+        text.append(character.text);
+        previousBox = box;
+        hasPreviousBox = true;
+        pendingBlank = false;
+    }
+    while (text.endsWith(QLatin1Char(' '))) {
+        text.chop(1);
+    }
+    return text;
+}
+
+} // namespace zelmora

@@ -1,0 +1,111 @@
+#pragma once
+
+#include "textcharacter.h"
+
+#include <QList>
+#include <QRectF>
+#include <QString>
+#include <QTransform>
+
+namespace zelmora {
+
+// A model character while the reading order is worked out. Characters without a box borrow the
+// item rect of the last boxed character before them in model order, so that they travel with it.
+struct TextOrderCharacter
+{
+    QString text;
+    QRectF sourceRect;
+    bool hasRect = false;
+    QRectF itemRect;
+    int sourceIndex = 0;
+};
+
+// Characters sharing one baseline band; the anchor is the first character's item rect, against
+// which every later candidate is measured so that a slanted run cannot drift down the page.
+struct VisualLine
+{
+    QList<TextOrderCharacter> characters;
+    QRectF anchorRect;
+};
+
+// A piece of a visual line between wide gaps. Column 0 is the left, 1 the right, -1 a fragment
+// that spans both columns or has not been assigned yet.
+struct VisualFragment
+{
+    QList<TextOrderCharacter> characters;
+    QRectF rect;
+    int line = -1;
+    int column = -1;
+    bool spanning = false;
+};
+
+// One emitted fragment: inclusive indices into the ordered characters, rect in item coordinates.
+struct OrderedLine
+{
+    QRectF rect;
+    int first = 0;
+    int last = -1;
+    int column = 0;
+};
+
+// What the whole page tells about its columns, shared by every fragment's column assignment.
+struct ColumnSplit
+{
+    bool twoColumns = false;
+    double x = 0.0;
+    QRectF textRect;
+    double regionTop = 0.0;
+    double regionBottom = 0.0;
+    double medianHeight = 0.0;
+};
+
+// The characters of one page in reading order: visual lines cut into fragments at wide gaps, a
+// header above two columns, the left column, the right column, then the rest.
+//
+// Rectangles of lines and columns are in item coordinates, those of the characters stay in page
+// points, so a built order belongs to the page transform it was built with. Owned by value by its
+// page item; GUI thread only.
+class TextOrder
+{
+public:
+    bool isValid() const { return m_valid; }
+    const QList<Model::TextCharacter>& characters() const { return m_characters; }
+    const QList<OrderedLine>& lines() const { return m_lines; }
+    // Empty without characters, one entry on a one-column page, left and right otherwise.
+    const QList<QRectF>& columnRects() const { return m_columnRects; }
+
+    void clear();
+    // `pageNumber` is 1-based and only names the page in the text-order log.
+    void build(const QList<Model::TextCharacter>& modelCharacters, const QTransform& pageTransform,
+               int pageNumber);
+
+private:
+    QList<Model::TextCharacter> m_characters;
+    QList<OrderedLine> m_lines;
+    QList<QRectF> m_columnRects;
+    bool m_valid = false;
+};
+
+// The widest gap between neighbours that still keeps a line's characters together; the
+// characters sorted from left to right.
+double fragmentGapThreshold(const QList<TextOrderCharacter>& characters);
+
+// The upper median of the boxed characters' heights, 0 when none has a box.
+double medianCharacterHeight(const QList<TextOrderCharacter>& characters);
+
+// Appends the fragment, split or marked as spanning where it crosses the columns, to `output`.
+// On a one-column page also makes `columnRects` the text rect alone.
+void assignColumns(const VisualFragment& fragment, const ColumnSplit& split,
+                   QList<VisualFragment>* output, QList<QRectF>* columnRects);
+
+// The runs of characters on either side of `x`, in character order.
+QList<VisualFragment> splitFragmentAtColumn(const VisualFragment& fragment, double x);
+
+// The union of the boxed item rects of characters first .. last; null when none has a box.
+QRectF unitedCharacterRect(const VisualFragment& fragment, int first, int last);
+
+// The text of ordered characters first .. last with a space for every blank entry or wide gap.
+QString textOfCharacterRange(const QList<Model::TextCharacter>& characters,
+                             const QTransform& pageTransform, int first, int last);
+
+} // namespace zelmora
