@@ -1,5 +1,8 @@
 #include "pdfbuilder.h"
 
+#include "pdfinteractivewriter.h"
+#include "pdfsyntax.h"
+
 #include <array>
 
 #include <QFile>
@@ -18,80 +21,11 @@ constexpr std::array<int, 95> helveticaWidths {
     667, 611, 278, 278, 278, 469, 556, 333, 556, 556, 500, 556, 556, 278,  556, 556, 222, 222, 500,
     222, 833, 556, 556, 556, 556, 333, 500, 278, 556, 500, 722, 500, 500,  500, 334, 260, 334, 584};
 
-// Objects numbered from 1 in the order reserved; bodies may be filled in later, so that objects
-// can refer to each other before all of them are written.
-struct ObjectTable
-{
-    int reserve()
-    {
-        bodies.append(QByteArray());
-        return int(bodies.size());
-    }
-
-    int add(const QByteArray& body)
-    {
-        const int number = reserve();
-        set(number, body);
-        return number;
-    }
-
-    void set(int number, const QByteArray& body) { bodies[number - 1] = body; }
-
-    QList<QByteArray> bodies;
-};
-
-QByteArray ref(int number)
-{
-    return QByteArray::number(number) + " 0 R";
-}
-
-QByteArray number(qreal value)
-{
-    QByteArray text = QByteArray::number(value, 'f', 3);
-    while (text.endsWith('0')) {
-        text.chop(1);
-    }
-    if (text.endsWith('.')) {
-        text.chop(1);
-    }
-    return text == "-0" ? QByteArray("0") : text;
-}
-
-QByteArray literalString(const QByteArray& bytes)
-{
-    QByteArray escaped;
-    for (const char byte : bytes) {
-        if (byte == '\\' || byte == '(' || byte == ')') {
-            escaped.append('\\');
-        }
-        escaped.append(byte);
-    }
-    return '(' + escaped + ')';
-}
-
-// ASCII as a literal string, anything else as UTF-16BE with a byte-order mark.
-QByteArray textString(const QString& text)
-{
-    bool ascii = true;
-    for (const QChar character : text) {
-        ascii = ascii && character.unicode() < 0x80;
-    }
-    if (ascii) {
-        return literalString(text.toLatin1());
-    }
-
-    QByteArray utf16 {"\xFE\xFF"};
-    for (const QChar character : text) {
-        utf16.append(char(character.unicode() >> 8));
-        utf16.append(char(character.unicode() & 0xFF));
-    }
-    return '<' + utf16.toHex() + '>';
-}
-
-QByteArray stream(const QByteArray& data)
-{
-    return "<< /Length " + QByteArray::number(data.size()) + " >>\nstream\n" + data + "\nendstream";
-}
+using PdfSyntax::literalString;
+using PdfSyntax::number;
+using PdfSyntax::ref;
+using PdfSyntax::stream;
+using PdfSyntax::textString;
 
 QByteArray fontObject()
 {
@@ -137,8 +71,8 @@ QByteArray remoteGoTo(const QString& fileName, const PdfBuilder::Destination& de
 
 // Writes the siblings with their descendants and returns how many objects that made; `links`
 // receives the /First and /Last entries for the parent.
-int addOutlineItems(ObjectTable& objects, const QList<PdfBuilder::OutlineItem>& items, int parent,
-                    const QList<int>& pageObjects, QByteArray& links)
+int addOutlineItems(PdfObjectTable& objects, const QList<PdfBuilder::OutlineItem>& items,
+                    int parent, const QList<int>& pageObjects, QByteArray& links)
 {
     QList<int> numbers;
     for (qsizetype index = 0; index < items.size(); ++index) {
@@ -174,7 +108,7 @@ int addOutlineItems(ObjectTable& objects, const QList<PdfBuilder::OutlineItem>& 
     return count;
 }
 
-QByteArray serialise(const ObjectTable& objects, int catalog, int info)
+QByteArray serialise(const PdfObjectTable& objects, int catalog, int info)
 {
     QByteArray out {"%PDF-1.7\n%\xE2\xE3\xCF\xD3\n"};
     QList<qsizetype> offsets;
@@ -201,7 +135,7 @@ QByteArray serialise(const ObjectTable& objects, int catalog, int info)
 
 int PdfBuilder::addPage(const QSizeF& size, int rotate)
 {
-    m_pages.append({size, rotate, {}, {}});
+    m_pages.append({size, rotate, {}, {}, {}, {}});
     return int(m_pages.size()) - 1;
 }
 
@@ -250,6 +184,21 @@ void PdfBuilder::addLaunchLink(int page, const QRectF& area, const QString& file
     m_pages[page].links.append({area, ActionKind::Launch, {}, fileName});
 }
 
+void PdfBuilder::addAnnotation(int page, const Annotation& annotation)
+{
+    m_pages[page].annotations.append(annotation);
+}
+
+void PdfBuilder::addFormField(int page, const FormField& field)
+{
+    m_pages[page].fields.append(field);
+}
+
+void PdfBuilder::addRadioGroup(int page, const RadioGroup& group)
+{
+    m_pages[page].fields.append(group);
+}
+
 void PdfBuilder::setOutline(const QList<OutlineItem>& items)
 {
     m_outline = items;
@@ -283,7 +232,7 @@ qreal PdfBuilder::textWidth(const QString& text, qreal fontSize)
 
 QByteArray PdfBuilder::toPdf() const
 {
-    ObjectTable objects;
+    PdfObjectTable objects;
     const int catalog = objects.reserve();
     const int pageTree = objects.reserve();
     const int font = objects.add(fontObject());
@@ -293,6 +242,7 @@ QByteArray PdfBuilder::toPdf() const
         pageObjects.append(objects.reserve());
     }
 
+    PdfInteractiveWriter interactive(objects, font);
     QByteArray kids;
     for (qsizetype index = 0; index < m_pages.size(); ++index) {
         const PageSpec& page = m_pages.at(index);
@@ -321,6 +271,16 @@ QByteArray PdfBuilder::toPdf() const
                                   + ' ' + number(height - area.bottom()) + ' '
                                   + number(area.right()) + ' ' + number(height - area.top())
                                   + "] /Border [0 0 0] /A << " + action + " >> >>"));
+        }
+        for (const Annotation& annotation : page.annotations) {
+            annotations += interactive.write(annotation, height);
+        }
+        for (const std::variant<FormField, RadioGroup>& field : page.fields) {
+            annotations += std::visit(
+                [&](const auto& spec) {
+                    return interactive.write(spec, pageObjects.at(index), height);
+                },
+                field);
         }
 
         QByteArray dictionary = "<< /Type /Page /Parent " + ref(pageTree) + " /MediaBox [0 0 "
@@ -367,6 +327,7 @@ QByteArray PdfBuilder::toPdf() const
     if (!m_pageLayout.isEmpty()) {
         root += " /PageLayout /" + m_pageLayout;
     }
+    root += interactive.acroForm();
     objects.set(catalog, root + " >>");
 
     int info = 0;

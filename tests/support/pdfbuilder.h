@@ -1,6 +1,7 @@
 #pragma once
 
 #include <optional>
+#include <variant>
 
 #include <QByteArray>
 #include <QList>
@@ -46,6 +47,61 @@ public:
         QString fileName;
     };
 
+    enum class AnnotationKind { Note, Highlight, Square, FileAttachment };
+
+    struct Annotation
+    {
+        AnnotationKind kind = AnnotationKind::Note;
+        QRectF area;
+        QString contents;
+        // A file attachment's file specification names `fileName` and embeds `data`.
+        QString fileName;
+        QByteArray data;
+    };
+
+    enum class FieldKind {
+        Text,
+        MultilineText,
+        PasswordText,
+        FileSelect,
+        CheckBox,
+        PushButton,
+        ComboBox,
+        ListBox,
+        Signature
+    };
+
+    // One field with one widget.
+    struct FormField
+    {
+        FieldKind kind = FieldKind::Text;
+        QString name;
+        QRectF area;
+        // The value of a text field.
+        QString text;
+        // -1 writes no /MaxLen.
+        int maximumLength = -1;
+        // The items of a choice field and the indices of those chosen.
+        QStringList choices;
+        QList<int> selected;
+        bool multiSelect = false;
+        // The state of a check box.
+        bool checked = false;
+        bool hidden = false;
+        bool readOnly = false;
+    };
+
+    // A radio-button field `name` whose buttons are fields of their own, named "1", "2", ...
+    // after their place in `areas`, with the same names as their on-states; so each lists the
+    // others as siblings.
+    struct RadioGroup
+    {
+        QString name;
+        QList<QRectF> areas;
+        // 0-based index of the button that is on; -1 for none.
+        int checked = -1;
+    };
+
     static constexpr QSizeF letter {612.0, 792.0};
 
     // Returns the new page's 0-based index. `rotate` becomes the page's /Rotate entry.
@@ -66,6 +122,11 @@ public:
                            const Destination& destination);
     void addUriLink(int page, const QRectF& area, const QString& uri);
     void addLaunchLink(int page, const QRectF& area, const QString& fileName);
+
+    // Annotations and form fields follow the links in a page's /Annots, in the order added.
+    void addAnnotation(int page, const Annotation& annotation);
+    void addFormField(int page, const FormField& field);
+    void addRadioGroup(int page, const RadioGroup& group);
 
     void setOutline(const QList<OutlineItem>& items);
 
@@ -106,6 +167,8 @@ private:
         int rotate = 0;
         QByteArray content;
         QList<LinkSpec> links;
+        QList<Annotation> annotations;
+        QList<std::variant<FormField, RadioGroup>> fields;
     };
 
     struct LabelSpec
