@@ -1,10 +1,16 @@
 #include "pdfpage.h"
 
 #include "link.h"
+#include "messagebox.h"
+#include "pdfannotation.h"
 #include "pdfdestination.h"
+#include "pdfformfield.h"
 
+#include <QCoreApplication>
 #include <QMutexLocker>
 
+#include <poppler-annotation.h>
+#include <poppler-form.h>
 #include <poppler-qt6.h>
 
 namespace zelmora::Model {
@@ -64,6 +70,39 @@ Link* convertLink(const Poppler::Link& popplerLink)
     }
 
     return link.release();
+}
+
+bool isEditableAnnotation(const Poppler::Annotation& annotation)
+{
+    switch (annotation.subType()) {
+    case Poppler::Annotation::AText:
+    case Poppler::Annotation::AHighlight:
+    case Poppler::Annotation::AFileAttachment:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Visible, writable fields of the kinds that have an editing widget.
+bool isEditableField(const Poppler::FormField& field)
+{
+    if (!field.isVisible() || field.isReadOnly()) {
+        return false;
+    }
+
+    switch (field.type()) {
+    case Poppler::FormField::FormText:
+        return static_cast<const Poppler::FormFieldText&>(field).textType()
+            != Poppler::FormFieldText::FileSelect;
+    case Poppler::FormField::FormChoice:
+        return true;
+    case Poppler::FormField::FormButton:
+        return static_cast<const Poppler::FormFieldButton&>(field).buttonType()
+            != Poppler::FormFieldButton::Push;
+    default:
+        return false;
+    }
 }
 
 } // namespace
@@ -227,29 +266,58 @@ QList<QRectF> PdfPage::search(const QString& text, bool matchCase, bool wholeWor
 
 QList<Annotation*> PdfPage::annotations() const
 {
-    return {};
+    const QMutexLocker locker(m_mutex);
+
+    QList<Annotation*> annotations;
+    for (std::unique_ptr<Poppler::Annotation>& annotation : m_page->annotations()) {
+        if (isEditableAnnotation(*annotation)) {
+            annotations.append(new PdfAnnotation(m_mutex, std::move(annotation)));
+        }
+    }
+    return annotations;
 }
 
+// This back end only edits existing annotations. The box is shown without the document lock: it
+// runs an event loop in which anything may use the document.
 bool PdfPage::canAddAndRemoveAnnotations() const
 {
+    showInformation(nullptr, QCoreApplication::translate("Model::PdfPage", "Information"),
+                    QCoreApplication::translate("Model::PdfPage",
+                                                "Version 0.20.1 or higher of the Poppler library "
+                                                "is required to add or remove annotations."));
     return false;
 }
 
+// Never reached after canAddAndRemoveAnnotations() said no; like every page operation they wait
+// for the document nonetheless.
 Annotation* PdfPage::addTextAnnotation(const QRectF&, const QColor&)
 {
+    const QMutexLocker locker(m_mutex);
     return nullptr;
 }
 
 Annotation* PdfPage::addHighlightAnnotation(const QRectF&, const QColor&)
 {
+    const QMutexLocker locker(m_mutex);
     return nullptr;
 }
 
-void PdfPage::removeAnnotation(Annotation*) { }
+void PdfPage::removeAnnotation(Annotation*)
+{
+    const QMutexLocker locker(m_mutex);
+}
 
 QList<FormField*> PdfPage::formFields() const
 {
-    return {};
+    const QMutexLocker locker(m_mutex);
+
+    QList<FormField*> fields;
+    for (std::unique_ptr<Poppler::FormField>& field : m_page->formFields()) {
+        if (isEditableField(*field)) {
+            fields.append(new PdfFormField(m_mutex, std::move(field)));
+        }
+    }
+    return fields;
 }
 
 } // namespace zelmora::Model

@@ -1,0 +1,56 @@
+#include "pdfannotation.h"
+
+#include "annotationwidget.h"
+#include "fileattachmentannotationwidget.h"
+
+#include <QMutexLocker>
+
+#include <poppler-annotation.h>
+
+namespace zelmora::Model {
+
+PdfAnnotation::PdfAnnotation(QMutex* mutex, std::unique_ptr<Poppler::Annotation> annotation)
+    : m_mutex(mutex)
+    , m_annotation(std::move(annotation))
+{ }
+
+PdfAnnotation::~PdfAnnotation() = default;
+
+QRectF PdfAnnotation::boundary() const
+{
+    const QMutexLocker locker(m_mutex);
+    return m_annotation->boundary().normalized();
+}
+
+QString PdfAnnotation::contents() const
+{
+    const QMutexLocker locker(m_mutex);
+    return m_annotation->contents();
+}
+
+// The subtype is fixed by the wrapper's class, so reading it needs no lock.
+QWidget* PdfAnnotation::createWidget()
+{
+    QWidget* widget = nullptr;
+
+    switch (m_annotation->subType()) {
+    case Poppler::Annotation::AText:
+    case Poppler::Annotation::AHighlight: {
+        auto* annotationWidget = new AnnotationWidget(m_mutex, m_annotation.get());
+        connect(annotationWidget, &AnnotationWidget::wasModified, this, &Annotation::wasModified);
+        widget = annotationWidget;
+        break;
+    }
+    case Poppler::Annotation::AFileAttachment:
+        widget = new FileAttachmentAnnotationWidget(
+            m_mutex, static_cast<Poppler::FileAttachmentAnnotation*>(m_annotation.get()));
+        break;
+    default:
+        return nullptr;
+    }
+
+    connect(this, &QObject::destroyed, widget, &QObject::deleteLater);
+    return widget;
+}
+
+} // namespace zelmora::Model

@@ -1,0 +1,101 @@
+#include "pdfformfield.h"
+
+#include "checkboxchoicefieldwidget.h"
+#include "comboboxchoicefieldwidget.h"
+#include "listboxchoicefieldwidget.h"
+#include "multilinetextfieldwidget.h"
+#include "normaltextfieldwidget.h"
+#include "radiochoicefieldwidget.h"
+
+#include <QMutexLocker>
+
+#include <poppler-form.h>
+
+namespace zelmora::Model {
+
+namespace {
+
+// A new editing widget whose changes the form field reports as its own.
+template<typename Widget, typename Field>
+QWidget* createEditor(QMutex* mutex, Field* field, FormField* formField)
+{
+    auto* widget = new Widget(mutex, field);
+    QObject::connect(widget, &Widget::wasModified, formField, &FormField::wasModified);
+    return widget;
+}
+
+QWidget* createTextEditor(QMutex* mutex, Poppler::FormFieldText* field, FormField* formField)
+{
+    switch (field->textType()) {
+    case Poppler::FormFieldText::Normal:
+        return createEditor<NormalTextFieldWidget>(mutex, field, formField);
+    case Poppler::FormFieldText::Multiline:
+        return createEditor<MultilineTextFieldWidget>(mutex, field, formField);
+    default:
+        return nullptr;
+    }
+}
+
+QWidget* createChoiceEditor(QMutex* mutex, Poppler::FormFieldChoice* field, FormField* formField)
+{
+    switch (field->choiceType()) {
+    case Poppler::FormFieldChoice::ComboBox:
+        return createEditor<ComboBoxChoiceFieldWidget>(mutex, field, formField);
+    case Poppler::FormFieldChoice::ListBox:
+        return createEditor<ListBoxChoiceFieldWidget>(mutex, field, formField);
+    }
+    return nullptr;
+}
+
+QWidget* createButtonEditor(QMutex* mutex, Poppler::FormFieldButton* field, FormField* formField)
+{
+    switch (field->buttonType()) {
+    case Poppler::FormFieldButton::CheckBox:
+        return createEditor<CheckBoxChoiceFieldWidget>(mutex, field, formField);
+    case Poppler::FormFieldButton::Radio:
+        return createEditor<RadioChoiceFieldWidget>(mutex, field, formField);
+    default:
+        return nullptr;
+    }
+}
+
+} // namespace
+
+PdfFormField::PdfFormField(QMutex* mutex, std::unique_ptr<Poppler::FormField> field)
+    : m_mutex(mutex)
+    , m_field(std::move(field))
+{ }
+
+PdfFormField::~PdfFormField() = default;
+
+QRectF PdfFormField::boundary() const
+{
+    const QMutexLocker locker(m_mutex);
+    return m_field->rect().normalized();
+}
+
+QString PdfFormField::name() const
+{
+    const QMutexLocker locker(m_mutex);
+    return m_field->name();
+}
+
+// The kind of a field is fixed when the document is loaded, so reading it needs no lock; the
+// widgets lock for themselves.
+QWidget* PdfFormField::createWidget()
+{
+    switch (m_field->type()) {
+    case Poppler::FormField::FormText:
+        return createTextEditor(m_mutex, static_cast<Poppler::FormFieldText*>(m_field.get()), this);
+    case Poppler::FormField::FormChoice:
+        return createChoiceEditor(m_mutex, static_cast<Poppler::FormFieldChoice*>(m_field.get()),
+                                  this);
+    case Poppler::FormField::FormButton:
+        return createButtonEditor(m_mutex, static_cast<Poppler::FormFieldButton*>(m_field.get()),
+                                  this);
+    default:
+        return nullptr;
+    }
+}
+
+} // namespace zelmora::Model
