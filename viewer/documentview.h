@@ -112,6 +112,7 @@ signals:
     void scaleFactorChanged(qreal scaleFactor);
     void rotationChanged(zelmora::Rotation rotation);
     void linkClicked(int page);
+    void linkClicked(bool newTab, const QString& filePath, int page);
     void searchFinished();
     void searchProgressChanged(int progress);
 
@@ -141,6 +142,8 @@ public slots:
     void rotatePageLeft(int page);
     void rotatePageRight(int page);
 
+    void copy();
+
     void startSearch(const QString& text, bool matchCase, bool wholeWords);
     void cancelSearch();
     void clearResults();
@@ -166,6 +169,8 @@ protected slots:
     void onPagesCropRectChanged();
     void onThumbnailsCropRectChanged();
     void onPagesLinkClicked(bool newTab, int page, qreal left, qreal top);
+    void onPagesLinkClicked(bool newTab, const QString& fileName, int page);
+    void onPagesLinkClicked(const QString& url);
 
     void onSearchTaskProgressChanged(int progress, int run);
     void onSearchTaskResultsReady(int index, const QList<QRectF>& results, int run);
@@ -174,6 +179,12 @@ protected slots:
 
 protected:
     bool event(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
@@ -204,6 +215,14 @@ private:
     // The scale of the current page as displayed, also when a fit mode computed it.
     qreal effectiveScaleFactor() const;
     void placeHighlight(int pageIndex, const QRectF& rect);
+
+    // The key that a configured navigation shortcut stands for, 0 when none matches.
+    int mappedNavigationKey(const QKeyEvent* event) const;
+    bool characterAt(const QPoint& viewportPos, int& page, int& character, bool nearest) const;
+    void updateSelection();
+    void clearSelection();
+    bool hasTextSelection() const;
+    void copySelectedText();
 
     void connectSearchTask();
     void showCurrentResult();
@@ -252,6 +271,12 @@ private:
     bool m_centeringOnHighlight = false;
     QPersistentModelIndex m_currentResult;
     SearchTask* m_searchTask = nullptr;
+
+    bool m_selecting = false;
+    int m_selectionAnchorPage = 0;
+    int m_selectionAnchorCharacter = -1;
+    int m_selectionEndPage = 0;
+    int m_selectionEndCharacter = -1;
 
     // Set while print runs: an automatic reload waits for it and refresh and open refuse, as they
     // would delete the pages being printed.

@@ -1,0 +1,408 @@
+// The document view's input: navigation keys through the configurable shortcuts, the wheel with
+// its modifiers, the mouse's back and forward buttons, text selection across pages, copying, the
+// context menu and the links the page items report.
+
+#include "documentlayout.h"
+#include "documentview.h"
+#include "messagebox.h"
+#include "pageitem.h"
+#include "settings.h"
+#include "shortcuthandler.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QDesktopServices>
+#include <QDir>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QPointingDevice>
+#include <QScrollBar>
+#include <QUrl>
+
+namespace zelmora {
+
+namespace {
+
+constexpr int autoScrollMargin = 32;
+constexpr int autoScrollStep = 24;
+
+// A modifier setting may name mouse buttons as well as keys.
+bool matches(Qt::KeyboardModifiers setting, Qt::KeyboardModifiers modifiers,
+             Qt::MouseButtons buttons)
+{
+    const int bits = setting.toInt();
+    return bits != 0 && (setting == modifiers || (bits & int(buttons)) != 0);
+}
+
+bool isNavigationKey(int key)
+{
+    switch (key) {
+    case Qt::Key_Left:
+    case Qt::Key_Up:
+    case Qt::Key_Right:
+    case Qt::Key_Down:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+void DocumentView::keyPressEvent(QKeyEvent* event)
+{
+    if (event->matches(QKeySequence::Copy) && hasTextSelection()) {
+        copySelectedText();
+        event->accept();
+        return;
+    }
+    const int key = mappedNavigationKey(event);
+    if (key == 0) {
+        if (isNavigationKey(event->key())) {
+            event->ignore();
+        } else {
+            QGraphicsView::keyPressEvent(event);
+        }
+        return;
+    }
+
+    QScrollBar* vertical = verticalScrollBar();
+    if (!m_continuousMode) {
+        if (key == Qt::Key_PageUp && vertical->value() == vertical->minimum()
+            && m_currentPage != 1) {
+            previousPage();
+            vertical->setValue(vertical->maximum());
+            event->accept();
+            return;
+        }
+        if (key == Qt::Key_PageDown && vertical->value() == vertical->maximum()
+            && m_layout->currentPage(numberOfPages()) != m_currentPage) {
+            nextPage();
+            vertical->setValue(vertical->minimum());
+            event->accept();
+            return;
+        }
+    }
+
+    const bool noVerticalRange = vertical->minimum() == vertical->maximum();
+    const bool horizontalHidden = !horizontalScrollBar()->isVisible();
+    if (((key == Qt::Key_Up || key == Qt::Key_Down) && noVerticalRange)
+        || ((key == Qt::Key_Left || key == Qt::Key_Right) && horizontalHidden)) {
+        if (key == Qt::Key_Up || key == Qt::Key_Left) {
+            jumpToPage(m_layout->previousPage(m_currentPage));
+        } else {
+            nextPage();
+        }
+        event->accept();
+        return;
+    }
+
+    QKeyEvent mapped(event->type(), key, Qt::NoModifier, event->text(), event->isAutoRepeat(),
+                     ushort(event->count()));
+    QGraphicsView::keyPressEvent(&mapped);
+}
+
+int DocumentView::mappedNavigationKey(const QKeyEvent* event) const
+{
+    const QKeySequence sequence(event->keyCombination());
+    const ShortcutHandler* shortcuts = ShortcutHandler::instance();
+    const std::pair<bool (ShortcutHandler::*)(const QKeySequence&) const, int> mappings[] = {
+        {&ShortcutHandler::matchesSkipBackward, Qt::Key_PageUp},
+        {&ShortcutHandler::matchesSkipForward, Qt::Key_PageDown},
+        {&ShortcutHandler::matchesMoveUp, Qt::Key_Up},
+        {&ShortcutHandler::matchesMoveDown, Qt::Key_Down},
+        {&ShortcutHandler::matchesMoveLeft, Qt::Key_Left},
+        {&ShortcutHandler::matchesMoveRight, Qt::Key_Right},
+    };
+    for (const auto& [matchesAction, key] : mappings) {
+        if ((shortcuts->*matchesAction)(sequence)) {
+            return key;
+        }
+    }
+    return 0;
+}
+
+void DocumentView::wheelEvent(QWheelEvent* event)
+{
+    const Settings::DocumentViewSection& settings = m_settings->documentView();
+    const int delta = event->angleDelta().y() - event->angleDelta().x();
+    const Qt::KeyboardModifiers modifiers = event->modifiers();
+    const Qt::MouseButtons buttons = event->buttons();
+
+    if (matches(settings.zoomModifiers(), modifiers, buttons)) {
+        if (delta > 0) {
+            zoomIn();
+        } else {
+            zoomOut();
+        }
+        event->accept();
+        return;
+    }
+    if (matches(settings.rotateModifiers(), modifiers, buttons)) {
+        if (delta <= 0) {
+            rotateRight();
+        } else {
+            rotateLeft();
+        }
+        event->accept();
+        return;
+    }
+    if (matches(settings.scrollModifiers(), modifiers, buttons)) {
+        QWheelEvent horizontal(event->position(), event->globalPosition(), event->pixelDelta(),
+                               event->angleDelta(), buttons, Qt::AltModifier, Qt::NoScrollPhase,
+                               false, Qt::MouseEventNotSynthesized,
+                               QPointingDevice::primaryPointingDevice());
+        QGraphicsView::wheelEvent(&horizontal);
+        event->accept();
+        return;
+    }
+
+    if (modifiers == Qt::NoModifier && !m_continuousMode) {
+        QScrollBar* vertical = verticalScrollBar();
+        if (delta > 0 && vertical->value() == vertical->minimum() && m_currentPage != 1) {
+            previousPage();
+            vertical->setValue(vertical->maximum());
+            event->accept();
+            return;
+        }
+        if (delta < 0 && vertical->value() == vertical->maximum()
+            && m_layout->currentPage(numberOfPages()) != m_currentPage) {
+            nextPage();
+            vertical->setValue(vertical->minimum());
+            event->accept();
+            return;
+        }
+    }
+    QGraphicsView::wheelEvent(event);
+}
+
+void DocumentView::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::BackButton) {
+        event->accept();
+        jumpBackward();
+        return;
+    }
+    if (event->button() == Qt::ForwardButton) {
+        event->accept();
+        jumpForward();
+        return;
+    }
+    if (event->button() == Qt::LeftButton && event->modifiers() == Qt::NoModifier) {
+        int page = 0;
+        int character = -1;
+        if (characterAt(event->position().toPoint(), page, character, false)) {
+            clearSelection();
+            m_selectionAnchorPage = m_selectionEndPage = page;
+            m_selectionAnchorCharacter = m_selectionEndCharacter = character;
+            m_selecting = true;
+            for (PageItem* item : std::as_const(m_pageItems)) {
+                if (item->index() + 1 == page && item->characterCount() > 0) {
+                    item->setTextSelection(character, character);
+                } else {
+                    item->clearTextSelection();
+                }
+            }
+            event->accept();
+            return;
+        }
+        clearSelection();
+    }
+    QGraphicsView::mousePressEvent(event);
+}
+
+void DocumentView::mouseMoveEvent(QMouseEvent* event)
+{
+    if (!m_selecting) {
+        QGraphicsView::mouseMoveEvent(event);
+        return;
+    }
+
+    const QPoint position = event->position().toPoint();
+    QScrollBar* vertical = verticalScrollBar();
+    if (position.y() < autoScrollMargin) {
+        vertical->setValue(vertical->value() - autoScrollStep);
+    } else if (position.y() > viewport()->height() - autoScrollMargin) {
+        vertical->setValue(vertical->value() + autoScrollStep);
+    }
+
+    int page = 0;
+    int character = -1;
+    if (characterAt(position, page, character, true)) {
+        m_selectionEndPage = page;
+        m_selectionEndCharacter = character;
+        updateSelection();
+    }
+    event->accept();
+}
+
+void DocumentView::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (m_selecting && event->button() == Qt::LeftButton) {
+        m_selecting = false;
+        event->accept();
+        return;
+    }
+    QGraphicsView::mouseReleaseEvent(event);
+}
+
+void DocumentView::updateSelection()
+{
+    if (m_selectionAnchorPage <= 0 || m_selectionEndPage <= 0 || m_selectionAnchorCharacter < 0
+        || m_selectionEndCharacter < 0) {
+        return;
+    }
+    const bool forward = m_selectionAnchorPage < m_selectionEndPage
+        || (m_selectionAnchorPage == m_selectionEndPage
+            && m_selectionEndCharacter >= m_selectionAnchorCharacter);
+    const int first = qMin(m_selectionAnchorPage, m_selectionEndPage);
+    const int last = qMax(m_selectionAnchorPage, m_selectionEndPage);
+
+    for (PageItem* item : std::as_const(m_pageItems)) {
+        const int page = item->index() + 1;
+        if (page < first || page > last) {
+            item->clearTextSelection();
+            continue;
+        }
+        const int count = item->characterCount();
+        if (count == 0) {
+            item->clearTextSelection();
+        } else if (first == last) {
+            item->setTextSelection(m_selectionAnchorCharacter, m_selectionEndCharacter);
+        } else {
+            const int startPage = forward ? m_selectionAnchorPage : m_selectionEndPage;
+            const int endPage = forward ? m_selectionEndPage : m_selectionAnchorPage;
+            const int startCharacter
+                = forward ? m_selectionAnchorCharacter : m_selectionEndCharacter;
+            const int endCharacter = forward ? m_selectionEndCharacter : m_selectionAnchorCharacter;
+            item->setTextSelection(page == startPage ? startCharacter : 0,
+                                   page == endPage ? endCharacter : count - 1);
+        }
+    }
+}
+
+bool DocumentView::characterAt(const QPoint& viewportPos, int& page, int& character,
+                               bool nearest) const
+{
+    const QPointF scenePos = mapToScene(viewportPos);
+    for (const PageItem* item : m_pageItems) {
+        if (!item->isVisible()) {
+            continue;
+        }
+        const QPointF itemPos = item->mapFromScene(scenePos);
+        if (!item->shape().contains(itemPos)) {
+            continue;
+        }
+        const int index = item->characterIndexAt(itemPos, nearest);
+        if (index < 0) {
+            return false;
+        }
+        page = item->index() + 1;
+        character = index;
+        return true;
+    }
+    return false;
+}
+
+void DocumentView::clearSelection()
+{
+    m_selecting = false;
+    m_selectionAnchorPage = 0;
+    m_selectionEndPage = 0;
+    m_selectionAnchorCharacter = -1;
+    m_selectionEndCharacter = -1;
+    for (PageItem* item : std::as_const(m_pageItems)) {
+        item->clearTextSelection();
+    }
+}
+
+bool DocumentView::hasTextSelection() const
+{
+    return std::any_of(m_pageItems.cbegin(), m_pageItems.cend(),
+                       [](const PageItem* item) { return item->hasTextSelection(); });
+}
+
+void DocumentView::copy()
+{
+    if (hasTextSelection()) {
+        copySelectedText();
+    }
+}
+
+void DocumentView::copySelectedText()
+{
+    QStringList texts;
+    for (PageItem* item : std::as_const(m_pageItems)) {
+        const QString text = item->selectedText();
+        if (!text.isEmpty()) {
+            texts.append(text);
+        }
+    }
+    const QString text = texts.join(QLatin1Char('\n'));
+    if (!text.isEmpty()) {
+        QApplication::clipboard()->setText(text, QClipboard::Clipboard);
+    }
+}
+
+void DocumentView::contextMenuEvent(QContextMenuEvent* event)
+{
+    if (hasTextSelection()) {
+        QMenu menu(this);
+        const QAction* copyAction = menu.addAction(tr("Copy"));
+        if (menu.exec(event->globalPos()) == copyAction) {
+            copySelectedText();
+        }
+        event->accept();
+        return;
+    }
+
+    const Settings::DocumentViewSection& settings = m_settings->documentView();
+    const int rightButton = int(Qt::RightButton);
+    if (event->reason() == QContextMenuEvent::Mouse
+        && ((settings.zoomModifiers().toInt() & rightButton) != 0
+            || (settings.rotateModifiers().toInt() & rightButton) != 0
+            || (settings.scrollModifiers().toInt() & rightButton) != 0)) {
+        event->accept();
+        return;
+    }
+
+    event->setAccepted(false);
+    QGraphicsView::contextMenuEvent(event);
+    if (!event->isAccepted()) {
+        event->accept();
+        emit customContextMenuRequested(event->pos());
+    }
+}
+
+void DocumentView::onPagesLinkClicked(bool newTab, const QString& fileName, int page)
+{
+    const QString filePath
+        = QFileInfo(fileName).isRelative() ? m_fileInfo.dir().absoluteFilePath(fileName) : fileName;
+    emit linkClicked(newTab, filePath, page);
+}
+
+void DocumentView::onPagesLinkClicked(const QString& url)
+{
+    if (!m_settings->documentView().openUrl()) {
+        showInformation(this, tr("Information"), tr("Opening URL is disabled in the settings."));
+        return;
+    }
+    // A document may name any target; only web and mail addresses go to the desktop's opener,
+    // so that a link cannot start a program or open a local file lying beside the document.
+    const QUrl target = QUrl(url, QUrl::TolerantMode);
+    const QString scheme = target.scheme().toLower();
+    if (scheme != QLatin1String("http") && scheme != QLatin1String("https")
+        && scheme != QLatin1String("mailto")) {
+        showInformation(this, tr("Information"),
+                        tr("The link to \"%1\" was not opened: only web and mail addresses are "
+                           "opened from a document.")
+                            .arg(url));
+        return;
+    }
+    QDesktopServices::openUrl(target);
+}
+
+} // namespace zelmora
