@@ -351,11 +351,20 @@ void DocumentView::createPageItems()
     m_pageItems.reserve(m_pages.size());
     for (int index = 0; index < m_pages.size(); ++index) {
         auto* item = new PageItem(m_pages.at(index), index);
+        item->setRubberBandMode(m_rubberBandMode);
         scene()->addItem(item);
         m_pageItems.append(item);
         connect(item, &PageItem::cropRectChanged, this, &DocumentView::onPagesCropRectChanged);
-        connect(item, &PageItem::linkClicked, this,
+        connect(item, qOverload<bool, int, qreal, qreal>(&PageItem::linkClicked), this,
                 qOverload<bool, int, qreal, qreal>(&DocumentView::onPagesLinkClicked));
+        connect(item, qOverload<bool, const QString&, int>(&PageItem::linkClicked), this,
+                qOverload<bool, const QString&, int>(&DocumentView::onPagesLinkClicked));
+        connect(item, qOverload<const QString&>(&PageItem::linkClicked), this,
+                qOverload<const QString&>(&DocumentView::onPagesLinkClicked));
+        connect(item, &PageItem::rubberBandFinished, this,
+                &DocumentView::onPagesRubberBandFinished);
+        connect(item, &PageItem::zoomToSelection, this, &DocumentView::onPagesZoomToSelection);
+        connect(item, &PageItem::wasModified, this, &DocumentView::onPagesWasModified);
     }
 }
 
@@ -367,7 +376,7 @@ void DocumentView::createThumbnailItems()
         m_thumbnailsScene->addItem(item);
         m_thumbnailItems.append(item);
         connect(item, &PageItem::cropRectChanged, this, &DocumentView::onThumbnailsCropRectChanged);
-        connect(item, &PageItem::linkClicked, this,
+        connect(item, qOverload<bool, int, qreal, qreal>(&PageItem::linkClicked), this,
                 qOverload<bool, int, qreal, qreal>(&DocumentView::onPagesLinkClicked));
     }
 }

@@ -79,6 +79,10 @@ public:
     zelmora::RenderFlags renderFlags() const { return m_renderFlags; }
     bool highlightAll() const { return m_highlightAll; }
 
+    RubberBandMode rubberBandMode() const { return m_rubberBandMode; }
+    // Handed to every page item; a finished rubber band returns to ModifiersMode.
+    void setRubberBandMode(RubberBandMode rubberBandMode);
+
     void setThumbnailsOrientation(Qt::Orientation orientation);
     void setThumbnailsViewportSize(const QSize& size);
 
@@ -113,6 +117,7 @@ signals:
     void rotationChanged(zelmora::Rotation rotation);
     void linkClicked(int page);
     void linkClicked(bool newTab, const QString& filePath, int page);
+    void rubberBandModeChanged(zelmora::RubberBandMode rubberBandMode);
     void searchFinished();
     void searchProgressChanged(int progress);
 
@@ -141,6 +146,9 @@ public slots:
     void rotateRight();
     void rotatePageLeft(int page);
     void rotatePageRight(int page);
+
+    // A full-screen presentation over this view's pages, closed with the document.
+    void startPresentation();
 
     void copy();
 
@@ -171,6 +179,9 @@ protected slots:
     void onPagesLinkClicked(bool newTab, int page, qreal left, qreal top);
     void onPagesLinkClicked(bool newTab, const QString& fileName, int page);
     void onPagesLinkClicked(const QString& url);
+    void onPagesRubberBandFinished();
+    void onPagesZoomToSelection(int page, const QRectF& rect);
+    void onPagesWasModified();
 
     void onSearchTaskProgressChanged(int progress, int run);
     void onSearchTaskResultsReady(int index, const QList<QRectF>& results, int run);
@@ -256,6 +267,7 @@ private:
     zelmora::RenderFlags m_renderFlags;
     qreal m_devicePixelRatio = 1.0;
     bool m_highlightAll = false;
+    RubberBandMode m_rubberBandMode = ModifiersMode;
 
     QList<PageItem*> m_pageItems;
     QList<ThumbnailItem*> m_thumbnailItems;

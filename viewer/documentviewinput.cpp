@@ -59,6 +59,13 @@ void DocumentView::keyPressEvent(QKeyEvent* event)
         event->accept();
         return;
     }
+    // An open editor over a page gets every key.
+    for (const PageItem* item : std::as_const(m_pageItems)) {
+        if (item->showsAnnotationOverlay() || item->showsFormFieldOverlay()) {
+            QGraphicsView::keyPressEvent(event);
+            return;
+        }
+    }
     const int key = mappedNavigationKey(event);
     if (key == 0) {
         if (isNavigationKey(event->key())) {
@@ -403,6 +410,53 @@ void DocumentView::onPagesLinkClicked(const QString& url)
         return;
     }
     QDesktopServices::openUrl(target);
+}
+
+void DocumentView::setRubberBandMode(RubberBandMode rubberBandMode)
+{
+    if (rubberBandMode < ModifiersMode || rubberBandMode >= NumberOfRubberBandModes
+        || rubberBandMode == m_rubberBandMode) {
+        return;
+    }
+    m_rubberBandMode = rubberBandMode;
+    for (PageItem* item : std::as_const(m_pageItems)) {
+        item->setRubberBandMode(m_rubberBandMode);
+    }
+    emit rubberBandModeChanged(m_rubberBandMode);
+}
+
+void DocumentView::onPagesRubberBandFinished()
+{
+    // The page items have gone back to ModifiersMode; a copy mode set by the view stays armed.
+    if (m_rubberBandMode == CopyToClipboardMode) {
+        setRubberBandMode(ModifiersMode);
+        setRubberBandMode(CopyToClipboardMode);
+    } else {
+        setRubberBandMode(ModifiersMode);
+    }
+}
+
+void DocumentView::onPagesZoomToSelection(int page, const QRectF& rect)
+{
+    if (rect.isEmpty() || page < 1 || page > m_pageItems.size()) {
+        return;
+    }
+    const PageItem* item = m_pageItems.at(page - 1);
+    const QSizeF displayed = item->displayedSize(item->renderParameters());
+    const qreal availableWidth = m_layout->availableWidth(viewport()->width());
+    const qreal availableHeight = DocumentLayout::availableHeight(viewport()->height());
+    const qreal scale = qMin(50.0,
+                             qMin(availableHeight / displayed.height() / rect.height(),
+                                  availableWidth / displayed.width() / rect.width()));
+    setScaleFactor(scale);
+    setScaleMode(ScaleFactorMode);
+    jumpToPage(page, false, rect.left(), rect.top());
+}
+
+void DocumentView::onPagesWasModified()
+{
+    m_wasModified = true;
+    emit documentModified();
 }
 
 } // namespace zelmora

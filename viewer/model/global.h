@@ -38,6 +38,15 @@ enum CompositionMode {
     NumberOfCompositionModes = 3
 };
 
+// What a rubber band drawn on a page does.
+enum RubberBandMode {
+    ModifiersMode = 0,
+    CopyToClipboardMode = 1,
+    AddAnnotationMode = 2,
+    ZoomToSelectionMode = 3,
+    NumberOfRubberBandModes = 4
+};
+
 // Post-processing of a rendered page image.
 enum RenderFlag {
     InvertColors = 1 << 0,

@@ -41,7 +41,17 @@ PageItem::PageItem(Model::Page* page, int index, DisplayMode displayMode, QGraph
 
 PageItem::~PageItem()
 {
+    if (m_elementLoader != nullptr) {
+        m_elementLoader->waitForFinished();
+    }
+    hideAnnotationOverlay(false);
+    hideFormFieldOverlay(false);
+
     TileItem::dropCachedPixmaps(this);
+
+    qDeleteAll(m_links);
+    qDeleteAll(m_annotations);
+    qDeleteAll(m_formFields);
 
     // Stop every render first, so that the waits below overlap instead of adding up.
     const QSet<TileItem*> droppedTiles = std::exchange(m_droppedTiles, {});
@@ -76,8 +86,10 @@ void PageItem::paint(QPainter* painter, const QStyleOptionGraphicsItem* option, 
     if (textOrderLogEnabled()) {
         textLayout();
     }
+    paintOutlines(painter);
     paintHighlights(painter);
     paintTextSelection(painter);
+    paintRubberBand(painter);
 }
 
 bool PageItem::useTiling() const
@@ -241,6 +253,8 @@ void PageItem::prepareGeometry()
         > qreal(maximumUntiledPixels);
 
     prepareTiling();
+    updateAnnotationOverlay();
+    updateFormFieldOverlay();
 }
 
 void PageItem::prepareTiling()

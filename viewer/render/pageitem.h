@@ -6,18 +6,25 @@
 #include <memory>
 #include <vector>
 
+#include <QFutureWatcher>
 #include <QGraphicsObject>
 #include <QList>
+#include <QMap>
 #include <QRectF>
 #include <QSet>
 #include <QSizeF>
 #include <QTransform>
 
+class QGraphicsProxyWidget;
+
 namespace zelmora {
 
 namespace Model {
+class Annotation;
+class FormField;
 class Page;
-}
+struct Link;
+} // namespace Model
 
 class Settings;
 class TileItem;
@@ -33,10 +40,15 @@ class TileItem;
 // Page fractions map through the normalised transform. The reading order's rectangles are in item
 // coordinates, so it is dropped whenever the page transform changes and rebuilt on next use.
 //
-// Owns its tiles, also those dropped from its grid whose renders have not ended yet; the model
-// page belongs to the view that made the item and must outlive it. GUI thread only; worker
-// threads reach the item only through its tiles' render tasks, which the destructor cancels and
-// waits for.
+// Its interactive side: the page's links, annotations and form fields, loaded once by a job on
+// the thread pool and read only after the job has finished; hover cursors and tool tips; clicks
+// on links; rubber bands that copy text, add annotations or zoom; editors of annotations and form
+// fields laid over the page in proxy widgets. Link and element boundaries are page fractions.
+//
+// Owns its tiles, also those dropped from its grid whose renders have not ended yet, and the
+// links, annotations and form fields it loaded; the model page belongs to the view that made the
+// item and must outlive it. GUI thread only; worker threads reach the item only through its
+// tiles' render tasks and its element job, which the destructor cancels or waits for.
 class PageItem : public QGraphicsObject
 {
     Q_OBJECT
@@ -95,22 +107,62 @@ public:
     // Lines joined by line breaks, a blank line between paragraphs of one column.
     QString selectedText() const;
 
+    // Starts the job that loads links, annotations and form fields, once; never for thumbnails.
+    void startLoadInteractiveElements();
+    RubberBandMode rubberBandMode() const { return m_rubberBandMode; }
+    void setRubberBandMode(RubberBandMode mode);
+    bool showsAnnotationOverlay() const { return !m_annotationOverlay.isEmpty(); }
+    bool showsFormFieldOverlay() const { return !m_formFieldOverlay.isEmpty(); }
+
 signals:
     void cropRectChanged();
     // `page` is 1-based; `left` and `top` are page fractions, NaN to keep the position.
     void linkClicked(bool newTab, int page, qreal left = qQNaN(), qreal top = qQNaN());
+    // A page of another file.
+    void linkClicked(bool newTab, const QString& fileName, int page);
+    // A URL or a file to launch.
+    void linkClicked(const QString& url);
+    void rubberBandStarted();
+    void rubberBandFinished();
+    // `rect` in page fractions.
+    void zoomToSelection(int page, const QRectF& rect);
+    // `pos` in page points.
+    void openInSourceEditor(int page, const QPointF& pos);
+    void wasModified();
 
 public slots:
     void refresh(bool keepObsoletePixmaps = false, bool dropCachedPixmaps = false);
     int startRender(bool prefetch = false);
     void cancelRender();
 
+    void showAnnotationOverlay(zelmora::Model::Annotation* selectedAnnotation);
+    void hideAnnotationOverlay(bool deleteLater = true);
+    void updateAnnotationOverlay();
+    void showFormFieldOverlay(zelmora::Model::FormField* selectedFormField);
+    void hideFormFieldOverlay(bool deleteLater = true);
+    void updateFormFieldOverlay();
+
+    void onLoadInteractiveElementsFinished();
+
 protected:
+    void contextMenuEvent(QGraphicsSceneContextMenuEvent* event) override;
+    void hoverEnterEvent(QGraphicsSceneHoverEvent* event) override;
+    void hoverMoveEvent(QGraphicsSceneHoverEvent* event) override;
+    void hoverLeaveEvent(QGraphicsSceneHoverEvent* event) override;
+    void mousePressEvent(QGraphicsSceneMouseEvent* event) override;
+    void mouseMoveEvent(QGraphicsSceneMouseEvent* event) override;
+    void mouseReleaseEvent(QGraphicsSceneMouseEvent* event) override;
+
     void paintPage(QPainter* painter, const QRectF& exposedRect);
     void paintHighlights(QPainter* painter) const;
     void paintTextSelection(QPainter* painter) const;
+    void paintOutlines(QPainter* painter) const;
+    void paintRubberBand(QPainter* painter) const;
 
 private:
+    template<typename Element>
+    using Overlay = QMap<Element*, QGraphicsProxyWidget*>;
+
     friend class TileItem;
 
     bool isExposed(const TileItem* tile) const { return m_exposedTiles.contains(tile); }
@@ -120,12 +172,48 @@ private:
     void prepareTiling();
     void setTileCount(int count);
 
+    // Runs on a pool thread.
+    void loadInteractiveElements();
+    // Whether the element job has finished, so that its lists may be read.
+    bool elementsLoaded() const;
+    const Model::Link* linkAt(const QPointF& point) const;
+    Model::Annotation* annotationAt(const QPointF& point) const;
+    Model::FormField* formFieldAt(const QPointF& point) const;
+    bool hitsText(const QPointF& point) const;
+    void copyTextMenu(const QPoint& screenPos);
+    void addAnnotationMenu(const QPoint& screenPos);
+    void removeAnnotationMenu(Model::Annotation* annotation, const QPoint& screenPos);
+    void linkMenu(const Model::Link* link, const QPoint& screenPos);
+
+    template<typename Element>
+    void addProxy(Overlay<Element>& overlay, void (PageItem::*hide)(bool), Element* element);
+    template<typename Element>
+    void showOverlay(Overlay<Element>& overlay, void (PageItem::*hide)(bool),
+                     const QList<Element*>& elements, Element* selected);
+    template<typename Element>
+    void hideOverlay(Overlay<Element>& overlay, bool deleteLater);
+    void setProxyGeometry(Model::Annotation* annotation, QGraphicsProxyWidget* proxy) const;
+    void setProxyGeometry(Model::FormField* formField, QGraphicsProxyWidget* proxy) const;
+
     Model::Page* const m_page;
     const QSizeF m_size;
     QRectF m_cropRect;
     const int m_index;
     const DisplayMode m_displayMode;
     QList<QRectF> m_highlights;
+
+    // Null until the element job starts; the lists are the job's until it has finished.
+    QFutureWatcher<void>* m_elementLoader = nullptr;
+    QList<Model::Link*> m_links;
+    QList<Model::Annotation*> m_annotations;
+    QList<Model::FormField*> m_formFields;
+
+    RubberBandMode m_rubberBandMode = ModifiersMode;
+    // Item coordinates; null while no rubber band is drawn.
+    QRectF m_rubberBand;
+
+    Overlay<Model::Annotation> m_annotationOverlay;
+    Overlay<Model::FormField> m_formFieldOverlay;
 
     const Settings* const m_settings;
 

@@ -84,6 +84,7 @@ QPixmap TileItem::takePixmap(bool* renderStarted)
     }
 
     if (m_pixmap.isNull()) {
+        m_pageItem->startLoadInteractiveElements();
         if (!m_error && !m_renderTask.isRunning()) {
             startRenderTask(false);
             *renderStarted = true;
@@ -98,6 +99,7 @@ QPixmap TileItem::takePixmap(bool* renderStarted)
 
 int TileItem::startRender(bool prefetch)
 {
+    m_pageItem->startLoadInteractiveElements();
     if (m_rect.isEmpty() || m_error || m_renderTask.isRunning()) {
         return 0;
     }

@@ -1,0 +1,508 @@
+// The page item's interactive side: loading links, annotations and form fields, hover cursors
+// and tool tips, clicks on links, rubber bands, and the context menus of links and annotations.
+
+#include "annotation.h"
+#include "formfield.h"
+#include "link.h"
+#include "page.h"
+#include "pageitem.h"
+#include "settings.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QCursor>
+#include <QGraphicsSceneContextMenuEvent>
+#include <QGraphicsSceneHoverEvent>
+#include <QGraphicsSceneMouseEvent>
+#include <QMenu>
+#include <QPainter>
+#include <QPointer>
+#include <QToolTip>
+#include <QWidget>
+#include <QtConcurrent>
+
+namespace zelmora {
+
+namespace {
+
+// A modifier setting may name mouse buttons as well as keys.
+bool matches(Qt::KeyboardModifiers setting, const QGraphicsSceneMouseEvent* event)
+{
+    const int bits = setting.toInt();
+    return bits != 0 && (setting == event->modifiers() || (bits & int(event->buttons())) != 0);
+}
+
+void unsetWidgetCursor(QWidget* widget)
+{
+    if (widget != nullptr) {
+        widget->unsetCursor();
+    }
+}
+
+} // namespace
+
+void PageItem::startLoadInteractiveElements()
+{
+    if (m_displayMode == ThumbnailDisplay || m_elementLoader != nullptr) {
+        return;
+    }
+    m_elementLoader = new QFutureWatcher<void>(this);
+    connect(m_elementLoader, &QFutureWatcher<void>::finished, this,
+            &PageItem::onLoadInteractiveElementsFinished);
+    // Priority 0, below every render task, so that the page shows before its links.
+    m_elementLoader->setFuture(QtConcurrent::task([this]() { loadInteractiveElements(); })
+                                   .onThreadPool(*QThreadPool::globalInstance())
+                                   .withPriority(0)
+                                   .spawn());
+}
+
+void PageItem::loadInteractiveElements()
+{
+    m_links = m_page->links();
+    if (m_displayMode == PresentationDisplay) {
+        return;
+    }
+    QThread* const thread = this->thread();
+    m_annotations = m_page->annotations();
+    for (Model::Annotation* annotation : std::as_const(m_annotations)) {
+        annotation->moveToThread(thread);
+        connect(annotation, &Model::Annotation::wasModified, this, &PageItem::wasModified);
+    }
+    m_formFields = m_page->formFields();
+    for (Model::FormField* formField : std::as_const(m_formFields)) {
+        formField->moveToThread(thread);
+        connect(formField, &Model::FormField::wasModified, this, &PageItem::wasModified);
+    }
+}
+
+bool PageItem::elementsLoaded() const
+{
+    return m_elementLoader != nullptr && m_elementLoader->isFinished();
+}
+
+void PageItem::onLoadInteractiveElementsFinished()
+{
+    update();
+}
+
+void PageItem::setRubberBandMode(RubberBandMode mode)
+{
+    if (mode < ModifiersMode || mode >= NumberOfRubberBandModes || mode == m_rubberBandMode) {
+        return;
+    }
+    m_rubberBandMode = mode;
+    if (mode == ModifiersMode) {
+        unsetCursor();
+    } else {
+        setCursor(Qt::CrossCursor);
+    }
+}
+
+const Model::Link* PageItem::linkAt(const QPointF& point) const
+{
+    if (!elementsLoaded()) {
+        return nullptr;
+    }
+    for (const Model::Link* link : m_links) {
+        if (!m_normalizedTransform.map(link->boundary).contains(point)) {
+            continue;
+        }
+        // In a presentation only links within the document lead anywhere.
+        if (link->page != -1
+            && (link->urlOrFileName.isNull() || m_displayMode != PresentationDisplay)) {
+            return link;
+        }
+        if (!link->urlOrFileName.isNull() && m_displayMode != PresentationDisplay) {
+            return link;
+        }
+    }
+    return nullptr;
+}
+
+Model::Annotation* PageItem::annotationAt(const QPointF& point) const
+{
+    if (!elementsLoaded()) {
+        return nullptr;
+    }
+    for (Model::Annotation* annotation : m_annotations) {
+        if (m_normalizedTransform.mapRect(annotation->boundary()).contains(point)) {
+            return annotation;
+        }
+    }
+    return nullptr;
+}
+
+Model::FormField* PageItem::formFieldAt(const QPointF& point) const
+{
+    if (!elementsLoaded()) {
+        return nullptr;
+    }
+    for (Model::FormField* formField : m_formFields) {
+        if (m_normalizedTransform.mapRect(formField->boundary()).contains(point)) {
+            return formField;
+        }
+    }
+    return nullptr;
+}
+
+void PageItem::hoverEnterEvent(QGraphicsSceneHoverEvent*) { }
+
+void PageItem::hoverMoveEvent(QGraphicsSceneHoverEvent* event)
+{
+    if (m_rubberBandMode != ModifiersMode || event->modifiers() != Qt::NoModifier) {
+        return;
+    }
+    const QPointF position = event->pos();
+
+    if (const Model::Link* link = linkAt(position)) {
+        setCursor(Qt::PointingHandCursor);
+        if (link->page != -1) {
+            QToolTip::showText(
+                event->screenPos(),
+                link->urlOrFileName.isNull()
+                    ? tr("Go to page %1.").arg(link->page)
+                    : tr("Go to page %1 of file '%2'.").arg(link->page).arg(link->urlOrFileName));
+        } else {
+            QToolTip::showText(event->screenPos(), tr("Open '%1'.").arg(link->urlOrFileName));
+        }
+        return;
+    }
+
+    if (m_displayMode == PresentationDisplay) {
+        unsetCursor();
+        QToolTip::hideText();
+        return;
+    }
+
+    if (const Model::Annotation* annotation = annotationAt(position)) {
+        setCursor(Qt::PointingHandCursor);
+        QToolTip::showText(event->screenPos(), annotation->contents());
+        return;
+    }
+    if (const Model::FormField* formField = formFieldAt(position)) {
+        setCursor(Qt::PointingHandCursor);
+        QToolTip::showText(event->screenPos(), tr("Edit form field '%1'.").arg(formField->name()));
+        return;
+    }
+
+    if (hitsText(position)) {
+        setCursor(Qt::IBeamCursor);
+        if (event->widget() != nullptr) {
+            event->widget()->setCursor(Qt::IBeamCursor);
+        }
+        QToolTip::hideText();
+        return;
+    }
+
+    unsetCursor();
+    unsetWidgetCursor(event->widget());
+    QToolTip::hideText();
+}
+
+void PageItem::hoverLeaveEvent(QGraphicsSceneHoverEvent* event)
+{
+    unsetWidgetCursor(event->widget());
+}
+
+void PageItem::mousePressEvent(QGraphicsSceneMouseEvent* event)
+{
+    const Settings::PageItemSection& settings = m_settings->pageItem();
+    const bool copy = matches(settings.copyToClipboardModifiers(), event);
+    const bool add = matches(settings.addAnnotationModifiers(), event);
+    const bool zoom = matches(settings.zoomToSelectionModifiers(), event);
+    const bool source = matches(settings.openInSourceEditorModifiers(), event);
+    const Qt::MouseButton button = event->button();
+    const QPointF position = event->pos();
+    const bool presentation = m_displayMode == PresentationDisplay;
+
+    if ((copy || add || zoom) && button == Qt::LeftButton && !presentation
+        && m_rubberBandMode == ModifiersMode) {
+        setCursor(Qt::CrossCursor);
+        m_rubberBandMode = copy ? CopyToClipboardMode
+            : add               ? AddAnnotationMode
+                                : ZoomToSelectionMode;
+    }
+
+    if (m_rubberBandMode != ModifiersMode) {
+        m_rubberBand = QRectF(position, QSizeF());
+        emit rubberBandStarted();
+        update();
+        event->accept();
+        return;
+    }
+
+    if (source && button == Qt::LeftButton && !presentation) {
+        emit openInSourceEditor(m_index + 1, m_transform.inverted().map(position));
+        event->accept();
+        return;
+    }
+
+    if (event->modifiers() == Qt::NoModifier) {
+        if (button == Qt::LeftButton || button == Qt::MiddleButton) {
+            if (const Model::Link* link = linkAt(position)) {
+                unsetCursor();
+                const bool newTab = button == Qt::MiddleButton;
+                if (link->page != -1) {
+                    if (link->urlOrFileName.isNull()) {
+                        emit linkClicked(newTab, link->page, link->left, link->top);
+                    } else {
+                        emit linkClicked(newTab, link->urlOrFileName, link->page);
+                    }
+                } else {
+                    emit linkClicked(link->urlOrFileName);
+                }
+                event->accept();
+                return;
+            }
+        }
+        if (button == Qt::LeftButton && !presentation) {
+            if (Model::Annotation* annotation = annotationAt(position)) {
+                unsetCursor();
+                showAnnotationOverlay(annotation);
+                event->accept();
+                return;
+            }
+            hideAnnotationOverlay();
+
+            if (Model::FormField* formField = formFieldAt(position)) {
+                unsetCursor();
+                showFormFieldOverlay(formField);
+                event->accept();
+                return;
+            }
+            hideFormFieldOverlay();
+        }
+    }
+    event->ignore();
+}
+
+void PageItem::mouseMoveEvent(QGraphicsSceneMouseEvent* event)
+{
+    if (m_rubberBand.isNull() || !m_boundingRect.contains(event->pos())) {
+        event->ignore();
+        return;
+    }
+    QRectF rubberBand = m_rubberBand;
+    rubberBand.setBottomRight(event->pos());
+    if (!rubberBand.isNull()) {
+        m_rubberBand = rubberBand;
+        update();
+    }
+    event->accept();
+}
+
+void PageItem::mouseReleaseEvent(QGraphicsSceneMouseEvent* event)
+{
+    if (m_rubberBand.isNull()) {
+        event->ignore();
+        return;
+    }
+    unsetCursor();
+    m_rubberBand = m_rubberBand.normalized();
+
+    // The menus run event loops of their own, in which the view may delete this item (a reload).
+    const QPointer<PageItem> self(this);
+    switch (m_rubberBandMode) {
+    case CopyToClipboardMode:
+        copyTextMenu(event->screenPos());
+        break;
+    case AddAnnotationMode:
+        addAnnotationMenu(event->screenPos());
+        break;
+    case ZoomToSelectionMode:
+        emit zoomToSelection(m_index + 1, m_normalizedTransform.inverted().mapRect(m_rubberBand));
+        break;
+    default:
+        break;
+    }
+    if (self.isNull()) {
+        return;
+    }
+
+    m_rubberBandMode = ModifiersMode;
+    m_rubberBand = QRectF();
+    emit rubberBandFinished();
+    update();
+    event->accept();
+}
+
+void PageItem::copyTextMenu(const QPoint& screenPos)
+{
+    const QString text = m_page->text(m_transform.inverted().mapRect(m_rubberBand));
+    QClipboard* clipboard = QApplication::clipboard();
+
+    QMenu menu;
+    QAction* copyAction = menu.addAction(tr("Copy &text"));
+    QAction* selectAction = menu.addAction(tr("&Select text"));
+    copyAction->setVisible(!text.isEmpty());
+    selectAction->setVisible(!text.isEmpty() && clipboard->supportsSelection());
+
+    const QAction* chosen = menu.exec(screenPos);
+    if (chosen == copyAction) {
+        clipboard->setText(text, QClipboard::Clipboard);
+    } else if (chosen == selectAction) {
+        clipboard->setText(text, QClipboard::Selection);
+    }
+}
+
+void PageItem::addAnnotationMenu(const QPoint& screenPos)
+{
+    if (!m_page->canAddAndRemoveAnnotations()) {
+        return;
+    }
+    QMenu menu;
+    const QAction* textAction = menu.addAction(tr("Add &text"));
+    const QAction* highlightAction = menu.addAction(tr("Add &highlight"));
+    const QPointer<PageItem> self(this);
+    const QAction* chosen = menu.exec(screenPos);
+    if (self.isNull()) {
+        return;
+    }
+
+    QRectF boundary = m_normalizedTransform.inverted().mapRect(m_rubberBand);
+    const QColor color = m_settings->pageItem().annotationColor();
+    Model::Annotation* annotation = nullptr;
+    if (chosen == textAction) {
+        boundary.setWidth(24.0 / m_size.width());
+        boundary.setHeight(24.0 / m_size.height());
+        annotation = m_page->addTextAnnotation(boundary, color);
+    } else if (chosen == highlightAction) {
+        annotation = m_page->addHighlightAnnotation(boundary, color);
+    }
+    if (annotation == nullptr) {
+        return;
+    }
+    m_annotations.append(annotation);
+    connect(annotation, &Model::Annotation::wasModified, this, &PageItem::wasModified);
+    refresh(false, true);
+    emit wasModified();
+    if (chosen == textAction) {
+        showAnnotationOverlay(annotation);
+    }
+}
+
+void PageItem::contextMenuEvent(QGraphicsSceneContextMenuEvent* event)
+{
+    const Settings::PageItemSection& settings = m_settings->pageItem();
+    const int rightButton = int(Qt::RightButton);
+    if (event->reason() == QGraphicsSceneContextMenuEvent::Mouse
+        && ((settings.copyToClipboardModifiers().toInt() & rightButton) != 0
+            || (settings.addAnnotationModifiers().toInt() & rightButton) != 0)) {
+        event->accept();
+        return;
+    }
+    if (m_displayMode == PresentationDisplay) {
+        event->ignore();
+        return;
+    }
+
+    if (const Model::Link* link = linkAt(event->pos())) {
+        unsetCursor();
+        if (link->page == -1) {
+            linkMenu(link, event->screenPos());
+        }
+        event->accept();
+        return;
+    }
+    if (Model::Annotation* annotation = annotationAt(event->pos())) {
+        unsetCursor();
+        if (m_page->canAddAndRemoveAnnotations()) {
+            removeAnnotationMenu(annotation, event->screenPos());
+        }
+        event->accept();
+        return;
+    }
+    event->ignore();
+}
+
+void PageItem::linkMenu(const Model::Link* link, const QPoint& screenPos)
+{
+    QClipboard* clipboard = QApplication::clipboard();
+    QMenu menu;
+    const QAction* copyAction = menu.addAction(tr("&Copy link address"));
+    QAction* selectAction = menu.addAction(tr("&Select link address"));
+    selectAction->setVisible(clipboard->supportsSelection());
+
+    // The link may go while the menu runs its own event loop; copy what is needed first.
+    const QString address = link->urlOrFileName;
+    const QAction* chosen = menu.exec(screenPos);
+    if (chosen == copyAction) {
+        clipboard->setText(address, QClipboard::Clipboard);
+    } else if (chosen == selectAction) {
+        clipboard->setText(address, QClipboard::Selection);
+    }
+}
+
+void PageItem::removeAnnotationMenu(Model::Annotation* annotation, const QPoint& screenPos)
+{
+    QMenu menu;
+    const QAction* removeAction = menu.addAction(tr("&Remove annotation"));
+    const QPointer<PageItem> self(this);
+    if (menu.exec(screenPos) != removeAction || self.isNull()
+        || !m_annotations.contains(annotation)) {
+        return;
+    }
+    m_annotations.removeOne(annotation);
+    m_page->removeAnnotation(annotation);
+    annotation->deleteLater();
+    refresh(false, true);
+    emit wasModified();
+}
+
+bool PageItem::hitsText(const QPointF& point) const
+{
+    for (const Model::TextCharacter& character : textLayout()) {
+        if (!character.hasRect || character.rect.isNull()) {
+            continue;
+        }
+        const QRectF rect
+            = m_transform.mapRect(character.rect).normalized().adjusted(-6.0, -8.0, 6.0, 8.0);
+        if (rect.contains(point)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void PageItem::paintOutlines(QPainter* painter) const
+{
+    if (m_displayMode == PresentationDisplay || !elementsLoaded()) {
+        return;
+    }
+    const Settings::PageItemSection& settings = m_settings->pageItem();
+    if (settings.decorateLinks() && !m_links.isEmpty()) {
+        painter->save();
+        painter->setTransform(m_normalizedTransform, true);
+        painter->setPen(QPen(QBrush(Qt::red), 0.0, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
+        painter->setBrush(Qt::NoBrush);
+        for (const Model::Link* link : m_links) {
+            painter->drawPath(link->boundary);
+        }
+        painter->restore();
+    }
+    if (settings.decorateFormFields() && !m_formFields.isEmpty()) {
+        painter->save();
+        painter->setTransform(m_normalizedTransform, true);
+        painter->setPen(QPen(QBrush(Qt::blue), 0.0, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
+        painter->setBrush(Qt::NoBrush);
+        for (const Model::FormField* formField : m_formFields) {
+            painter->drawRect(formField->boundary());
+        }
+        painter->restore();
+    }
+}
+
+void PageItem::paintRubberBand(QPainter* painter) const
+{
+    if (m_rubberBand.isNull()) {
+        return;
+    }
+    painter->save();
+    painter->setPen(QPen(QBrush(Qt::white), 0.0, Qt::DashLine, Qt::SquareCap, Qt::BevelJoin));
+    painter->setBrush(Qt::NoBrush);
+    painter->setCompositionMode(QPainter::CompositionMode_Difference);
+    painter->drawRect(m_rubberBand);
+    painter->restore();
+}
+
+} // namespace zelmora
