@@ -105,8 +105,8 @@ void SearchTask::searchSequentially(const QList<const Model::Page*>& order, int 
 void SearchTask::searchInParallel(const QList<const Model::Page*>& order, int first, int run)
 {
     const int count = int(order.size());
-    QFuture<QList<QRectF>> future = QtConcurrent::mapped(QThreadPool::globalInstance(), order,
-                                                         Search(m_text, m_matchCase, m_wholeWords));
+    QFuture<QList<QRectF>> future
+        = QtConcurrent::mapped(&m_threadPool, order, Search(m_text, m_matchCase, m_wholeWords));
     for (int position = 0; position < count; ++position) {
         if (isCanceled()) {
             future.cancel();

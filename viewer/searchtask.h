@@ -8,6 +8,7 @@
 #include <QRectF>
 #include <QString>
 #include <QThread>
+#include <QThreadPool>
 
 namespace zelmora {
 
@@ -51,6 +52,10 @@ public:
     bool wasCanceled() const { return m_canceled.load(std::memory_order_relaxed) != 0; }
     // Number of the latest run; 0 before the first.
     int currentRun() const { return m_run; }
+    // Where parallel searches run: a pool of the task's own, not the global one, because Qt's
+    // painting splits large fills over the global pool and waits for them; a search holding all
+    // of its threads would freeze the window until it ended.
+    QThreadPool* threadPool() { return &m_threadPool; }
 
 signals:
     // After each page's results.
@@ -86,6 +91,7 @@ private:
     int m_beginAtPage = 1;
     bool m_parallelExecution = false;
     int m_run = 0;
+    QThreadPool m_threadPool;
 };
 
 } // namespace zelmora

@@ -149,6 +149,12 @@ QList<int> range(int first, int last)
     return values;
 }
 
+// Parallel searches of held pages must all be under way at once.
+void allowAllPagesAtOnce(SearchTask* task)
+{
+    task->threadPool()->setMaxThreadCount(16);
+}
+
 } // namespace
 
 class TestSearchTask : public QObject
@@ -156,7 +162,6 @@ class TestSearchTask : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase();
 
     void run_data();
     void run();
@@ -171,12 +176,6 @@ private slots:
 
     void parallelAndSequentialAgreeOnARealDocument();
 };
-
-void TestSearchTask::initTestCase()
-{
-    // Parallel searches of held pages must all be under way at once.
-    QThreadPool::globalInstance()->setMaxThreadCount(16);
-}
 
 void TestSearchTask::run_data()
 {
@@ -216,6 +215,7 @@ void TestSearchTask::run()
 
     Pages pages(pageCount);
     SearchTask task;
+    allowAllPagesAtOnce(&task);
     const Recorder recorder(&task);
 
     const int run
@@ -241,6 +241,7 @@ void TestSearchTask::startThroughTheMetaObject()
 {
     Pages pages(3);
     SearchTask task;
+    allowAllPagesAtOnce(&task);
     const Recorder recorder(&task);
 
     int run = 0;
@@ -270,6 +271,7 @@ void TestSearchTask::cancelSequentialSearch()
     Pages pages(10);
     pages.gate.close(2);
     SearchTask task;
+    allowAllPagesAtOnce(&task);
     const Recorder recorder(&task);
 
     const int run = task.start(pages.list, QStringLiteral("cat"), false, false);
@@ -297,6 +299,7 @@ void TestSearchTask::cancelParallelSearch()
         pages.gate.close(index);
     }
     SearchTask task;
+    allowAllPagesAtOnce(&task);
     const Recorder recorder(&task);
 
     const int run = task.start(pages.list, QStringLiteral("cat"), false, false, 1, true);
@@ -329,6 +332,7 @@ void TestSearchTask::signalsOfAnEarlierRunAreToldApart()
     Pages pages(10);
     pages.gate.close(3);
     SearchTask task;
+    allowAllPagesAtOnce(&task);
     const Recorder recorder(&task);
 
     const int first = task.start(pages.list, QStringLiteral("old"), false, false);
@@ -368,6 +372,7 @@ void TestSearchTask::startWhileRunningStopsTheRunFirst()
     Pages pages(10);
     pages.gate.close(3);
     SearchTask task;
+    allowAllPagesAtOnce(&task);
     const Recorder recorder(&task);
 
     const int first = task.start(pages.list, QStringLiteral("old"), false, false);
@@ -391,6 +396,7 @@ void TestSearchTask::destroyingARunningTaskStopsIt()
     Pages pages(10);
     pages.gate.close(3);
     auto task = std::make_unique<SearchTask>();
+    allowAllPagesAtOnce(task.get());
     task->start(pages.list, QStringLiteral("cat"), false, false, 1, true);
     QVERIFY(pages.gate.waitForEntered(3));
     std::thread opener([&pages] {
@@ -428,6 +434,7 @@ void TestSearchTask::parallelAndSequentialAgreeOnARealDocument()
     }
 
     SearchTask task;
+    allowAllPagesAtOnce(&task);
     const Recorder recorder(&task);
     const int sequential = task.start(pages, QStringLiteral("cat"), false, true, 3, false);
     QVERIFY(task.wait(5000));
