@@ -250,18 +250,11 @@ QList<QRectF> PdfPage::search(const QString& text, bool matchCase, bool wholeWor
         flags |= Poppler::Page::WholeWords;
     }
 
+    // All matches in one call: asking for them one after another makes Poppler extract the
+    // page's text again for every match, which made searching a page with many matches many
+    // times slower. The matches and their order are the same.
     const QMutexLocker locker(m_mutex);
-
-    QList<QRectF> results;
-    double left = 0.0;
-    double top = 0.0;
-    double right = 0.0;
-    double bottom = 0.0;
-    while (m_page->search(text, left, top, right, bottom, Poppler::Page::NextResult, flags,
-                          Poppler::Page::Rotate0)) {
-        results.append(QRectF(QPointF(left, top), QPointF(right, bottom)));
-    }
-    return results;
+    return m_page->search(text, flags, Poppler::Page::Rotate0);
 }
 
 QList<Annotation*> PdfPage::annotations() const
