@@ -1,0 +1,87 @@
+#include "documentviewprobe.h"
+
+#include "documentview.h"
+#include "pageitem.h"
+#include "pdfbuilder.h"
+
+#include <algorithm>
+
+#include <QGraphicsScene>
+#include <QSettings>
+
+namespace zelmora::Test {
+
+namespace {
+
+QSettings store()
+{
+    return QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("zelmora"),
+                     QStringLiteral("zelmora"));
+}
+
+} // namespace
+
+QString saveNavigationPdf(const QString& folder)
+{
+    PdfBuilder builder;
+    for (int page = 0; page < 10; ++page) {
+        builder.addPage();
+        builder.addText(page, QPointF(72.0, 500.0), 12.0, QStringLiteral("Page %1").arg(page + 1));
+    }
+    builder.addText(7, QPointF(72.0, 20.0), 12.0, QStringLiteral("needle"));
+    builder.addPage(QSizeF(842.0, 595.0));
+    return builder.saveIn(folder, QStringLiteral("navigation.pdf"));
+}
+
+QList<PageItem*> pageItems(const DocumentView& view)
+{
+    QList<PageItem*> items;
+    const QList<QGraphicsItem*> sceneItems = view.scene()->items();
+    for (QGraphicsItem* item : sceneItems) {
+        if (auto* pageItem = dynamic_cast<PageItem*>(item)) {
+            items.append(pageItem);
+        }
+    }
+    std::sort(items.begin(), items.end(),
+              [](const PageItem* a, const PageItem* b) { return a->index() < b->index(); });
+    return items;
+}
+
+QRectF pageRect(const DocumentView& view, int page)
+{
+    const PageItem* item = pageItems(view).at(page - 1);
+    return item->mapRectToScene(item->uncroppedBoundingRect());
+}
+
+QPointF viewPosition(const DocumentView& view, int page)
+{
+    const QRectF rect = pageRect(view, page);
+    const QPointF topLeft = view.mapToScene(view.viewport()->rect().topLeft());
+    return QPointF((topLeft.x() - rect.left()) / rect.width(),
+                   (topLeft.y() - rect.top()) / rect.height());
+}
+
+QVariant storedViewSetting(const QString& key)
+{
+    return store().value(QStringLiteral("documentView/") + key);
+}
+
+void removeStoredModes()
+{
+    QSettings settings = store();
+    for (const char* key : {"continuousMode", "layoutMode", "scaleMode", "scaleFactor"}) {
+        settings.remove(QStringLiteral("documentView/") + QLatin1String(key));
+    }
+    settings.sync();
+}
+
+void writeSettings(const QList<QPair<QString, QVariant>>& values)
+{
+    QSettings settings = store();
+    for (const auto& [key, value] : values) {
+        settings.setValue(key, value);
+    }
+    settings.sync();
+}
+
+} // namespace zelmora::Test

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QList>
+#include <QPointF>
+#include <QRectF>
+#include <QString>
+#include <QVariant>
+
+namespace zelmora {
+class DocumentView;
+class PageItem;
+} // namespace zelmora
+
+namespace zelmora::Test {
+
+// What the geometry tests of the document view read through its public interface: a document
+// with pages of two shapes, the page items found in the view's scene, positions in the terms
+// the view keeps them, and the settings store the view writes its modes to.
+
+// Ten Letter pages and a landscape A4 page last; page 8 carries the word "needle" near its top.
+QString saveNavigationPdf(const QString& folder);
+
+// The view's page items in page order.
+QList<PageItem*> pageItems(const DocumentView& view);
+
+// The page item's full bounding rectangle (1-based page) in scene coordinates.
+QRectF pageRect(const DocumentView& view, int page);
+
+// The viewport's top-left corner as fractions of the page item's full rectangle.
+QPointF viewPosition(const DocumentView& view, int page);
+
+// A documentView value as another reader of the store sees it; invalid while the key is absent.
+QVariant storedViewSetting(const QString& key);
+
+// Removes the stored modes, so that the next view starts with the defaults.
+void removeStoredModes();
+
+// Writes values into the store before anything reads the viewer settings.
+void writeSettings(const QList<QPair<QString, QVariant>>& values);
+
+} // namespace zelmora::Test

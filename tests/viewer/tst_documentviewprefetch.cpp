@@ -1,0 +1,157 @@
+#include "documentview.h"
+#include "documentviewprobe.h"
+#include "pageitem.h"
+#include "pixmapcache.h"
+#include "testenvironment.h"
+
+#include <algorithm>
+#include <memory>
+
+#include <QThreadPool>
+
+using namespace zelmora;
+using namespace zelmora::Test;
+
+namespace {
+
+// Whether the cache holds the whole page as the item shows it now. Tiling is off, so the page is
+// one tile covering its full rectangle.
+bool isCached(const DocumentView& view, int page)
+{
+    const PageItem* item = pageItems(view).at(page - 1);
+    const QRectF rect = item->uncroppedBoundingRect();
+    const QRect tile(0, 0, int(rect.width()), int(rect.height()));
+    return pixmapCache().contains(pixmapCacheKey(item, item->renderParameters(), tile));
+}
+
+QList<int> cachedPages(const DocumentView& view)
+{
+    QList<int> pages;
+    for (int page = 1; page <= view.numberOfPages(); ++page) {
+        if (isCached(view, page)) {
+            pages.append(page);
+        }
+    }
+    return pages;
+}
+
+constexpr int prefetchTimeout = 500;
+
+// Lets a pending prefetch and every render that was started finish and deliver its image.
+void settle()
+{
+    QTest::qWait(prefetchTimeout + 50);
+    QTRY_COMPARE(QThreadPool::globalInstance()->activeThreadCount(), 0);
+    QTest::qWait(50);
+}
+
+} // namespace
+
+// Prefetching after the current page changes: the pages of the layout's prefetch range are
+// rendered into the pixmap cache, also those that page-by-page display hides, and no others.
+class TestDocumentViewPrefetch : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void pagesAroundTheNewPageAreRendered_data();
+    void pagesAroundTheNewPageAreRendered();
+    void aNewScaleIsPrefetchedToo();
+
+private:
+    QTemporaryDir m_folder;
+    QString m_path;
+    std::unique_ptr<DocumentView> m_view;
+};
+
+void TestDocumentViewPrefetch::initTestCase()
+{
+    writeSettings({{QStringLiteral("documentView/prefetch"), true},
+                   {QStringLiteral("documentView/prefetchTimeout"), prefetchTimeout},
+                   {QStringLiteral("documentView/prefetchDistance"), 1},
+                   {QStringLiteral("pageItem/useTiling"), false}});
+    QVERIFY(m_folder.isValid());
+    m_path = saveNavigationPdf(m_folder.path());
+    QVERIFY(!m_path.isEmpty());
+}
+
+void TestDocumentViewPrefetch::init()
+{
+    removeStoredModes();
+    pixmapCache().clear();
+    m_view = std::make_unique<DocumentView>();
+    m_view->resize(800, 600);
+    m_view->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_view.get()));
+    QVERIFY(m_view->open(m_path));
+}
+
+void TestDocumentViewPrefetch::cleanup()
+{
+    m_view.reset();
+    pixmapCache().clear();
+}
+
+void TestDocumentViewPrefetch::pagesAroundTheNewPageAreRendered_data()
+{
+    QTest::addColumn<LayoutMode>("layout");
+    QTest::addColumn<QList<int>>("range");
+
+    // Around page 7 with a prefetch distance of 1.
+    QTest::newRow("single page") << SinglePageMode << QList<int> {7, 8};
+    QTest::newRow("two pages") << TwoPagesMode << QList<int> {6, 7, 8, 9, 10};
+}
+
+void TestDocumentViewPrefetch::pagesAroundTheNewPageAreRendered()
+{
+    QFETCH(LayoutMode, layout);
+    QFETCH(QList<int>, range);
+
+    DocumentView& view = *m_view;
+    view.setLayoutMode(layout);
+    settle();
+    const QList<int> before = cachedPages(view);
+    for (const int page : std::as_const(range)) {
+        QVERIFY2(!before.contains(page), qPrintable(QStringLiteral("page %1").arg(page)));
+    }
+
+    view.jumpToPage(7);
+    // The shown pages are painted, and so cached, before the prefetch starts. Asked twice, the
+    // current page could otherwise start a second render if its first one had finished in
+    // between, and that would use up the last render the range allows.
+    QTRY_VERIFY_WITH_TIMEOUT(isCached(view, 7), prefetchTimeout - 100);
+
+    for (const int page : std::as_const(range)) {
+        QTRY_VERIFY2(isCached(view, page), qPrintable(QStringLiteral("page %1").arg(page)));
+    }
+    // Page-by-page display hides some of them: only prefetching renders those.
+    QVERIFY(std::any_of(range.cbegin(), range.cend(),
+                        [&](int page) { return !pageItems(view).at(page - 1)->isVisible(); }));
+    settle();
+    for (int page = 1; page <= view.numberOfPages(); ++page) {
+        if (!range.contains(page) && !before.contains(page)) {
+            QVERIFY2(!isCached(view, page), qPrintable(QStringLiteral("page %1").arg(page)));
+        }
+    }
+}
+
+void TestDocumentViewPrefetch::aNewScaleIsPrefetchedToo()
+{
+    DocumentView& view = *m_view;
+    QTRY_VERIFY(isCached(view, 2));
+    settle();
+
+    view.zoomIn();
+
+    QTRY_VERIFY(isCached(view, 2));
+    QVERIFY(!pageItems(view).at(1)->isVisible());
+    settle();
+    QVERIFY(!isCached(view, 3));
+}
+
+ZELMORA_TEST_MAIN(TestDocumentViewPrefetch)
+#include "tst_documentviewprefetch.moc"
