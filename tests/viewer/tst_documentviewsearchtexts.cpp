@@ -1,0 +1,281 @@
+#include "documentview.h"
+#include "pdfbuilder.h"
+#include "searchmodel.h"
+#include "testenvironment.h"
+#include "viewsearchsupport.h"
+
+#include <atomic>
+#include <memory>
+
+#include <QAbstractItemModelTester>
+#include <QFile>
+#include <QScopeGuard>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QThreadPool>
+
+using namespace zelmora;
+using namespace zelmora::Test;
+
+namespace {
+
+// Counts the text jobs that run at once; each lasts long enough for the jobs to overlap.
+class CountingView : public DocumentView
+{
+public:
+    QPair<QString, QString> surroundingText(int page, const QRectF& rect) const override
+    {
+        const int active = ++m_active;
+        int maximum = m_maximum.load();
+        while (active > maximum && !m_maximum.compare_exchange_weak(maximum, active)) { }
+        QThread::msleep(20);
+        const QPair<QString, QString> texts = DocumentView::surroundingText(page, rect);
+        --m_active;
+        return texts;
+    }
+
+    int maximumActive() const { return m_maximum.load(); }
+
+private:
+    mutable std::atomic_int m_active {0};
+    mutable std::atomic_int m_maximum {0};
+};
+
+} // namespace
+
+// The texts the view gives for its results and about its document.
+class DocumentViewSearchTextsTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanup();
+
+    void modelServesTextsOfResults();
+    void surroundingTextStrip_data();
+    void surroundingTextStrip();
+    void hasText_data();
+    void hasText();
+    void title_data();
+    void title();
+
+private:
+    QTemporaryDir m_folder;
+    std::unique_ptr<QAbstractItemModelTester> m_tester;
+};
+
+void DocumentViewSearchTextsTest::initTestCase()
+{
+    QVERIFY(m_folder.isValid());
+    m_tester = std::make_unique<QAbstractItemModelTester>(
+        SearchModel::instance(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+}
+
+void DocumentViewSearchTextsTest::cleanup()
+{
+    QCOMPARE(SearchModel::instance()->rowCount(), 0);
+}
+
+void DocumentViewSearchTextsTest::modelServesTextsOfResults()
+{
+    constexpr int pages = 20;
+    const QList<qreal> tops {100.0, 200.0, 300.0};
+    PdfBuilder builder;
+    QStringList lines;
+    for (int page = 0; page < pages; ++page) {
+        builder.addPage();
+        for (const qreal top : tops) {
+            const QString line = QStringLiteral("the red fox runs %1").arg(lines.size());
+            builder.addText(page, {72.0, top}, 12.0, line);
+            lines.append(line);
+        }
+    }
+
+    // Enough pool threads that only the model's limit keeps the jobs down.
+    QThreadPool* pool = QThreadPool::globalInstance();
+    const int threads = pool->maxThreadCount();
+    pool->setMaxThreadCount(64);
+    const auto restore = qScopeGuard([pool, threads] { pool->setMaxThreadCount(threads); });
+
+    CountingView view;
+    QVERIFY(view.open(builder.saveIn(m_folder.path(), QStringLiteral("texts.pdf"))));
+    QSignalSpy finished(&view, &DocumentView::searchFinished);
+    view.startSearch(QStringLiteral("FOX"), false, false);
+    QTRY_COMPARE(finished.count(), 1);
+    QCOMPARE(modelResultsOf(&view).size(), lines.size());
+
+    const SearchModel* model = SearchModel::instance();
+    const QModelIndex parent = viewRowOf(&view);
+    // A reader asks again after every change, as the results table does.
+    const auto allTextsArrived = [&] {
+        bool arrived = true;
+        for (int row = 0; row < model->rowCount(parent); ++row) {
+            const QModelIndex index = model->index(row, 0, parent);
+            arrived = !index.data(SearchModel::MatchedTextRole).toString().isEmpty() && arrived;
+            arrived = !index.data(SearchModel::SurroundingTextRole).toString().isEmpty() && arrived;
+        }
+        return arrived;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(allTextsArrived(), 30000);
+    QVERIFY2(view.maximumActive() <= SearchModel::maximumTextJobs,
+             qPrintable(QString::number(view.maximumActive())));
+
+    for (int row = 0; row < lines.size(); ++row) {
+        const QModelIndex index = model->index(row, 0, parent);
+        QCOMPARE(index.data(SearchModel::MatchedTextRole).toString(), QStringLiteral("fox"));
+        QCOMPARE(index.data(SearchModel::SurroundingTextRole).toString(), lines.at(row));
+    }
+}
+
+void DocumentViewSearchTextsTest::surroundingTextStrip_data()
+{
+    QTest::addColumn<int>("page");
+    QTest::addColumn<QString>("word");
+    QTest::addColumn<qreal>("width");
+    QTest::addColumn<QStringList>("matched");
+    QTest::addColumn<QStringList>("surrounding");
+
+    // One line on a 600-point-wide page: "west" at 20, "outside" 200 to 239, "inside" 320 to 351,
+    // "edge" 550 to 577. A strip is half a page wide unless the match is wider.
+    QTest::newRow("near the right edge: 300 to 600")
+        << 1 << QStringLiteral("edge") << 0.0 << QStringList {QStringLiteral("edge")}
+        << QStringList {QStringLiteral("inside"), QStringLiteral("edge")};
+    QTest::newRow("near the left edge: 0 to 300")
+        << 1 << QStringLiteral("west") << 0.0 << QStringList {QStringLiteral("west")}
+        << QStringList {QStringLiteral("west"), QStringLiteral("outside")};
+    QTest::newRow("centred on the match")
+        << 1 << QStringLiteral("inside") << 0.0 << QStringList {QStringLiteral("inside")}
+        << QStringList {QStringLiteral("outside"), QStringLiteral("inside")};
+    const QStringList wide {QStringLiteral("outside"), QStringLiteral("inside"),
+                            QStringLiteral("edge")};
+    QTest::newRow("match wider than half the page")
+        << 1 << QStringLiteral("outside") << 380.0 << wide << wide;
+    QTest::newRow("page 0") << 0 << QStringLiteral("edge") << 0.0 << QStringList() << QStringList();
+    QTest::newRow("beyond the last page")
+        << 2 << QStringLiteral("edge") << 0.0 << QStringList() << QStringList();
+    QTest::newRow("empty rectangle")
+        << 1 << QStringLiteral("edge") << -1.0 << QStringList() << QStringList();
+}
+
+void DocumentViewSearchTextsTest::surroundingTextStrip()
+{
+    QFETCH(int, page);
+    QFETCH(QString, word);
+    QFETCH(qreal, width);
+    QFETCH(QStringList, matched);
+    QFETCH(QStringList, surrounding);
+
+    const QList<QPair<qreal, QString>> placed {{20.0, QStringLiteral("west")},
+                                               {200.0, QStringLiteral("outside")},
+                                               {320.0, QStringLiteral("inside")},
+                                               {550.0, QStringLiteral("edge")}};
+    constexpr qreal baseline = 200.0;
+    constexpr qreal fontSize = 12.0;
+    PdfBuilder builder;
+    builder.addPage(QSizeF(600.0, 400.0));
+    for (const auto& [left, text] : placed) {
+        builder.addText(0, {left, baseline}, fontSize, text);
+    }
+    // Lines above and below lie outside every strip.
+    builder.addText(0, {320.0, baseline - 30.0}, fontSize, QStringLiteral("above"));
+    builder.addText(0, {320.0, baseline + 30.0}, fontSize, QStringLiteral("below"));
+
+    DocumentView view;
+    QVERIFY(view.open(builder.saveIn(m_folder.path(), QStringLiteral("strip.pdf"))));
+
+    qreal left = 0.0;
+    for (const auto& [x, text] : placed) {
+        if (text == word) {
+            left = x;
+        }
+    }
+    if (width == 0.0) {
+        width = PdfBuilder::textWidth(word, fontSize);
+    } else if (width < 0.0) {
+        width = 0.0;
+    }
+    const QRectF rect(left, baseline - fontSize, width, fontSize);
+    QPair<QString, QString> texts = view.surroundingText(page, rect);
+    // Words this far apart come out of the page's text without a space between them.
+    QCOMPARE(texts.first.remove(QLatin1Char(' ')), matched.join(QString()));
+    QCOMPARE(texts.second.remove(QLatin1Char(' ')), surrounding.join(QString()));
+}
+
+void DocumentViewSearchTextsTest::hasText_data()
+{
+    QTest::addColumn<QByteArray>("pdf");
+    QTest::addColumn<bool>("hasText");
+
+    PdfBuilder text;
+    text.addPage();
+    text.addText(0, {72.0, 100.0}, 12.0, QStringLiteral("words"));
+    QTest::newRow("text") << text.toPdf() << true;
+
+    PdfBuilder drawing;
+    for (int page = 0; page < 3; ++page) {
+        drawing.addPage();
+        drawing.fillRect(page, {72.0, 72.0, 200.0, 100.0});
+    }
+    QTest::newRow("drawings only") << drawing.toPdf() << false;
+
+    drawing.addPage();
+    drawing.addText(3, {72.0, 100.0}, 12.0, QStringLiteral("late"));
+    QTest::newRow("text on the last page") << drawing.toPdf() << true;
+}
+
+void DocumentViewSearchTextsTest::hasText()
+{
+    QFETCH(QByteArray, pdf);
+    QFETCH(bool, hasText);
+
+    const QString path = m_folder.filePath(QStringLiteral("hastext.pdf"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(file.write(pdf), pdf.size());
+    file.close();
+
+    DocumentView view;
+    QVERIFY(view.open(path));
+    QCOMPARE(view.hasText(), hasText);
+}
+
+void DocumentViewSearchTextsTest::title_data()
+{
+    QTest::addColumn<QByteArray>("pdf");
+    QTest::addColumn<QString>("title");
+
+    PdfBuilder builder;
+    builder.addPage();
+    QTest::newRow("no information") << builder.toPdf() << QStringLiteral("report.v2");
+
+    PdfBuilder empty = builder;
+    empty.addInfo("Title", QString());
+    empty.addInfo("Author", QStringLiteral("Someone"));
+    QTest::newRow("empty title") << empty.toPdf() << QStringLiteral("report.v2");
+
+    PdfBuilder titled = builder;
+    titled.addInfo("Author", QStringLiteral("Someone"));
+    titled.addInfo("Title", QStringLiteral("Annual Figures"));
+    QTest::newRow("title") << titled.toPdf() << QStringLiteral("Annual Figures");
+}
+
+void DocumentViewSearchTextsTest::title()
+{
+    QFETCH(QByteArray, pdf);
+    QFETCH(QString, title);
+
+    const QString path = m_folder.filePath(QStringLiteral("report.v2.pdf"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(file.write(pdf), pdf.size());
+    file.close();
+
+    DocumentView view;
+    QVERIFY(view.open(path));
+    QCOMPARE(view.title(), title);
+}
+
+ZELMORA_TEST_MAIN(DocumentViewSearchTextsTest)
+#include "tst_documentviewsearchtexts.moc"
