@@ -3,6 +3,7 @@
 #include "renderparameters.h"
 #include "textorder.h"
 
+#include <atomic>
 #include <memory>
 #include <vector>
 
@@ -204,6 +205,8 @@ private:
 
     // Null until the element job starts; the lists are the job's until it has finished.
     QFutureWatcher<void>* m_elementLoader = nullptr;
+    // Set by the job with release order once the lists are complete, read with acquire order.
+    std::atomic_bool m_elementsLoaded {false};
     QList<Model::Link*> m_links;
     QList<Model::Annotation*> m_annotations;
     QList<Model::FormField*> m_formFields;

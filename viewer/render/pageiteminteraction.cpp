@@ -60,6 +60,7 @@ void PageItem::loadInteractiveElements()
 {
     m_links = m_page->links();
     if (m_displayMode == PresentationDisplay) {
+        m_elementsLoaded.store(true, std::memory_order_release);
         return;
     }
     QThread* const thread = this->thread();
@@ -73,11 +74,12 @@ void PageItem::loadInteractiveElements()
         formField->moveToThread(thread);
         connect(formField, &Model::FormField::wasModified, this, &PageItem::wasModified);
     }
+    m_elementsLoaded.store(true, std::memory_order_release);
 }
 
 bool PageItem::elementsLoaded() const
 {
-    return m_elementLoader != nullptr && m_elementLoader->isFinished();
+    return m_elementsLoaded.load(std::memory_order_acquire);
 }
 
 void PageItem::onLoadInteractiveElementsFinished()
