@@ -15,6 +15,7 @@ FakePage::FakePage(const QSizeF& size, const QColor& color)
 FakePage::~FakePage()
 {
     release();
+    releaseElementCall();
 }
 
 void FakePage::setColor(const QColor& color)
@@ -98,11 +99,174 @@ int FakePage::renderCallCount() const
     return int(m_calls.size());
 }
 
+void FakePage::setLinks(const QList<Model::Link>& links)
+{
+    const std::lock_guard locker(m_mutex);
+    m_links = links;
+}
+
+void FakePage::setAnnotations(const QList<FakeAnnotation::Spec>& annotations)
+{
+    const std::lock_guard locker(m_mutex);
+    m_annotations = annotations;
+}
+
+void FakePage::setFormFields(const QList<FakeFormField::Spec>& formFields)
+{
+    const std::lock_guard locker(m_mutex);
+    m_formFields = formFields;
+}
+
+void FakePage::setText(const QString& text)
+{
+    const std::lock_guard locker(m_mutex);
+    m_text = text;
+}
+
+QList<QRectF> FakePage::textRects() const
+{
+    const std::lock_guard locker(m_mutex);
+    return m_textRects;
+}
+
+QString FakePage::text(const QRectF& rect) const
+{
+    const std::lock_guard locker(m_mutex);
+    m_textRects.append(rect);
+    return m_text;
+}
+
+void FakePage::setCanAddAndRemoveAnnotations(bool can)
+{
+    const std::lock_guard locker(m_mutex);
+    m_canAddAndRemoveAnnotations = can;
+}
+
+bool FakePage::canAddAndRemoveAnnotations() const
+{
+    const std::lock_guard locker(m_mutex);
+    return m_canAddAndRemoveAnnotations;
+}
+
+QList<FakePage::AnnotationCall> FakePage::annotationCalls() const
+{
+    const std::lock_guard locker(m_mutex);
+    return m_annotationCalls;
+}
+
+Model::Annotation* FakePage::addTextAnnotation(const QRectF& boundary, const QColor& color)
+{
+    return addAnnotation(QStringLiteral("text"), boundary, color);
+}
+
+Model::Annotation* FakePage::addHighlightAnnotation(const QRectF& boundary, const QColor& color)
+{
+    return addAnnotation(QStringLiteral("highlight"), boundary, color);
+}
+
+Model::Annotation* FakePage::addAnnotation(const QString& kind, const QRectF& boundary,
+                                           const QColor& color)
+{
+    const std::lock_guard locker(m_mutex);
+    if (!m_canAddAndRemoveAnnotations) {
+        return nullptr;
+    }
+    m_annotationCalls.append({kind, boundary, color});
+    return new FakeAnnotation({boundary, QString(), QSize()});
+}
+
+void FakePage::removeAnnotation(Model::Annotation* annotation)
+{
+    const std::lock_guard locker(m_mutex);
+    if (m_canAddAndRemoveAnnotations) {
+        m_annotationCalls.append({QStringLiteral("remove"), annotation->boundary(), QColor()});
+    }
+}
+
+void FakePage::holdElementCall(ElementCall call)
+{
+    const std::lock_guard locker(m_mutex);
+    m_heldElementCall = call;
+}
+
+void FakePage::releaseElementCall()
+{
+    const std::lock_guard locker(m_mutex);
+    m_heldElementCall.reset();
+    m_changed.notify_all();
+}
+
+bool FakePage::waitForElementCall(ElementCall call, int timeout)
+{
+    std::unique_lock locker(m_mutex);
+    return m_changed.wait_for(locker, std::chrono::milliseconds(timeout),
+                              [this, call]() { return m_elementCalls.value(call) > 0; });
+}
+
+int FakePage::elementCallCount(ElementCall call) const
+{
+    const std::lock_guard locker(m_mutex);
+    return m_elementCalls.value(call);
+}
+
+QStringList FakePage::callOrder() const
+{
+    const std::lock_guard locker(m_mutex);
+    return m_callOrder;
+}
+
+void FakePage::enterElementCall(ElementCall call, std::unique_lock<std::mutex>& locker) const
+{
+    static const QMap<ElementCall, QString> names {
+        {ElementCall::Links, QStringLiteral("links")},
+        {ElementCall::Annotations, QStringLiteral("annotations")},
+        {ElementCall::FormFields, QStringLiteral("formFields")},
+    };
+    ++m_elementCalls[call];
+    m_callOrder.append(names.value(call));
+    m_changed.notify_all();
+    m_changed.wait(locker, [this, call]() { return m_heldElementCall != call; });
+}
+
+QList<Model::Link*> FakePage::links() const
+{
+    std::unique_lock locker(m_mutex);
+    enterElementCall(ElementCall::Links, locker);
+    QList<Model::Link*> links;
+    for (const Model::Link& link : m_links) {
+        links.append(new Model::Link(link));
+    }
+    return links;
+}
+
+QList<Model::Annotation*> FakePage::annotations() const
+{
+    std::unique_lock locker(m_mutex);
+    enterElementCall(ElementCall::Annotations, locker);
+    QList<Model::Annotation*> annotations;
+    for (const FakeAnnotation::Spec& spec : m_annotations) {
+        annotations.append(new FakeAnnotation(spec));
+    }
+    return annotations;
+}
+
+QList<Model::FormField*> FakePage::formFields() const
+{
+    std::unique_lock locker(m_mutex);
+    enterElementCall(ElementCall::FormFields, locker);
+    QList<Model::FormField*> formFields;
+    for (const FakeFormField::Spec& spec : m_formFields) {
+        formFields.append(new FakeFormField(spec));
+    }
+    return formFields;
+}
+
 QImage FakePage::render(qreal horizontalResolution, qreal verticalResolution, Rotation rotation,
                         const QRect& boundingRect) const
 {
     std::unique_lock locker(m_mutex);
     m_calls.append({horizontalResolution, verticalResolution, rotation, boundingRect});
+    m_callOrder.append(QStringLiteral("render"));
     m_changed.notify_all();
     m_changed.wait(locker, [this]() { return !m_held; });
     if (m_failing) {

@@ -1,13 +1,19 @@
 #pragma once
 
+#include "fakeannotation.h"
+#include "fakeformfield.h"
+#include "link.h"
 #include "page.h"
 
 #include <condition_variable>
 #include <mutex>
+#include <optional>
 
 #include <QColor>
 #include <QList>
+#include <QMap>
 #include <QRect>
+#include <QStringList>
 
 namespace zelmora::Test {
 
@@ -17,10 +23,28 @@ namespace zelmora::Test {
 // finds the matches set with setSearchResults(), whatever the text; none at first. Its characters
 // are those set with setCharacters(), none at first, and it counts the calls for them.
 //
-// render() and search() run on worker threads; every other method belongs to the test's thread.
+// Its links, annotations and form fields are those set, none at first: each call hands out new
+// objects made from them. A test can hold one of those three calls like a render. Its text is the
+// one set with setText(), whatever the rectangle, which it records. Adding and removing
+// annotations is refused until allowed with setCanAddAndRemoveAnnotations(); then added
+// annotations are new FakeAnnotations at the boundary asked for, and every addition and removal
+// is recorded.
+//
+// render(), search() and the element calls run on worker threads; every other method belongs to
+// the test's thread.
 class FakePage : public Model::Page
 {
 public:
+    enum class ElementCall { Links, Annotations, FormFields };
+
+    struct AnnotationCall
+    {
+        // "text", "highlight" or "remove".
+        QString kind;
+        QRectF boundary;
+        QColor color;
+    };
+
     struct RenderCall
     {
         qreal horizontalResolution = 0.0;
@@ -39,6 +63,23 @@ public:
     void setCharacters(const QList<Model::TextCharacter>& characters);
     int charactersCallCount() const;
 
+    void setLinks(const QList<Model::Link>& links);
+    void setAnnotations(const QList<FakeAnnotation::Spec>& annotations);
+    void setFormFields(const QList<FakeFormField::Spec>& formFields);
+    void setText(const QString& text);
+    QList<QRectF> textRects() const;
+    void setCanAddAndRemoveAnnotations(bool can);
+    QList<AnnotationCall> annotationCalls() const;
+
+    // While held, the element call blocks once it has been counted.
+    void holdElementCall(ElementCall call);
+    void releaseElementCall();
+    // Waits until the element call has been entered at least once.
+    bool waitForElementCall(ElementCall call, int timeout = 5000);
+    int elementCallCount(ElementCall call) const;
+    // "render", "links", "annotations" and "formFields" in the order in which the calls began.
+    QStringList callOrder() const;
+
     // While held, render() blocks once it has recorded its call.
     void hold();
     void release();
@@ -51,22 +92,24 @@ public:
     QImage render(qreal horizontalResolution, qreal verticalResolution, Rotation rotation,
                   const QRect& boundingRect) const override;
     QString label() const override { return QString(); }
-    QList<Model::Link*> links() const override { return {}; }
-    QString text(const QRectF&) const override { return QString(); }
+    QList<Model::Link*> links() const override;
+    QString text(const QRectF& rect) const override;
     QString textFromTextBoxes(const QRectF&) const override { return QString(); }
     QList<Model::TextCharacter> characters() const override;
     QList<QRectF> search(const QString& text, bool matchCase, bool wholeWords) const override;
-    QList<Model::Annotation*> annotations() const override { return {}; }
-    bool canAddAndRemoveAnnotations() const override { return false; }
-    Model::Annotation* addTextAnnotation(const QRectF&, const QColor&) override { return nullptr; }
-    Model::Annotation* addHighlightAnnotation(const QRectF&, const QColor&) override
-    {
-        return nullptr;
-    }
-    void removeAnnotation(Model::Annotation*) override { }
-    QList<Model::FormField*> formFields() const override { return {}; }
+    QList<Model::Annotation*> annotations() const override;
+    bool canAddAndRemoveAnnotations() const override;
+    Model::Annotation* addTextAnnotation(const QRectF& boundary, const QColor& color) override;
+    Model::Annotation* addHighlightAnnotation(const QRectF& boundary, const QColor& color) override;
+    void removeAnnotation(Model::Annotation* annotation) override;
+    QList<Model::FormField*> formFields() const override;
 
 private:
+    // Counts the call and blocks while it is held; called with the lock taken.
+    void enterElementCall(ElementCall call, std::unique_lock<std::mutex>& locker) const;
+    Model::Annotation* addAnnotation(const QString& kind, const QRectF& boundary,
+                                     const QColor& color);
+
     const QSizeF m_size;
 
     // Standard primitives, which ThreadSanitizer sees through.
@@ -80,6 +123,17 @@ private:
     mutable int m_charactersCalls = 0;
     bool m_held = false;
     mutable QList<RenderCall> m_calls;
+
+    QList<Model::Link> m_links;
+    QList<FakeAnnotation::Spec> m_annotations;
+    QList<FakeFormField::Spec> m_formFields;
+    QString m_text;
+    mutable QList<QRectF> m_textRects;
+    bool m_canAddAndRemoveAnnotations = false;
+    QList<AnnotationCall> m_annotationCalls;
+    std::optional<ElementCall> m_heldElementCall;
+    mutable QMap<ElementCall, int> m_elementCalls;
+    mutable QStringList m_callOrder;
 };
 
 } // namespace zelmora::Test

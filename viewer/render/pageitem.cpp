@@ -1,5 +1,8 @@
 #include "pageitem.h"
 
+#include "annotation.h"
+#include "formfield.h"
+#include "link.h"
 #include "page.h"
 #include "settings.h"
 #include "textorderlog.h"

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "annotation.h"
+
+#include <QSize>
+
+namespace zelmora::Test {
+
+// An annotation of a FakePage. Its editor is a FakeEditor showing the contents, of the given
+// preferred size, and every edit in it reports wasModified once. Made on whichever thread asks
+// the page; the editor belongs to the caller of createWidget.
+class FakeAnnotation : public Model::Annotation
+{
+public:
+    struct Spec
+    {
+        QRectF boundary;
+        QString contents;
+        QSize editorSize;
+    };
+
+    explicit FakeAnnotation(const Spec& spec);
+
+    QRectF boundary() const override { return m_spec.boundary; }
+    QString contents() const override { return m_spec.contents; }
+    QWidget* createWidget() override;
+
+private:
+    const Spec m_spec;
+};
+
+} // namespace zelmora::Test
