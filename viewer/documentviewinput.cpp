@@ -35,6 +35,17 @@ bool matches(Qt::KeyboardModifiers setting, Qt::KeyboardModifiers modifiers,
     return bits != 0 && (setting == modifiers || (bits & int(buttons)) != 0);
 }
 
+// Rows, not pages: in the two-page layouts either page of a row may be the current one.
+bool inFirstRow(const DocumentLayout& layout, int page)
+{
+    return layout.leftIndex(page - 1) == layout.leftIndex(0);
+}
+
+bool inLastRow(const DocumentLayout& layout, int page, int count)
+{
+    return layout.leftIndex(page - 1) == layout.leftIndex(count - 1);
+}
+
 bool isNavigationKey(int key)
 {
     switch (key) {
@@ -79,14 +90,14 @@ void DocumentView::keyPressEvent(QKeyEvent* event)
     QScrollBar* vertical = verticalScrollBar();
     if (!m_continuousMode) {
         if (key == Qt::Key_PageUp && vertical->value() == vertical->minimum()
-            && m_currentPage != 1) {
+            && !inFirstRow(*m_layout, m_currentPage)) {
             previousPage();
             vertical->setValue(vertical->maximum());
             event->accept();
             return;
         }
         if (key == Qt::Key_PageDown && vertical->value() == vertical->maximum()
-            && m_layout->currentPage(numberOfPages()) != m_currentPage) {
+            && !inLastRow(*m_layout, m_currentPage, numberOfPages())) {
             nextPage();
             vertical->setValue(vertical->minimum());
             event->accept();
@@ -158,9 +169,18 @@ void DocumentView::wheelEvent(QWheelEvent* event)
         return;
     }
     if (matches(settings.scrollModifiers(), modifiers, buttons)) {
-        QWheelEvent horizontal(event->position(), event->globalPosition(), event->pixelDelta(),
-                               event->angleDelta(), buttons, Qt::AltModifier, Qt::NoScrollPhase,
-                               false, Qt::MouseEventNotSynthesized,
+        // Qt widgets scroll sideways only for a horizontal delta. Some platforms turn an Alt
+        // wheel sideways before the view sees it, others never do, and none does so for another
+        // modifier; so a mostly vertical turn is made horizontal here.
+        QPoint angleDelta = event->angleDelta();
+        QPoint pixelDelta = event->pixelDelta();
+        if (qAbs(angleDelta.y()) > qAbs(angleDelta.x())) {
+            angleDelta = angleDelta.transposed();
+            pixelDelta = pixelDelta.transposed();
+        }
+        QWheelEvent horizontal(event->position(), event->globalPosition(), pixelDelta, angleDelta,
+                               buttons, Qt::AltModifier, Qt::NoScrollPhase, false,
+                               Qt::MouseEventNotSynthesized,
                                QPointingDevice::primaryPointingDevice());
         QGraphicsView::wheelEvent(&horizontal);
         event->accept();
@@ -169,14 +189,15 @@ void DocumentView::wheelEvent(QWheelEvent* event)
 
     if (modifiers == Qt::NoModifier && !m_continuousMode) {
         QScrollBar* vertical = verticalScrollBar();
-        if (delta > 0 && vertical->value() == vertical->minimum() && m_currentPage != 1) {
+        if (delta > 0 && vertical->value() == vertical->minimum()
+            && !inFirstRow(*m_layout, m_currentPage)) {
             previousPage();
             vertical->setValue(vertical->maximum());
             event->accept();
             return;
         }
         if (delta < 0 && vertical->value() == vertical->maximum()
-            && m_layout->currentPage(numberOfPages()) != m_currentPage) {
+            && !inLastRow(*m_layout, m_currentPage, numberOfPages())) {
             nextPage();
             vertical->setValue(vertical->minimum());
             event->accept();

@@ -1,0 +1,191 @@
+#include "viewinputsupport.h"
+
+#include "documentview.h"
+#include "pageitem.h"
+#include "pdfbuilder.h"
+
+#include <algorithm>
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QGraphicsScene>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QTest>
+#include <QWheelEvent>
+
+namespace zelmora::Test {
+
+const QStringList inputFirstLines = {
+    QStringLiteral("ABCDEFGHIJKLMNOP"),
+    QStringLiteral("abcdefghijklmnop"),
+    QStringLiteral("QRSTUVWXYZ012345"),
+    QStringLiteral("qrstuvwxyz678901"),
+};
+
+const QStringList inputSecondLines = {
+    QStringLiteral("first page end"),
+    QStringLiteral("second page end"),
+    QStringLiteral("third page end"),
+    QStringLiteral("fourth page end"),
+};
+
+QString saveInputPdf(const QString& folder)
+{
+    PdfBuilder builder;
+    for (qsizetype index = 0; index < inputFirstLines.size(); ++index) {
+        const int page = builder.addPage(QSizeF(360.0, 160.0));
+        builder.addLines(page, QPointF(24.0, 48.0), 18.0,
+                         {inputFirstLines.at(index), inputSecondLines.at(index)});
+    }
+    return builder.saveIn(folder, QStringLiteral("input.pdf"));
+}
+
+bool showInParent(QWidget& parent, DocumentView& view, const QString& filePath)
+{
+    parent.resize(800, 600);
+    view.setGeometry(parent.rect());
+    parent.show();
+    view.show();
+    if (!QTest::qWaitForWindowExposed(&parent) || !view.open(filePath)) {
+        return false;
+    }
+    view.setContinuousMode(false);
+    view.setLayoutMode(SinglePageMode);
+    view.setScaleMode(ScaleFactorMode);
+    view.setScaleFactor(1.0);
+    view.setFocus();
+    return view.currentPage() == 1;
+}
+
+bool sendWheel(DocumentView& view, const QPoint& angleDelta, Qt::KeyboardModifiers modifiers,
+               Qt::MouseButtons buttons)
+{
+    QWidget* const viewport = view.viewport();
+    const QPointF position = QRectF(viewport->rect()).center();
+    QWheelEvent event(position, viewport->mapToGlobal(position), QPoint(), angleDelta, buttons,
+                      modifiers, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(viewport, &event);
+    return event.isAccepted();
+}
+
+bool sendContextMenu(DocumentView& view, QContextMenuEvent::Reason reason, const QPoint& position)
+{
+    QWidget* const viewport = view.viewport();
+    QContextMenuEvent event(reason, position, viewport->mapToGlobal(position));
+    QApplication::sendEvent(viewport, &event);
+    return event.isAccepted();
+}
+
+QList<PageItem*> pageItems(const DocumentView& view)
+{
+    QList<PageItem*> items;
+    const QList<QGraphicsItem*> sceneItems = view.scene()->items();
+    for (QGraphicsItem* sceneItem : sceneItems) {
+        if (auto* item = dynamic_cast<PageItem*>(sceneItem)) {
+            items.append(item);
+        }
+    }
+    std::sort(items.begin(), items.end(),
+              [](const PageItem* a, const PageItem* b) { return a->index() < b->index(); });
+    return items;
+}
+
+QPoint characterPoint(const DocumentView& view, const PageItem& item, int character)
+{
+    const QRectF box = item.pageTransform().mapRect(item.textLayout().at(character).rect);
+    const QPointF point(box.right() - box.width() / 4.0, box.center().y());
+    return view.mapFromScene(item.mapToScene(point));
+}
+
+QList<QPair<int, int>> selectionRanges(const DocumentView& view)
+{
+    QList<QPair<int, int>> ranges;
+    const QList<PageItem*> items = pageItems(view);
+    for (const PageItem* item : items) {
+        ranges.append(item->hasTextSelection()
+                          ? qMakePair(item->textSelectionFirst(), item->textSelectionLast())
+                          : qMakePair(-1, -1));
+    }
+    return ranges;
+}
+
+EventRecorder::EventRecorder(QObject* watched, const QSet<int>& types)
+    : m_types(types)
+{
+    watched->installEventFilter(this);
+}
+
+bool EventRecorder::eventFilter(QObject* watched, QEvent* event)
+{
+    if (m_types.contains(event->type())) {
+        if (const auto* key = dynamic_cast<const QKeyEvent*>(event)) {
+            // QTest presses a combination's modifier keys first; they say nothing here.
+            static const QSet<int> modifierKeys {Qt::Key_Control, Qt::Key_Shift, Qt::Key_Alt,
+                                                 Qt::Key_Meta};
+            if (!modifierKeys.contains(key->key())) {
+                m_received.append(key->key());
+            }
+        } else if (const auto* mouse = dynamic_cast<const QMouseEvent*>(event)) {
+            m_received.append(int(mouse->button()));
+        } else {
+            m_received.append(0);
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+UrlRecorder::UrlRecorder(const QStringList& schemes)
+    : m_schemes(schemes)
+{
+    for (const QString& scheme : schemes) {
+        QDesktopServices::setUrlHandler(scheme, this, "open");
+    }
+}
+
+UrlRecorder::~UrlRecorder()
+{
+    for (const QString& scheme : std::as_const(m_schemes)) {
+        QDesktopServices::unsetUrlHandler(scheme);
+    }
+}
+
+void UrlRecorder::open(const QUrl& url)
+{
+    m_opened.append(url);
+}
+
+MenuAnswerer::MenuAnswerer(const QString& choice)
+    : m_choice(choice)
+{
+    connect(&m_timer, &QTimer::timeout, this, &MenuAnswerer::answer);
+    m_timer.start(10);
+}
+
+void MenuAnswerer::answer()
+{
+    auto* const menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    if (!menu || !menu->isVisible()) {
+        return;
+    }
+    m_timer.stop();
+    m_answered = true;
+
+    QAction* chosen = nullptr;
+    const QList<QAction*> actions = menu->actions();
+    for (QAction* action : actions) {
+        m_actionTexts.append(action->text());
+        if (!m_choice.isEmpty() && action->text() == m_choice) {
+            chosen = action;
+        }
+    }
+    if (chosen) {
+        menu->setActiveAction(chosen);
+        QTest::keyClick(menu, Qt::Key_Return);
+    } else {
+        QTest::keyClick(menu, Qt::Key_Escape);
+    }
+}
+
+} // namespace zelmora::Test
