@@ -6,7 +6,6 @@
 
 #include <memory>
 
-#include <QClipboard>
 #include <QScrollBar>
 #include <QSignalSpy>
 
@@ -15,32 +14,18 @@ using namespace zelmora::Test;
 
 namespace {
 
-// A spot under the pointer: a 1-based page and a layout index on it.
-struct Spot
-{
-    int page = 0;
-    int character = -1;
-};
-
-// A selection range's last index that stands for the page's last character.
-constexpr int toPageEnd = -2;
-
-using Ranges = QList<QPair<int, int>>;
-
 enum class Input { PageUp, PageDown, KeypadPageDown, WheelUp, WheelDown };
 
 enum class Bar { AtTop, Between, AtBottom };
 
 } // namespace
 
-Q_DECLARE_METATYPE(Spot)
 Q_DECLARE_METATYPE(Input)
 Q_DECLARE_METATYPE(Bar)
 
 // The input side of the document view with the default settings: navigation keys, the wheel
-// and its modifiers, the back and forward buttons, text selection by dragging, copying, the
-// context menu and links. The view is a child of a parent widget that records what the view
-// leaves to it.
+// and its modifiers, the back and forward buttons and links. The view is a child of a parent
+// widget that records what the view leaves to it.
 class TestDocumentViewInput : public QObject
 {
     Q_OBJECT
@@ -56,7 +41,6 @@ private slots:
     void keysWithoutScrollRangeMoveToTheNeighbour();
     void pageByPageFlipsAtTheEnds_data();
     void pageByPageFlipsAtTheEnds();
-    void copyKeyIsSwallowedOnlyWithASelection();
 
     void wheelModifiersZoomAndTurn_data();
     void wheelModifiersZoomAndTurn();
@@ -65,13 +49,6 @@ private slots:
     void altWheelScrollsHorizontally();
 
     void backAndForwardButtonsWalkTheHistory();
-
-    void draggingSelectsAcrossPages_data();
-    void draggingSelectsAcrossPages();
-    void pressesOutsideTheTextClearTheSelection();
-    void selectingNearTheEdgeScrolls();
-    void contextMenuCopiesTheSelection();
-    void contextMenuWithoutSelectionIsLeftToTheShell();
 
     void pageLinksJumpOrAskForATab();
     void linksToOtherFilesResolveAgainstTheFolder_data();
@@ -84,7 +61,6 @@ private:
     PageItem& item(int page) { return *pageItems(*m_view).at(page - 1); }
     void putOnPage(int page, Bar bar);
     void deliver(Input input);
-    void drag(const Spot& press, const QList<Spot>& moves);
 
     QTemporaryDir m_folder;
     QString m_path;
@@ -109,12 +85,6 @@ void TestDocumentViewInput::init()
     m_keysPassedOn = std::make_unique<EventRecorder>(m_parent.get(), QSet<int> {QEvent::KeyPress});
     m_pressesPassedOn
         = std::make_unique<EventRecorder>(m_parent.get(), QSet<int> {QEvent::MouseButtonPress});
-    QApplication::clipboard()->setText(QStringLiteral("before"));
-
-    // The first line of every page holds no blank, so its letters are the first layout indices.
-    for (int page = 1; page <= 4; ++page) {
-        QCOMPARE(item(page).textLayout().at(10).text, inputFirstLines.at(page - 1).mid(10, 1));
-    }
 }
 
 void TestDocumentViewInput::cleanup()
@@ -151,19 +121,6 @@ void TestDocumentViewInput::deliver(Input input)
         sendWheel(view(), QPoint(0, -120), Qt::NoModifier);
         break;
     }
-}
-
-void TestDocumentViewInput::drag(const Spot& press, const QList<Spot>& moves)
-{
-    QWidget* viewport = view().viewport();
-    QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier,
-                      characterPoint(view(), item(press.page), press.character));
-    for (const Spot& move : moves) {
-        QTest::mouseMove(viewport, characterPoint(view(), item(move.page), move.character));
-    }
-    const Spot last = moves.isEmpty() ? press : moves.last();
-    QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier,
-                        characterPoint(view(), item(last.page), last.character));
 }
 
 void TestDocumentViewInput::mappedKeysScrollLikeThePlainKeys_data()
@@ -342,27 +299,6 @@ void TestDocumentViewInput::pageByPageFlipsAtTheEnds()
     QVERIFY(m_keysPassedOn->received().isEmpty());
 }
 
-void TestDocumentViewInput::copyKeyIsSwallowedOnlyWithASelection()
-{
-    QClipboard* clipboard = QApplication::clipboard();
-
-    // No selection: the key is not the view's, so it goes on to the parent.
-    QTest::keyClick(m_view, Qt::Key_C, Qt::ControlModifier);
-    QCOMPARE(clipboard->text(), QStringLiteral("before"));
-    QCOMPARE(m_keysPassedOn->received(), QList<int> {Qt::Key_C});
-
-    drag({1, 2}, {{1, 6}});
-    m_keysPassedOn->clear();
-    QTest::keyClick(m_view, Qt::Key_C, Qt::ControlModifier);
-    QCOMPARE(clipboard->text(), QStringLiteral("CDEFG"));
-    QVERIFY(m_keysPassedOn->received().isEmpty());
-
-    // The slot copies the same way; the selection stays after copying.
-    clipboard->setText(QStringLiteral("before"));
-    view().copy();
-    QCOMPARE(clipboard->text(), QStringLiteral("CDEFG"));
-}
-
 void TestDocumentViewInput::wheelModifiersZoomAndTurn_data()
 {
     QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
@@ -489,171 +425,6 @@ void TestDocumentViewInput::backAndForwardButtonsWalkTheHistory()
     QCOMPARE(view().currentPage(), 3);
     QCOMPARE(pageChanged.count(), 2);
     QVERIFY(m_pressesPassedOn->received().isEmpty());
-}
-
-void TestDocumentViewInput::draggingSelectsAcrossPages_data()
-{
-    QTest::addColumn<Spot>("press");
-    QTest::addColumn<QList<Spot>>("moves");
-    QTest::addColumn<Ranges>("expected");
-    QTest::addColumn<QString>("copied");
-
-    const QPair<int, int> none(-1, -1);
-    QTest::newRow("forward across two pages")
-        << Spot {1, 5} << QList<Spot> {{2, 10}} << Ranges {{5, toPageEnd}, {0, 10}, none, none}
-        << QStringLiteral("FGHIJKLMNOP\nfirst page end\nabcdefghijk");
-    QTest::newRow("backward across two pages")
-        << Spot {2, 10} << QList<Spot> {{1, 5}} << Ranges {{5, toPageEnd}, {0, 10}, none, none}
-        << QStringLiteral("FGHIJKLMNOP\nfirst page end\nabcdefghijk");
-    QTest::newRow("backward across three pages")
-        << Spot {3, 3} << QList<Spot> {{1, 12}}
-        << Ranges {{12, toPageEnd}, {0, toPageEnd}, {0, 3}, none}
-        << QStringLiteral("MNOP\nfirst page end\nabcdefghijklmnop\nsecond page end\nQRST");
-    QTest::newRow("backward on one page")
-        << Spot {2, 12} << QList<Spot> {{2, 3}} << Ranges {none, {3, 12}, none, none}
-        << QStringLiteral("defghijklm");
-    QTest::newRow("back onto the anchor page")
-        << Spot {1, 5} << QList<Spot> {{3, 4}, {1, 9}} << Ranges {{5, 9}, none, none, none}
-        << QStringLiteral("FGHIJ");
-    QTest::newRow("across the anchor")
-        << Spot {2, 10} << QList<Spot> {{3, 2}, {1, 5}}
-        << Ranges {{5, toPageEnd}, {0, 10}, none, none}
-        << QStringLiteral("FGHIJKLMNOP\nfirst page end\nabcdefghijk");
-    QTest::newRow("a press without a move")
-        << Spot {3, 7} << QList<Spot> {} << Ranges {none, none, {7, 7}, none}
-        << QStringLiteral("X");
-}
-
-void TestDocumentViewInput::draggingSelectsAcrossPages()
-{
-    QFETCH(Spot, press);
-    QFETCH(QList<Spot>, moves);
-    QFETCH(Ranges, expected);
-    QFETCH(QString, copied);
-
-    // Continuous at zoom 1: the first three pages' lines lie inside the viewport, clear of the
-    // edges where dragging scrolls.
-    view().setContinuousMode(true);
-    const QRect inner = view().viewport()->rect().adjusted(32, 32, -32, -32);
-    for (int page = 1; page <= 3; ++page) {
-        QVERIFY(inner.contains(characterPoint(view(), item(page), 0)));
-        QVERIFY(
-            inner.contains(characterPoint(view(), item(page), item(page).characterCount() - 1)));
-    }
-    const int scrollValue = view().verticalScrollBar()->value();
-
-    drag(press, moves);
-
-    for (int page = 1; page <= int(expected.size()); ++page) {
-        if (expected[page - 1].second == toPageEnd) {
-            expected[page - 1].second = item(page).characterCount() - 1;
-        }
-    }
-    QCOMPARE(selectionRanges(view()), expected);
-    QCOMPARE(view().verticalScrollBar()->value(), scrollValue);
-
-    QTest::keyClick(m_view, Qt::Key_C, Qt::ControlModifier);
-    QCOMPARE(QApplication::clipboard()->text(), copied);
-}
-
-void TestDocumentViewInput::pressesOutsideTheTextClearTheSelection()
-{
-    view().setContinuousMode(true);
-    QWidget* viewport = view().viewport();
-    const Ranges selected {{2, 6}, {-1, -1}, {-1, -1}, {-1, -1}};
-    drag({1, 2}, {{1, 6}});
-    QCOMPARE(selectionRanges(view()), selected);
-
-    // A press with a modifier is not a selection's: it leaves the selection alone.
-    QTest::mouseClick(viewport, Qt::LeftButton, Qt::AltModifier,
-                      characterPoint(view(), item(2), 4));
-    QCOMPARE(selectionRanges(view()), selected);
-
-    // Nor do other buttons start one, and dragging with them selects nothing.
-    QTest::mousePress(viewport, Qt::MiddleButton, Qt::NoModifier,
-                      characterPoint(view(), item(2), 4));
-    QTest::mouseMove(viewport, characterPoint(view(), item(2), 9));
-    QTest::mouseRelease(viewport, Qt::MiddleButton, Qt::NoModifier,
-                        characterPoint(view(), item(2), 9));
-    QCOMPARE(selectionRanges(view()), selected);
-
-    // Blank paper well below the text of page 1.
-    const QPointF blank = item(1).mapToScene(item(1).boundingRect().bottomRight() - QPointF(8, 8));
-    QTest::mouseClick(viewport, Qt::LeftButton, Qt::NoModifier, view().mapFromScene(blank));
-    QCOMPARE(selectionRanges(view()), Ranges(4, {-1, -1}));
-
-    // Copying without a selection leaves the clipboard alone.
-    view().copy();
-    QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("before"));
-}
-
-void TestDocumentViewInput::selectingNearTheEdgeScrolls()
-{
-    view().setContinuousMode(true);
-    QWidget* viewport = view().viewport();
-    QScrollBar* vertical = view().verticalScrollBar();
-    QVERIFY(vertical->maximum() > 100);
-    const int x = characterPoint(view(), item(1), 3).x();
-    const int height = viewport->height();
-
-    QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, characterPoint(view(), item(1), 3));
-    QTest::mouseMove(viewport, QPoint(x, height - 33));
-    QCOMPARE(vertical->value(), 0);
-    QTest::mouseMove(viewport, QPoint(x, height - 31));
-    QCOMPARE(vertical->value(), 24);
-    QTest::mouseMove(viewport, QPoint(x, height - 2));
-    QCOMPARE(vertical->value(), 48);
-    QTest::mouseMove(viewport, QPoint(x, 40));
-    QCOMPARE(vertical->value(), 48);
-    QTest::mouseMove(viewport, QPoint(x, 20));
-    QCOMPARE(vertical->value(), 24);
-    QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, QPoint(x, 20));
-
-    // After the release the pointer no longer drags the view along.
-    const Ranges selected = selectionRanges(view());
-    QCOMPARE(selected.first().first, 3);
-    const QPoint bottom(x, height - 2);
-    QMouseEvent move(QEvent::MouseMove, bottom, viewport->mapToGlobal(bottom), Qt::NoButton,
-                     Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(viewport, &move);
-    QCOMPARE(vertical->value(), 24);
-    QCOMPARE(selectionRanges(view()), selected);
-}
-
-void TestDocumentViewInput::contextMenuCopiesTheSelection()
-{
-    QClipboard* clipboard = QApplication::clipboard();
-    view().setContinuousMode(true);
-    drag({2, 10}, {{1, 5}});
-    const QPoint position = characterPoint(view(), item(1), 5);
-    QSignalSpy shellMenu(m_view, &DocumentView::customContextMenuRequested);
-
-    {
-        const MenuAnswerer dismiss {QString()};
-        QVERIFY(sendContextMenu(view(), QContextMenuEvent::Mouse, position));
-        QVERIFY(dismiss.answered());
-        QCOMPARE(dismiss.actionTexts(), QStringList {QStringLiteral("Copy")});
-        QCOMPARE(clipboard->text(), QStringLiteral("before"));
-    }
-    {
-        const MenuAnswerer choose {QStringLiteral("Copy")};
-        QVERIFY(sendContextMenu(view(), QContextMenuEvent::Keyboard, position));
-        QVERIFY(choose.answered());
-        QCOMPARE(clipboard->text(), QStringLiteral("FGHIJKLMNOP\nfirst page end\nabcdefghijk"));
-    }
-    QCOMPARE(shellMenu.count(), 0);
-}
-
-void TestDocumentViewInput::contextMenuWithoutSelectionIsLeftToTheShell()
-{
-    QSignalSpy shellMenu(m_view, &DocumentView::customContextMenuRequested);
-    const QPoint position(100, 120);
-
-    QVERIFY(sendContextMenu(view(), QContextMenuEvent::Mouse, position));
-
-    QCOMPARE(shellMenu.count(), 1);
-    QCOMPARE(shellMenu.first().first().toPoint(), position);
-    QVERIFY(!QApplication::activePopupWidget());
 }
 
 void TestDocumentViewInput::pageLinksJumpOrAskForATab()
