@@ -444,6 +444,10 @@ void PageItem::removeAnnotationMenu(Model::Annotation* annotation, const QPoint&
         || !m_annotations.contains(annotation)) {
         return;
     }
+    // Its editor goes with it: the overlay places its editors by their annotations.
+    if (m_annotationOverlay.contains(annotation)) {
+        hideAnnotationOverlay();
+    }
     m_annotations.removeOne(annotation);
     m_page->removeAnnotation(annotation);
     annotation->deleteLater();
