@@ -10,6 +10,9 @@ FakeAnnotation::FakeAnnotation(const Spec& spec)
 
 QWidget* FakeAnnotation::createWidget()
 {
+    if (!m_spec.hasEditor) {
+        return nullptr;
+    }
     auto* editor = new FakeEditor(m_spec.contents, m_spec.editorSize);
     connect(editor, &QLineEdit::textEdited, this, &Model::Annotation::wasModified);
     return editor;

@@ -7,7 +7,8 @@
 namespace zelmora::Test {
 
 // An annotation of a FakePage. Its editor is a FakeEditor showing the contents, of the given
-// preferred size, and every edit in it reports wasModified once. Made on whichever thread asks
+// preferred size, and every edit in it reports wasModified once; an annotation without an editor
+// returns none, like a square. Made on whichever thread asks
 // the page; the editor belongs to the caller of createWidget.
 class FakeAnnotation : public Model::Annotation
 {
@@ -17,6 +18,7 @@ public:
         QRectF boundary;
         QString contents;
         QSize editorSize;
+        bool hasEditor = true;
     };
 
     explicit FakeAnnotation(const Spec& spec);

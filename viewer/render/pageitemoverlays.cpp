@@ -16,8 +16,13 @@ namespace zelmora {
 template<typename Element>
 void PageItem::addProxy(Overlay<Element>& overlay, void (PageItem::*hide)(bool), Element* element)
 {
+    // An element without an editor gets no proxy, which would only cover it.
+    QWidget* const widget = element->createWidget();
+    if (widget == nullptr) {
+        return;
+    }
     auto* proxy = new QGraphicsProxyWidget(this);
-    proxy->setWidget(element->createWidget());
+    proxy->setWidget(widget);
     proxy->setAutoFillBackground(true);
     overlay.insert(element, proxy);
     setProxyGeometry(element, proxy);
@@ -38,7 +43,7 @@ void PageItem::showOverlay(Overlay<Element>& overlay, void (PageItem::*hide)(boo
         if (!overlay.contains(element)) {
             addProxy(overlay, hide, element);
         }
-        if (element == selected) {
+        if (element == selected && overlay.contains(element)) {
             overlay.value(element)->widget()->setFocus(Qt::OtherFocusReason);
         }
     }
@@ -72,7 +77,9 @@ void PageItem::showAnnotationOverlay(Model::Annotation* selectedAnnotation)
     }
     hideAnnotationOverlay(false);
     addProxy(m_annotationOverlay, &PageItem::hideAnnotationOverlay, selectedAnnotation);
-    m_annotationOverlay.value(selectedAnnotation)->widget()->setFocus(Qt::OtherFocusReason);
+    if (QGraphicsProxyWidget* proxy = m_annotationOverlay.value(selectedAnnotation)) {
+        proxy->widget()->setFocus(Qt::OtherFocusReason);
+    }
 }
 
 void PageItem::hideAnnotationOverlay(bool deleteLater)
@@ -96,7 +103,9 @@ void PageItem::showFormFieldOverlay(Model::FormField* selectedFormField)
     }
     hideFormFieldOverlay(false);
     addProxy(m_formFieldOverlay, &PageItem::hideFormFieldOverlay, selectedFormField);
-    m_formFieldOverlay.value(selectedFormField)->widget()->setFocus(Qt::OtherFocusReason);
+    if (QGraphicsProxyWidget* proxy = m_formFieldOverlay.value(selectedFormField)) {
+        proxy->widget()->setFocus(Qt::OtherFocusReason);
+    }
 }
 
 void PageItem::hideFormFieldOverlay(bool deleteLater)
