@@ -49,6 +49,9 @@ int SearchTask::start(const QList<Model::Page*>& pages, const QString& text, boo
         cancel();
         wait();
     }
+    // Pairs with the release store that ends every run: the last run's reads of the fields below
+    // happen before they are written again.
+    m_progress.load(std::memory_order_acquire);
 
     m_pages = pages;
     m_text = text;
@@ -89,7 +92,7 @@ void SearchTask::run()
         }
     }
 
-    m_progress.store(0, std::memory_order_relaxed);
+    m_progress.store(0, std::memory_order_release);
     emit runFinished(run);
 }
 

@@ -46,6 +46,8 @@ PageItem::~PageItem()
 {
     if (m_elementLoader != nullptr) {
         m_elementLoader->waitForFinished();
+        // The acquire read orders the job's writes of the lists before their deletion below.
+        [[maybe_unused]] const bool loaded = elementsLoaded();
     }
     hideAnnotationOverlay(false);
     hideFormFieldOverlay(false);
