@@ -78,10 +78,12 @@ QList<int> matchingRows(const ShortcutHandler* handler, const QKeySequence& keyS
     };
 
     QList<int> rows;
-    for (int row = 0; row < 6; ++row) {
-        if ((handler->*matchers[row])(keySequence)) {
+    int row = 0;
+    for (const Matcher matcher : matchers) {
+        if ((handler->*matcher)(keySequence)) {
             rows.append(row);
         }
+        ++row;
     }
     return rows;
 }
