@@ -9,6 +9,7 @@
 #include "searchmodel.h"
 #include "settings.h"
 #include "thumbnailitem.h"
+#include "zoomsteps.h"
 
 #include <cmath>
 
@@ -403,9 +404,7 @@ void DocumentView::setScaleMode(ScaleMode scaleMode)
 
 void DocumentView::setScaleFactor(qreal scaleFactor)
 {
-    const Settings::DocumentViewSection& settings = m_settings->documentView();
-    if (fuzzyEqual(scaleFactor, m_scaleFactor) || !(scaleFactor >= settings.minimumScaleFactor())
-        || !(scaleFactor <= settings.maximumScaleFactor())) {
+    if (!acceptsScaleFactor(scaleFactor, m_scaleFactor)) {
         return;
     }
     m_scaleFactor = scaleFactor;
@@ -442,17 +441,13 @@ qreal DocumentView::effectiveScaleFactor() const
 
 void DocumentView::zoomIn()
 {
-    const Settings::DocumentViewSection& settings = m_settings->documentView();
-    setScaleFactor(
-        qMin(settings.maximumScaleFactor(), settings.zoomFactor() * effectiveScaleFactor()));
+    setScaleFactor(zoomedIn(effectiveScaleFactor()));
     setScaleMode(ScaleFactorMode);
 }
 
 void DocumentView::zoomOut()
 {
-    const Settings::DocumentViewSection& settings = m_settings->documentView();
-    setScaleFactor(
-        qMax(settings.minimumScaleFactor(), effectiveScaleFactor() / settings.zoomFactor()));
+    setScaleFactor(zoomedOut(effectiveScaleFactor()));
     setScaleMode(ScaleFactorMode);
 }
 

@@ -3,6 +3,7 @@
 #include "pageitem.h"
 #include "renderparameters.h"
 #include "settings.h"
+#include "zoomsteps.h"
 
 #include <cmath>
 
@@ -166,17 +167,13 @@ void PresentationView::setCurrentPage(int page, bool trackChange)
 
 void PresentationView::zoomIn()
 {
-    const Settings::DocumentViewSection& settings = m_settings->documentView();
-    const qreal base = zoomBase();
-    setScaleFactor(qMin(settings.maximumScaleFactor(), settings.zoomFactor() * base));
+    setScaleFactor(zoomedIn(zoomBase()));
     setScaleMode(ScaleFactorMode);
 }
 
 void PresentationView::zoomOut()
 {
-    const Settings::DocumentViewSection& settings = m_settings->documentView();
-    const qreal base = zoomBase();
-    setScaleFactor(qMax(settings.minimumScaleFactor(), base / settings.zoomFactor()));
+    setScaleFactor(zoomedOut(zoomBase()));
     setScaleMode(ScaleFactorMode);
 }
 
@@ -197,9 +194,7 @@ void PresentationView::originalSize()
 
 void PresentationView::setScaleFactor(qreal scaleFactor)
 {
-    const Settings::DocumentViewSection& settings = m_settings->documentView();
-    if (qFuzzyCompare(scaleFactor, m_scaleFactor) || !(scaleFactor >= settings.minimumScaleFactor())
-        || !(scaleFactor <= settings.maximumScaleFactor())) {
+    if (!acceptsScaleFactor(scaleFactor, m_scaleFactor)) {
         return;
     }
     m_scaleFactor = scaleFactor;

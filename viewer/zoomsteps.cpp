@@ -1,0 +1,32 @@
+#include "zoomsteps.h"
+
+#include "settings.h"
+
+namespace zelmora {
+
+namespace {
+
+const Settings::DocumentViewSection& settings()
+{
+    return Settings::instance()->documentView();
+}
+
+} // namespace
+
+qreal zoomedIn(qreal scaleFactor)
+{
+    return qMin(settings().maximumScaleFactor(), settings().zoomFactor() * scaleFactor);
+}
+
+qreal zoomedOut(qreal scaleFactor)
+{
+    return qMax(settings().minimumScaleFactor(), scaleFactor / settings().zoomFactor());
+}
+
+bool acceptsScaleFactor(qreal scaleFactor, qreal present)
+{
+    return !qFuzzyCompare(scaleFactor, present) && scaleFactor >= settings().minimumScaleFactor()
+        && scaleFactor <= settings().maximumScaleFactor();
+}
+
+} // namespace zelmora
