@@ -89,33 +89,35 @@ bool DocumentView::printRange(QPrinter* printer, const PrintOptions& printOption
         return true;
     };
 
+    enum class Pause { Go, Canceled, ViewDestroyed };
+    const auto pause = [&dialog, &viewWasDestroyed]() {
+        QCoreApplication::processEvents();
+        if (viewWasDestroyed()) {
+            return Pause::ViewDestroyed;
+        }
+        return dialog->wasCanceled() ? Pause::Canceled : Pause::Go;
+    };
+
     m_printing = true;
     bool printed = true;
     for (int index = fromPage - 1; index < toPage; ++index) {
         dialog->setValue(index);
-        QCoreApplication::processEvents();
-        if (viewWasDestroyed()) {
+        Pause state = pause();
+        if (state == Pause::Go) {
+            // A page that cannot be rendered stops the job rather than printing a blank sheet.
+            if (!printPage(painter, printer, printOptions, *m_pages.at(index))) {
+                printed = false;
+                break;
+            }
+            if (index + 1 < toPage) {
+                printer->newPage();
+            }
+            state = pause();
+        }
+        if (state == Pause::ViewDestroyed) {
             return false;
         }
-        if (dialog->wasCanceled()) {
-            printed = false;
-            break;
-        }
-
-        // A page that cannot be rendered stops the job rather than printing a blank sheet.
-        if (!printPage(painter, printer, printOptions, *m_pages.at(index))) {
-            printed = false;
-            break;
-        }
-        if (index + 1 < toPage) {
-            printer->newPage();
-        }
-
-        QCoreApplication::processEvents();
-        if (viewWasDestroyed()) {
-            return false;
-        }
-        if (dialog->wasCanceled()) {
+        if (state == Pause::Canceled) {
             printed = false;
             break;
         }
