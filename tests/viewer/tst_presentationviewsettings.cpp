@@ -128,6 +128,9 @@ private slots:
 private:
     // A view that is never shown, so only prefetching renders, at the original size.
     void makeView(int page);
+    // The pool's one thread takes the first render of a prefetch and blocks in it, so that the
+    // others queue in the order they were started; then all run.
+    void expectRendersInStartOrder(const QList<int>& renders);
 
     RenderLog m_log;
     std::vector<std::unique_ptr<LoggedPage>> m_pages;
@@ -179,6 +182,17 @@ void TestPresentationViewSettings::makeView(int page)
     m_view->jumpToPage(page);
 }
 
+void TestPresentationViewSettings::expectRendersInStartOrder(const QList<int>& renders)
+{
+    // The prefetch starts all its renders from one timer event, so once the first render has
+    // begun, every other one is queued.
+    QTRY_VERIFY(!m_log.pages().isEmpty());
+    for (const auto& loggedPage : m_pages) {
+        loggedPage->release();
+    }
+    QTRY_COMPARE(m_log.pages(), renders);
+}
+
 void TestPresentationViewSettings::prefetchGoesForwardFromTheCurrentPageThenBack_data()
 {
     QTest::addColumn<int>("page");
@@ -196,9 +210,12 @@ void TestPresentationViewSettings::prefetchGoesForwardFromTheCurrentPageThenBack
     QFETCH(QList<int>, renders);
 
     const qint64 start = m_log.now();
+    for (const auto& loggedPage : m_pages) {
+        loggedPage->hold();
+    }
     makeView(page);
 
-    QTRY_COMPARE(m_log.pages(), renders);
+    expectRendersInStartOrder(renders);
     QVERIFY(m_log.entries().constFirst().time - start >= earliestPrefetch);
     settle();
     QCOMPARE(m_log.pages(), renders);
@@ -234,6 +251,9 @@ void TestPresentationViewSettings::aChangeStartsAPrefetchLater()
         QCOMPARE(m_log.pages(), QList<int>());
     }
     const qint64 changed = m_log.now();
+    for (const auto& loggedPage : m_pages) {
+        loggedPage->hold();
+    }
     if (change == QLatin1String("rotation")) {
         view.rotateRight();
     } else if (change == QLatin1String("scale factor")) {
@@ -244,7 +264,7 @@ void TestPresentationViewSettings::aChangeStartsAPrefetchLater()
         QTest::keyClick(&view, Qt::Key_U, Qt::ControlModifier);
     }
 
-    QTRY_COMPARE(m_log.pages(), renders);
+    expectRendersInStartOrder(renders);
     QVERIFY(m_log.entries().constFirst().time - changed >= earliestPrefetch);
     for (const RenderLog::Entry& entry : m_log.entries()) {
         QCOMPARE(int(entry.rotation), rotation);
