@@ -31,24 +31,6 @@ int matchCount(const SearchModel& model)
     return count;
 }
 
-// Matches on one page, by the kind of search asked for.
-QList<QRectF> popplerMatches(const Poppler::Page& page, const QString& text, PopplerSearchKind kind)
-{
-    if (kind == PopplerSearchKind::AllMatches) {
-        return page.search(text, Poppler::Page::IgnoreCase);
-    }
-    QList<QRectF> matches;
-    double left = 0.0;
-    double top = 0.0;
-    double right = 0.0;
-    double bottom = 0.0;
-    while (page.search(text, left, top, right, bottom, Poppler::Page::NextResult,
-                       Poppler::Page::IgnoreCase)) {
-        matches.append(QRectF(QPointF(left, top), QPointF(right, bottom)));
-    }
-    return matches;
-}
-
 } // namespace
 
 ViewSearch measureViewSearch(DocumentView& view, DrawnPages& drawnPages, const QString& text,
@@ -127,14 +109,14 @@ ViewSearch measureViewSearch(DocumentView& view, DrawnPages& drawnPages, const Q
     return result;
 }
 
-PopplerSearch measurePopplerSearch(const BenchDocuments& documents, const QString& text,
-                                   PopplerSearchKind kind)
+PopplerSearch measurePopplerSearch(const BenchDocuments& documents, const QString& text)
 {
     PopplerSearch result;
     QElapsedTimer clock;
     clock.start();
     for (int index = 0; index < documents.pageCount(); ++index) {
-        const qsizetype matches = popplerMatches(*documents.popplerPage(index), text, kind).size();
+        const qsizetype matches
+            = documents.popplerPage(index)->search(text, Poppler::Page::IgnoreCase).size();
         if (matches > 0 && result.matches == 0) {
             result.firstMatch = seconds(clock.nsecsElapsed());
         }

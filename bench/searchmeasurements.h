@@ -29,15 +29,8 @@ struct ViewSearch
 ViewSearch measureViewSearch(DocumentView& view, DrawnPages& drawnPages, const QString& text,
                              int timeoutMilliseconds);
 
-enum class PopplerSearchKind {
-    // Poppler::Page::search returning every match of a page at once.
-    AllMatches,
-    // One match per call, each continuing after the last, as the document model asks.
-    OneMatchAtATime,
-};
-
-// Every page searched for `text` with Poppler's IgnoreCase flag, one after another on this
-// thread, from the first page on.
+// Every page searched for `text` with Poppler's IgnoreCase flag, all matches of a page at once,
+// one page after another on this thread, from the first page on.
 struct PopplerSearch
 {
     double seconds = -1.0;
@@ -46,8 +39,7 @@ struct PopplerSearch
     int matches = 0;
 };
 
-PopplerSearch measurePopplerSearch(const BenchDocuments& documents, const QString& text,
-                                   PopplerSearchKind kind);
+PopplerSearch measurePopplerSearch(const BenchDocuments& documents, const QString& text);
 
 } // namespace Bench
 

@@ -134,7 +134,7 @@ bool measureSearch(const QString& filePath, const BenchDocuments& documents, con
     PopplerSearch popplerSearch;
     for (int round = 0; round < searchRounds; ++round) {
         search = measureViewSearch(view, drawnPages, text, searchTimeout);
-        popplerSearch = measurePopplerSearch(documents, text, PopplerSearchKind::AllMatches);
+        popplerSearch = measurePopplerSearch(documents, text);
         viewSeconds.add(search.seconds);
         firstShown.add(search.firstShown);
         firstDrawn.add(search.firstDrawn);
@@ -231,16 +231,10 @@ int main(int argc, char* argv[])
     if (!measureSearch(filePath, *documents, text, parallel)) {
         return 1;
     }
-    if (!searchOnly && !parallel) {
-        if (!measureParallelSearch({QStringLiteral("--text"), text, filePath})) {
-            std::fprintf(stderr, "the parallel search failed\n");
-            return 1;
-        }
-        const PopplerSearch oneAtATime
-            = measurePopplerSearch(*documents, text, PopplerSearchKind::OneMatchAtATime);
-        std::printf("poppler one match per call, each after the last (as the document model "
-                    "searches): %.4f s, %d matches\n",
-                    oneAtATime.seconds, oneAtATime.matches);
+    if (!searchOnly && !parallel
+        && !measureParallelSearch({QStringLiteral("--text"), text, filePath})) {
+        std::fprintf(stderr, "the parallel search failed\n");
+        return 1;
     }
     return 0;
 }
