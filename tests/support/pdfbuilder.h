@@ -54,7 +54,7 @@ public:
         AnnotationKind kind = AnnotationKind::Note;
         QRectF area;
         QString contents;
-        // A file attachment's file specification names `fileName` and embeds `data`.
+        // A file attachment embeds `data` under the name `fileName`.
         QString fileName;
         QByteArray data;
     };

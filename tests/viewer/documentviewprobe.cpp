@@ -8,6 +8,7 @@
 
 #include <QGraphicsScene>
 #include <QSettings>
+#include <QTest>
 
 namespace zelmora::Test {
 
@@ -82,6 +83,18 @@ void writeSettings(const QList<QPair<QString, QVariant>>& values)
         settings.setValue(key, value);
     }
     settings.sync();
+}
+
+std::unique_ptr<DocumentView> openShownView(const QString& path)
+{
+    removeStoredModes();
+    auto view = std::make_unique<DocumentView>();
+    view->resize(800, 600);
+    view->show();
+    if (!QTest::qWaitForWindowExposed(view.get()) || !view->open(path)) {
+        return nullptr;
+    }
+    return view;
 }
 
 } // namespace zelmora::Test

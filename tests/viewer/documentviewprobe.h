@@ -1,5 +1,7 @@
 #pragma once
 
+#include <memory>
+
 #include <QList>
 #include <QPointF>
 #include <QRectF>
@@ -34,6 +36,10 @@ QVariant storedViewSetting(const QString& key);
 
 // Removes the stored modes, so that the next view starts with the defaults.
 void removeStoredModes();
+
+// A view of 800 × 600, shown and exposed, that starts with the default modes (the stored ones
+// removed) and has opened the file; null when it could not be shown or the file not opened.
+std::unique_ptr<DocumentView> openShownView(const QString& path);
 
 // Writes values into the store before anything reads the viewer settings.
 void writeSettings(const QList<QPair<QString, QVariant>>& values);

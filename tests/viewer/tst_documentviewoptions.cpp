@@ -68,12 +68,8 @@ void TestDocumentViewOptions::initTestCase()
 
 void TestDocumentViewOptions::init()
 {
-    removeStoredModes();
-    m_view = std::make_unique<DocumentView>();
-    m_view->resize(800, 600);
-    m_view->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_view.get()));
-    QVERIFY(m_view->open(m_path));
+    m_view = openShownView(m_path);
+    QVERIFY(m_view);
 }
 
 void TestDocumentViewOptions::cleanup()
