@@ -85,7 +85,7 @@ QPixmap TileItem::takePixmap(bool* renderStarted)
 
     if (m_pixmap.isNull()) {
         m_pageItem->startLoadInteractiveElements();
-        if (!m_error && !m_renderTask.isRunning()) {
+        if (!m_error && !isRenderPending()) {
             startRenderTask(false);
             *renderStarted = true;
         }
@@ -100,7 +100,7 @@ QPixmap TileItem::takePixmap(bool* renderStarted)
 int TileItem::startRender(bool prefetch)
 {
     m_pageItem->startLoadInteractiveElements();
-    if (m_rect.isEmpty() || m_error || m_renderTask.isRunning()) {
+    if (m_rect.isEmpty() || m_error || isRenderPending()) {
         return 0;
     }
     if (prefetch
@@ -112,8 +112,14 @@ int TileItem::startRender(bool prefetch)
     return 1;
 }
 
+bool TileItem::isRenderPending() const
+{
+    return m_awaitingResult || m_renderTask.isRunning();
+}
+
 void TileItem::startRenderTask(bool prefetch)
 {
+    m_awaitingResult = true;
     m_renderTask.start(m_pageItem->renderParameters(), m_rect, prefetch);
 }
 
@@ -168,6 +174,7 @@ void TileItem::releaseCachedPixmap()
 void TileItem::renderFinished(const RenderParameters& renderParameters, const QRect& rect,
                               bool prefetch, const QImage& image, const QRectF& cropRect)
 {
+    m_awaitingResult = false;
     // A dropped tile goes straight to its deletion: its page item may be changing its grid, and
     // what the tile rendered is no longer part of it.
     if (m_deleteAfterRender) {
@@ -193,6 +200,7 @@ void TileItem::renderFinished(const RenderParameters& renderParameters, const QR
 
 void TileItem::renderCanceled()
 {
+    m_awaitingResult = false;
     updateAfterRender();
 }
 

@@ -63,6 +63,9 @@ private:
 
     // The current pixmap, null while none; `renderStarted` tells whether a render began.
     QPixmap takePixmap(bool* renderStarted);
+    // A run started and its result not yet delivered: the run may have ended already, its event
+    // still queued, and a second run then would only be dropped.
+    bool isRenderPending() const;
     void startRenderTask(bool prefetch);
     void updateAfterRender();
     void updateCropRect(const QRectF& cropRect);
@@ -77,6 +80,7 @@ private:
     QPixmap m_obsoletePixmap;
     bool m_inCache = false;
     bool m_deleteAfterRender = false;
+    bool m_awaitingResult = false;
 
     RenderTask m_renderTask;
 };

@@ -318,13 +318,15 @@ void TestTileItem::rerenderShowsNewestImage()
     fixture.page.setColor(Qt::blue);
     fixture.page.hold();
     fixture.tile->refresh();
+    // The first run's result is still queued; a second run now would only have it dropped.
+    QVERIFY(!fixture.paint());
+    QCOMPARE(fixture.page.renderCallCount(), 1);
+
+    // The result arrives superseded by the refresh and is dropped; then the tile renders anew.
+    QCoreApplication::sendPostedEvents();
+    QVERIFY(!pixmapCache().contains(fixture.key()));
     QVERIFY(!fixture.paint());
     QVERIFY(fixture.page.waitForRenderCalls(2));
-
-    // The first run's result arrives while the second one renders: it is superseded.
-    QCoreApplication::sendPostedEvents();
-    QVERIFY(!fixture.paint());
-    QVERIFY(!pixmapCache().contains(fixture.key()));
 
     fixture.page.release();
     settleRenders();
