@@ -17,11 +17,6 @@ namespace {
 
 constexpr int prefetchInterval = 250;
 
-Rotation rotated(Rotation rotation, int quarterTurns)
-{
-    return Rotation((int(rotation) + quarterTurns + 4) % 4);
-}
-
 constexpr int ctrl(Qt::Key key)
 {
     return QKeyCombination(Qt::ControlModifier, key).toCombined();

@@ -16,6 +16,12 @@ enum Rotation {
     NumberOfRotations = 4
 };
 
+// The rotation turned by a number of quarter turns, clockwise when positive.
+inline Rotation rotated(Rotation rotation, int quarterTurns)
+{
+    return Rotation(((int(rotation) + quarterTurns) % 4 + 4) % 4);
+}
+
 enum LayoutMode {
     SinglePageMode = 0,
     TwoPagesMode = 1,
