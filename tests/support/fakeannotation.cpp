@@ -4,16 +4,16 @@
 
 namespace zelmora::Test {
 
-FakeAnnotation::FakeAnnotation(const Spec& spec)
-    : m_spec(spec)
+FakeAnnotation::FakeAnnotation(const Setup& setup)
+    : m_setup(setup)
 { }
 
 QWidget* FakeAnnotation::createWidget()
 {
-    if (!m_spec.hasEditor) {
+    if (!m_setup.hasEditor) {
         return nullptr;
     }
-    auto* editor = new FakeEditor(m_spec.contents, m_spec.editorSize);
+    auto* editor = new FakeEditor(m_setup.contents, m_setup.editorSize);
     connect(editor, &QLineEdit::textEdited, this, &Model::Annotation::wasModified);
     return editor;
 }

@@ -13,7 +13,7 @@ namespace zelmora::Test {
 class FakeAnnotation : public Model::Annotation
 {
 public:
-    struct Spec
+    struct Setup
     {
         QRectF boundary;
         QString contents;
@@ -21,14 +21,14 @@ public:
         bool hasEditor = true;
     };
 
-    explicit FakeAnnotation(const Spec& spec);
+    explicit FakeAnnotation(const Setup& setup);
 
-    QRectF boundary() const override { return m_spec.boundary; }
-    QString contents() const override { return m_spec.contents; }
+    QRectF boundary() const override { return m_setup.boundary; }
+    QString contents() const override { return m_setup.contents; }
     QWidget* createWidget() override;
 
 private:
-    const Spec m_spec;
+    const Setup m_setup;
 };
 
 } // namespace zelmora::Test

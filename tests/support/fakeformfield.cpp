@@ -4,16 +4,16 @@
 
 namespace zelmora::Test {
 
-FakeFormField::FakeFormField(const Spec& spec)
-    : m_spec(spec)
+FakeFormField::FakeFormField(const Setup& setup)
+    : m_setup(setup)
 { }
 
 QWidget* FakeFormField::createWidget()
 {
-    if (!m_spec.hasEditor) {
+    if (!m_setup.hasEditor) {
         return nullptr;
     }
-    auto* editor = new FakeEditor(m_spec.name, m_spec.editorSize);
+    auto* editor = new FakeEditor(m_setup.name, m_setup.editorSize);
     connect(editor, &QLineEdit::textEdited, this, &Model::FormField::wasModified);
     return editor;
 }

@@ -13,7 +13,7 @@ namespace zelmora::Test {
 class FakeFormField : public Model::FormField
 {
 public:
-    struct Spec
+    struct Setup
     {
         QRectF boundary;
         QString name;
@@ -21,14 +21,14 @@ public:
         bool hasEditor = true;
     };
 
-    explicit FakeFormField(const Spec& spec);
+    explicit FakeFormField(const Setup& setup);
 
-    QRectF boundary() const override { return m_spec.boundary; }
-    QString name() const override { return m_spec.name; }
+    QRectF boundary() const override { return m_setup.boundary; }
+    QString name() const override { return m_setup.name; }
     QWidget* createWidget() override;
 
 private:
-    const Spec m_spec;
+    const Setup m_setup;
 };
 
 } // namespace zelmora::Test

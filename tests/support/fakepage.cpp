@@ -105,13 +105,13 @@ void FakePage::setLinks(const QList<Model::Link>& links)
     m_links = links;
 }
 
-void FakePage::setAnnotations(const QList<FakeAnnotation::Spec>& annotations)
+void FakePage::setAnnotations(const QList<FakeAnnotation::Setup>& annotations)
 {
     const std::lock_guard locker(m_mutex);
     m_annotations = annotations;
 }
 
-void FakePage::setFormFields(const QList<FakeFormField::Spec>& formFields)
+void FakePage::setFormFields(const QList<FakeFormField::Setup>& formFields)
 {
     const std::lock_guard locker(m_mutex);
     m_formFields = formFields;
@@ -244,8 +244,8 @@ QList<Model::Annotation*> FakePage::annotations() const
     std::unique_lock locker(m_mutex);
     enterElementCall(ElementCall::Annotations, locker);
     QList<Model::Annotation*> annotations;
-    for (const FakeAnnotation::Spec& spec : m_annotations) {
-        annotations.append(new FakeAnnotation(spec));
+    for (const FakeAnnotation::Setup& setup : m_annotations) {
+        annotations.append(new FakeAnnotation(setup));
     }
     return annotations;
 }
@@ -255,8 +255,8 @@ QList<Model::FormField*> FakePage::formFields() const
     std::unique_lock locker(m_mutex);
     enterElementCall(ElementCall::FormFields, locker);
     QList<Model::FormField*> formFields;
-    for (const FakeFormField::Spec& spec : m_formFields) {
-        formFields.append(new FakeFormField(spec));
+    for (const FakeFormField::Setup& setup : m_formFields) {
+        formFields.append(new FakeFormField(setup));
     }
     return formFields;
 }

@@ -64,8 +64,8 @@ public:
     int charactersCallCount() const;
 
     void setLinks(const QList<Model::Link>& links);
-    void setAnnotations(const QList<FakeAnnotation::Spec>& annotations);
-    void setFormFields(const QList<FakeFormField::Spec>& formFields);
+    void setAnnotations(const QList<FakeAnnotation::Setup>& annotations);
+    void setFormFields(const QList<FakeFormField::Setup>& formFields);
     void setText(const QString& text);
     QList<QRectF> textRects() const;
     void setCanAddAndRemoveAnnotations(bool can);
@@ -125,8 +125,8 @@ private:
     mutable QList<RenderCall> m_calls;
 
     QList<Model::Link> m_links;
-    QList<FakeAnnotation::Spec> m_annotations;
-    QList<FakeFormField::Spec> m_formFields;
+    QList<FakeAnnotation::Setup> m_annotations;
+    QList<FakeFormField::Setup> m_formFields;
     QString m_text;
     mutable QList<QRectF> m_textRects;
     bool m_canAddAndRemoveAnnotations = false;

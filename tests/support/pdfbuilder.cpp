@@ -141,9 +141,9 @@ int PdfBuilder::addPage(const QSizeF& size, int rotate)
 
 void PdfBuilder::addText(int page, const QPointF& origin, qreal fontSize, const QString& text)
 {
-    PageSpec& spec = m_pages[page];
-    spec.content += "BT /F1 " + number(fontSize) + " Tf " + number(origin.x()) + ' '
-        + number(spec.size.height() - origin.y()) + " Td " + literalString(text.toLatin1())
+    PageContent& setup = m_pages[page];
+    setup.content += "BT /F1 " + number(fontSize) + " Tf " + number(origin.x()) + ' '
+        + number(setup.size.height() - origin.y()) + " Td " + literalString(text.toLatin1())
         + " Tj ET\n";
 }
 
@@ -158,8 +158,8 @@ void PdfBuilder::addLines(int page, const QPointF& origin, qreal fontSize, const
 
 void PdfBuilder::fillRect(int page, const QRectF& rect)
 {
-    PageSpec& spec = m_pages[page];
-    spec.content += number(rect.left()) + ' ' + number(spec.size.height() - rect.bottom()) + ' '
+    PageContent& setup = m_pages[page];
+    setup.content += number(rect.left()) + ' ' + number(setup.size.height() - rect.bottom()) + ' '
         + number(rect.width()) + ' ' + number(rect.height()) + " re f\n";
 }
 
@@ -245,11 +245,11 @@ QByteArray PdfBuilder::toPdf() const
     PdfInteractiveWriter interactive(objects, font);
     QByteArray kids;
     for (qsizetype index = 0; index < m_pages.size(); ++index) {
-        const PageSpec& page = m_pages.at(index);
+        const PageContent& page = m_pages.at(index);
         const qreal height = page.size.height();
 
         QByteArray annotations;
-        for (const LinkSpec& link : page.links) {
+        for (const LinkEntry& link : page.links) {
             QByteArray action;
             switch (link.kind) {
             case ActionKind::GoTo:
@@ -277,8 +277,8 @@ QByteArray PdfBuilder::toPdf() const
         }
         for (const std::variant<FormField, RadioGroup>& field : page.fields) {
             annotations += std::visit(
-                [&](const auto& spec) {
-                    return interactive.write(spec, pageObjects.at(index), height);
+                [&](const auto& setup) {
+                    return interactive.write(setup, pageObjects.at(index), height);
                 },
                 field);
         }
@@ -312,7 +312,7 @@ QByteArray PdfBuilder::toPdf() const
     }
     if (!m_labels.isEmpty()) {
         QByteArray numbers;
-        for (const LabelSpec& label : m_labels) {
+        for (const LabelEntry& label : m_labels) {
             numbers += ' ' + QByteArray::number(label.firstPage) + " <<";
             if (!label.style.isEmpty()) {
                 numbers += " /S /" + label.style;

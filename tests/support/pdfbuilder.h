@@ -153,7 +153,7 @@ public:
 private:
     enum class ActionKind { GoTo, GoToRemote, Uri, Launch };
 
-    struct LinkSpec
+    struct LinkEntry
     {
         QRectF area;
         ActionKind kind = ActionKind::GoTo;
@@ -161,17 +161,17 @@ private:
         QString target;
     };
 
-    struct PageSpec
+    struct PageContent
     {
         QSizeF size;
         int rotate = 0;
         QByteArray content;
-        QList<LinkSpec> links;
+        QList<LinkEntry> links;
         QList<Annotation> annotations;
         QList<std::variant<FormField, RadioGroup>> fields;
     };
 
-    struct LabelSpec
+    struct LabelEntry
     {
         int firstPage = 0;
         QByteArray style;
@@ -179,9 +179,9 @@ private:
         int start = 1;
     };
 
-    QList<PageSpec> m_pages;
+    QList<PageContent> m_pages;
     QList<OutlineItem> m_outline;
-    QList<LabelSpec> m_labels;
+    QList<LabelEntry> m_labels;
     QList<QPair<QByteArray, QString>> m_info;
     QByteArray m_pageLayout;
 };

@@ -199,7 +199,7 @@ void TestDocumentViewRefresh::refreshKeepsExpandedSections()
         {section(QStringLiteral("Preface"), 1, {section(QStringLiteral("Why"), 1)}),
          section(QStringLiteral("Part One"), 2,
                  {section(QStringLiteral("Intro"), 2, {section(QStringLiteral("Detail"), 3)})}),
-         section(QStringLiteral("Part 2"), 3, {section(QStringLiteral("Body"), 3)}),
+         section(QStringLiteral("Chapter 2"), 3, {section(QStringLiteral("Body"), 3)}),
          section(QStringLiteral("Appendix"), 4, {section(QStringLiteral("A"), 4)})});
     QVERIFY(before.save(m_path));
 
@@ -223,8 +223,8 @@ void TestDocumentViewRefresh::refreshKeepsExpandedSections()
     attachTester(outline);
     QVERIFY(isExpanded(outline, {QStringLiteral("Part One")}));
     QVERIFY(isExpanded(outline, {QStringLiteral("Part One"), QStringLiteral("Intro")}));
-    QVERIFY(outlineIndex(outline, {QStringLiteral("Part 2")}).isValid());
-    QVERIFY(!isExpanded(outline, {QStringLiteral("Part 2")}));
+    QVERIFY(outlineIndex(outline, {QStringLiteral("Chapter 2")}).isValid());
+    QVERIFY(!isExpanded(outline, {QStringLiteral("Chapter 2")}));
     QVERIFY(!isExpanded(outline, {QStringLiteral("Preface")}));
     QVERIFY(!isExpanded(outline, {QStringLiteral("Appendix")}));
 }

@@ -92,7 +92,7 @@ const QRectF firstField(0.25, 0.5, 0.5, 0.05);
 const QRectF secondField(0.25, 0.7, 0.5, 0.05);
 const QRectF thirdField(0.1, 0.1, 0.2, 0.05);
 
-QList<Test::FakeFormField::Spec> threeFields()
+QList<Test::FakeFormField::Setup> threeFields()
 {
     return {{firstField, QStringLiteral("first"), QSize(), true},
             {secondField, QStringLiteral("second"), QSize(), true},
