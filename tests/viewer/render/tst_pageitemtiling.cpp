@@ -5,6 +5,8 @@
 #include "settings.h"
 #include "testenvironment.h"
 
+#include <algorithm>
+
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QThreadPool>
@@ -24,6 +26,8 @@ RenderParameters withFlags(RenderFlags flags)
     return result;
 }
 
+// The pool renders tiles on several threads, in no fixed order; sorted by left edge, then top
+// edge, the rectangles read in the tiles' column-major order.
 QList<QRect> renderedRects(const FakePage& page)
 {
     QList<QRect> rects;
@@ -31,6 +35,9 @@ QList<QRect> renderedRects(const FakePage& page)
     for (const FakePage::RenderCall& call : calls) {
         rects.append(call.rect);
     }
+    std::sort(rects.begin(), rects.end(), [](const QRect& a, const QRect& b) {
+        return a.x() != b.x() ? a.x() < b.x() : a.y() < b.y();
+    });
     return rects;
 }
 
