@@ -51,6 +51,7 @@ bool RenderTaskDispatcher::event(QEvent* event)
     const QEvent::Type type = event->type();
     if (type == RenderTaskFinishedEvent::eventType()) {
         const auto* finished = static_cast<RenderTaskFinishedEvent*>(event);
+        finished->received();
         const RenderTask* task = liveTask(finished->parent);
         if (task != nullptr && task->runSerial() == finished->runSerial) {
             finished->parent->renderFinished(finished->renderParameters, finished->rect,
@@ -61,6 +62,7 @@ bool RenderTaskDispatcher::event(QEvent* event)
     }
     if (type == RenderTaskCanceledEvent::eventType()) {
         const auto* canceled = static_cast<RenderTaskCanceledEvent*>(event);
+        canceled->received();
         const RenderTask* task = liveTask(canceled->parent);
         if (task != nullptr && task->runSerial() == canceled->runSerial) {
             canceled->parent->renderCanceled();

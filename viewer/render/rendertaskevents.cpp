@@ -20,6 +20,25 @@ void registerRenderTaskEventTypes()
     s_canceledType = QEvent::Type(QEvent::registerEventType());
 }
 
+RenderTaskRunEvent::RenderTaskRunEvent(QEvent::Type type, RenderTaskParent* parent,
+                                       quint64 runSerial)
+    : QEvent(type)
+    , parent(parent)
+    , runSerial(runSerial)
+{ }
+
+RenderTaskRunEvent::~RenderTaskRunEvent() = default;
+
+void RenderTaskRunEvent::published()
+{
+    m_published.store(true, std::memory_order_release);
+}
+
+void RenderTaskRunEvent::received() const
+{
+    m_published.load(std::memory_order_acquire);
+}
+
 QEvent::Type RenderTaskFinishedEvent::eventType()
 {
     return s_finishedType;
@@ -29,15 +48,15 @@ RenderTaskFinishedEvent::RenderTaskFinishedEvent(RenderTaskParent* parent, quint
                                                  const RenderParameters& renderParameters,
                                                  const QRect& rect, bool prefetch,
                                                  const QImage& image, const QRectF& cropRect)
-    : QEvent(s_finishedType)
-    , parent(parent)
-    , runSerial(runSerial)
+    : RenderTaskRunEvent(s_finishedType, parent, runSerial)
     , renderParameters(renderParameters)
     , rect(rect)
     , prefetch(prefetch)
     , image(image)
     , cropRect(cropRect)
-{ }
+{
+    published();
+}
 
 RenderTaskFinishedEvent::~RenderTaskFinishedEvent() = default;
 
@@ -47,10 +66,10 @@ QEvent::Type RenderTaskCanceledEvent::eventType()
 }
 
 RenderTaskCanceledEvent::RenderTaskCanceledEvent(RenderTaskParent* parent, quint64 runSerial)
-    : QEvent(s_canceledType)
-    , parent(parent)
-    , runSerial(runSerial)
-{ }
+    : RenderTaskRunEvent(s_canceledType, parent, runSerial)
+{
+    published();
+}
 
 RenderTaskCanceledEvent::~RenderTaskCanceledEvent() = default;
 

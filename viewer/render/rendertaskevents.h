@@ -2,6 +2,8 @@
 
 #include "renderparameters.h"
 
+#include <atomic>
+
 #include <QEvent>
 #include <QImage>
 #include <QRect>
@@ -15,7 +17,33 @@ class RenderTaskParent;
 // its parent by address and by a number that no other task or run has had, so that an event
 // whose parent was destroyed, or whose run was superseded, finds no match even when a new
 // parent now lives at the same address.
-class RenderTaskFinishedEvent : public QEvent
+//
+// The two events of a run are made on a worker thread. Qt's event queue orders their making
+// before their delivery, but under a lock inside the library that ThreadSanitizer cannot see;
+// the release store that ends their construction and the acquire load in received() make that
+// order visible.
+class RenderTaskRunEvent : public QEvent
+{
+public:
+    ~RenderTaskRunEvent() override;
+
+    // On the GUI thread, before the event's fields are read.
+    void received() const;
+
+    RenderTaskParent* const parent;
+    const quint64 runSerial;
+
+protected:
+    RenderTaskRunEvent(QEvent::Type type, RenderTaskParent* parent, quint64 runSerial);
+
+    // Last in the constructors of the derived events.
+    void published();
+
+private:
+    std::atomic_bool m_published {false};
+};
+
+class RenderTaskFinishedEvent : public RenderTaskRunEvent
 {
 public:
     static QEvent::Type eventType();
@@ -25,8 +53,6 @@ public:
                             bool prefetch, const QImage& image, const QRectF& cropRect);
     ~RenderTaskFinishedEvent() override;
 
-    RenderTaskParent* const parent;
-    const quint64 runSerial;
     const RenderParameters renderParameters;
     const QRect rect;
     const bool prefetch;
@@ -34,16 +60,13 @@ public:
     const QRectF cropRect;
 };
 
-class RenderTaskCanceledEvent : public QEvent
+class RenderTaskCanceledEvent : public RenderTaskRunEvent
 {
 public:
     static QEvent::Type eventType();
 
     RenderTaskCanceledEvent(RenderTaskParent* parent, quint64 runSerial);
     ~RenderTaskCanceledEvent() override;
-
-    RenderTaskParent* const parent;
-    const quint64 runSerial;
 };
 
 class DeleteParentLaterEvent : public QEvent
