@@ -226,9 +226,7 @@ void DocumentViewSearchTest::findNextAndPreviousWrapAround()
 {
     DocumentView view;
     QVERIFY(openShown(view, m_wordsPath));
-    QSignalSpy finished(&view, &DocumentView::searchFinished);
-    view.startSearch(QStringLiteral("alpha"), false, false);
-    QTRY_COMPARE(finished.count(), 1);
+    QVERIFY(searchToEnd(view, QStringLiteral("alpha")));
 
     const QList<PlacedWord> words = alphaWords();
     const auto isCurrent = [&](int word) {
@@ -254,9 +252,7 @@ void DocumentViewSearchTest::findNextStartsFromPageMovedTo()
 {
     DocumentView view;
     QVERIFY(openShown(view, m_wordsPath));
-    QSignalSpy finished(&view, &DocumentView::searchFinished);
-    view.startSearch(QStringLiteral("alpha"), false, false);
-    QTRY_COMPARE(finished.count(), 1);
+    QVERIFY(searchToEnd(view, QStringLiteral("alpha")));
     QCOMPARE(view.currentPage(), 2);
 
     // From the result on page 2 the next would be its neighbour on page 2; from page 4 it is the
@@ -278,9 +274,7 @@ void DocumentViewSearchTest::findResultIgnoresOtherRows()
 {
     DocumentView view;
     QVERIFY(openShown(view, m_wordsPath));
-    QSignalSpy finished(&view, &DocumentView::searchFinished);
-    view.startSearch(QStringLiteral("alpha"), false, false);
-    QTRY_COMPARE(finished.count(), 1);
+    QVERIFY(searchToEnd(view, QStringLiteral("alpha")));
 
     const QList<PlacedWord> words = alphaWords();
     view.findResult(resultIndex(&view, 2));
@@ -460,9 +454,7 @@ void DocumentViewSearchTest::onlyCurrentResultHighlighted()
 {
     DocumentView view;
     QVERIFY(openShown(view, m_wordsPath));
-    QSignalSpy finished(&view, &DocumentView::searchFinished);
-    view.startSearch(QStringLiteral("alpha"), false, false);
-    QTRY_COMPARE(finished.count(), 1);
+    QVERIFY(searchToEnd(view, QStringLiteral("alpha")));
     QCOMPARE(view.currentPage(), 2);
 
     for (const PageItem* item : pageItemsOf(view)) {

@@ -101,9 +101,7 @@ void DocumentViewSearchTextsTest::modelServesTextsOfResults()
 
     CountingView view;
     QVERIFY(view.open(builder.saveIn(m_folder.path(), QStringLiteral("texts.pdf"))));
-    QSignalSpy finished(&view, &DocumentView::searchFinished);
-    view.startSearch(QStringLiteral("FOX"), false, false);
-    QTRY_COMPARE(finished.count(), 1);
+    QVERIFY(searchToEnd(view, QStringLiteral("FOX")));
     QCOMPARE(modelResultsOf(&view).size(), lines.size());
 
     const SearchModel* model = SearchModel::instance();

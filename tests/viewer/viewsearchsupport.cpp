@@ -11,6 +11,8 @@
 #include <QDeadlineTimer>
 #include <QGraphicsRectItem>
 #include <QGraphicsScene>
+#include <QSignalSpy>
+#include <QTest>
 #include <QThread>
 
 namespace zelmora::Test {
@@ -140,6 +142,13 @@ bool waitForSearchBeyond(const DocumentView& view, int progress, int timeout)
         QThread::usleep(200);
     }
     return true;
+}
+
+bool searchToEnd(DocumentView& view, const QString& text, bool matchCase, bool wholeWords)
+{
+    QSignalSpy finished(&view, &DocumentView::searchFinished);
+    view.startSearch(text, matchCase, wholeWords);
+    return QTest::qWaitFor([&finished]() { return finished.count() == 1; });
 }
 
 } // namespace zelmora::Test

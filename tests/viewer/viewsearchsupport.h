@@ -68,5 +68,10 @@ SearchTask* searchTaskOf(const DocumentView& view);
 // after `timeout` milliseconds.
 bool waitForSearchBeyond(const DocumentView& view, int progress, int timeout = 20000);
 
+// Starts a search and handles events until it has finished, once; false when it did not within
+// five seconds.
+bool searchToEnd(DocumentView& view, const QString& text, bool matchCase = false,
+                 bool wholeWords = false);
+
 } // namespace Test
 } // namespace zelmora
