@@ -74,9 +74,7 @@ bool TileItem::paint(QPainter* painter, const QPointF& topLeft)
 QPixmap TileItem::takePixmap(bool* renderStarted)
 {
     *renderStarted = false;
-    const PixmapCacheKey key = pixmapCacheKey(m_pageItem, m_pageItem->renderParameters(), m_rect);
-
-    if (const CachedPixmap* cached = pixmapCache().object(key)) {
+    if (const CachedPixmap* cached = pixmapCache().object(cacheKey())) {
         m_obsoletePixmap = QPixmap();
         const QPixmap pixmap = cached->pixmap;
         updateCropRect(cached->cropRect);
@@ -92,8 +90,7 @@ QPixmap TileItem::takePixmap(bool* renderStarted)
         return QPixmap();
     }
 
-    insertIntoCache(m_pixmap, m_cropRect);
-    m_inCache = pixmapCache().contains(key);
+    m_inCache = insertIntoCache(m_pixmap, m_cropRect);
     return m_pixmap;
 }
 
@@ -103,9 +100,7 @@ int TileItem::startRender(bool prefetch)
     if (m_rect.isEmpty() || m_error || isRenderPending()) {
         return 0;
     }
-    if (prefetch
-        && pixmapCache().contains(
-            pixmapCacheKey(m_pageItem, m_pageItem->renderParameters(), m_rect))) {
+    if (prefetch && pixmapCache().contains(cacheKey())) {
         return 0;
     }
     startRenderTask(prefetch);
@@ -134,9 +129,7 @@ void TileItem::cancelRender()
 void TileItem::refresh(bool keepObsoletePixmaps)
 {
     if (keepObsoletePixmaps && Settings::instance()->pageItem().keepObsoletePixmaps()) {
-        const PixmapCacheKey key
-            = pixmapCacheKey(m_pageItem, m_pageItem->renderParameters(), m_rect);
-        if (const CachedPixmap* cached = pixmapCache().object(key)) {
+        if (const CachedPixmap* cached = pixmapCache().object(cacheKey())) {
             m_obsoletePixmap = cached->pixmap;
         }
     } else {
@@ -224,10 +217,14 @@ void TileItem::updateCropRect(const QRectF& cropRect)
     }
 }
 
-void TileItem::insertIntoCache(const QPixmap& pixmap, const QRectF& cropRect)
+PixmapCacheKey TileItem::cacheKey() const
 {
-    pixmapCache().insert(pixmapCacheKey(m_pageItem, m_pageItem->renderParameters(), m_rect),
-                         new CachedPixmap {pixmap, cropRect}, cacheCost(pixmap));
+    return pixmapCacheKey(m_pageItem, m_pageItem->renderParameters(), m_rect);
+}
+
+bool TileItem::insertIntoCache(const QPixmap& pixmap, const QRectF& cropRect)
+{
+    return pixmapCache().insert(cacheKey(), new CachedPixmap {pixmap, cropRect}, cacheCost(pixmap));
 }
 
 void TileItem::dropCachedPixmaps(const PageItem* pageItem)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "pixmapcache.h"
 #include "rendertask.h"
 #include "rendertaskparent.h"
 
@@ -12,7 +13,6 @@ class QPainter;
 namespace zelmora {
 
 class PageItem;
-struct CachedPixmap;
 
 // One rectangle of a page item: the unit of rendering and caching. It owns the render task that
 // makes its image and draws the current pixmap, an obsolete one stretched to its size, or a
@@ -69,7 +69,10 @@ private:
     void startRenderTask(bool prefetch);
     void updateAfterRender();
     void updateCropRect(const QRectF& cropRect);
-    void insertIntoCache(const QPixmap& pixmap, const QRectF& cropRect);
+    // Under the page item's present parameters and this tile's rect.
+    PixmapCacheKey cacheKey() const;
+    // Whether the cache took it: a pixmap that costs more than the cache holds is not entered.
+    bool insertIntoCache(const QPixmap& pixmap, const QRectF& cropRect);
 
     PageItem* const m_pageItem;
 
