@@ -1,0 +1,336 @@
+#include "documenttabwidget.h"
+
+#include "appconfig.h"
+#include "bookmarkdialog.h"
+#include "documentview.h"
+#include "leftpanel.h"
+#include "messagebox.h"
+#include "nodragfilter.h"
+#include "safefilecopy.h"
+#include "searchmodel.h"
+#include "searchresultsfeed.h"
+
+#include <QDateTime>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QSplitterHandle>
+#include <QStandardPaths>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int collapsedPanelWidth = 0;
+constexpr int shownPanelWidth = 180;
+constexpr int viewWidth = 1000;
+const QSize thumbnailsViewportSize(180, 600);
+
+// Two deliveries within one millisecond must not share a file, which another tab may be showing.
+constexpr int maximumNameAttempts = 1000;
+
+QString cacheFileName(const QString& folder, qint64 milliseconds, int attempt)
+{
+    QString name = folder + QStringLiteral("/kestrova_") + QString::number(milliseconds);
+    if (attempt > 0) {
+        name += QLatin1Char('-') + QString::number(attempt);
+    }
+    return name + QStringLiteral(".pdf");
+}
+
+} // namespace
+
+DocumentTabWidget::DocumentTabWidget(QWidget* parent)
+    : QWidget(parent)
+    , m_splitter(new NoDragFilter(Qt::Horizontal, this))
+    , m_leftPanel(new LeftPanel(m_splitter))
+    , m_documentView(new zelmora::DocumentView(m_splitter))
+    , m_resultsFeed(new SearchResultsFeed(m_documentView, m_leftPanel, this))
+{
+    m_splitter->addWidget(m_leftPanel);
+    m_splitter->addWidget(m_documentView);
+    m_splitter->setHandleWidth(0);
+    m_splitter->setSizes({collapsedPanelWidth, viewWidth});
+    QSplitterHandle* const handle = m_splitter->handle(1);
+    handle->installEventFilter(m_splitter);
+    handle->setCursor(Qt::ArrowCursor);
+
+    auto* const layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_splitter);
+
+    connect(m_documentView, &zelmora::DocumentView::currentPageChanged, this,
+            &DocumentTabWidget::onCurrentPageChanged);
+    connect(m_documentView, &zelmora::DocumentView::searchFinished, this,
+            &DocumentTabWidget::onSearchFinished);
+    connect(m_leftPanel, &LeftPanel::searchResultActivated, this,
+            &DocumentTabWidget::onSearchResultActivated);
+}
+
+// The view removes its search results while Qt destroys the children after this body, and the
+// model reports that removal: nothing of this tab may listen by then.
+DocumentTabWidget::~DocumentTabWidget()
+{
+    m_resultsFeed->stop();
+    disconnect(m_documentView, nullptr, this, nullptr);
+    disconnect(m_leftPanel, nullptr, this, nullptr);
+}
+
+bool DocumentTabWidget::openPdfFile(const QString& sourcePath, const QString& pdfPath)
+{
+    m_sourcePath = sourcePath;
+    m_pdfPath = pdfPath;
+
+    if (!m_documentView->open(pdfPath)) {
+        showWarning(this, tr("Open Failed"), tr("Unable to open document."));
+        return false;
+    }
+
+    m_documentView->setContinuousMode(true);
+    m_documentView->setLayoutMode(zelmora::SinglePageMode);
+    m_documentView->setScaleMode(zelmora::FitToPageSizeMode);
+    m_documentView->setDragMode(QGraphicsView::NoDrag);
+    m_documentView->setRubberBandMode(zelmora::ModifiersMode);
+    m_documentView->setThumbnailsOrientation(Qt::Vertical);
+    m_documentView->setThumbnailsViewportSize(thumbnailsViewportSize);
+    m_leftPanel->setThumbnailScene(m_documentView->thumbnailsScene());
+    return true;
+}
+
+bool DocumentTabWidget::openPdfData(const QString& sourcePath, const QByteArray& pdfData)
+{
+    const QString cachedPath = writeCacheFile(pdfData);
+    if (cachedPath.isEmpty()) {
+        showWarning(this, tr("Open Failed"), tr("Unable to create cached PDF file."));
+        return false;
+    }
+    return openPdfFile(sourcePath, cachedPath);
+}
+
+QString DocumentTabWidget::writeCacheFile(const QByteArray& pdfData)
+{
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
+    if (folder.isEmpty()) {
+        return {};
+    }
+    QDir().mkpath(folder);
+
+    const qint64 milliseconds = QDateTime::currentMSecsSinceEpoch();
+    for (int attempt = 0; attempt < maximumNameAttempts; ++attempt) {
+        QFile file(cacheFileName(folder, milliseconds, attempt));
+        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+            if (file.exists()) {
+                continue;
+            }
+            return {};
+        }
+        // A short write would leave a file the view fails on with a misleading message.
+        const bool written = file.write(pdfData) == pdfData.size() && file.flush();
+        file.close();
+        if (!written || file.error() != QFileDevice::NoError) {
+            file.remove();
+            return {};
+        }
+        return file.fileName();
+    }
+    return {};
+}
+
+void DocumentTabWidget::firstPage()
+{
+    m_documentView->firstPage();
+}
+
+void DocumentTabWidget::lastPage()
+{
+    m_documentView->lastPage();
+}
+
+void DocumentTabWidget::nextPage()
+{
+    m_documentView->nextPage();
+}
+
+void DocumentTabWidget::previousPage()
+{
+    m_documentView->previousPage();
+}
+
+void DocumentTabWidget::jumpToPage(int page)
+{
+    m_documentView->jumpToPage(page, true, qQNaN(), qQNaN());
+}
+
+void DocumentTabWidget::rotateAllPages(bool clockwise)
+{
+    if (clockwise) {
+        m_documentView->rotateRight();
+    } else {
+        m_documentView->rotateLeft();
+    }
+}
+
+void DocumentTabWidget::rotateCurrentPage(bool clockwise)
+{
+    const int page = m_documentView->currentPage();
+    if (clockwise) {
+        m_documentView->rotatePageRight(page);
+    } else {
+        m_documentView->rotatePageLeft(page);
+    }
+}
+
+void DocumentTabWidget::zoomIn()
+{
+    m_documentView->zoomIn();
+}
+
+void DocumentTabWidget::zoomOut()
+{
+    m_documentView->zoomOut();
+}
+
+void DocumentTabWidget::originalSize()
+{
+    m_documentView->originalSize();
+}
+
+void DocumentTabWidget::fitToWidth()
+{
+    m_documentView->setScaleMode(zelmora::FitToPageWidthMode);
+}
+
+void DocumentTabWidget::setContinuousMode(bool continuousMode)
+{
+    m_documentView->setContinuousMode(continuousMode);
+}
+
+void DocumentTabWidget::setSinglePageLayout()
+{
+    m_documentView->setLayoutMode(zelmora::SinglePageMode);
+}
+
+void DocumentTabWidget::setTwoPagesLayout()
+{
+    m_documentView->setLayoutMode(zelmora::TwoPagesMode);
+}
+
+void DocumentTabWidget::startSearch(const QString& text)
+{
+    if (text.trimmed().isEmpty()) {
+        clearSearch();
+        return;
+    }
+
+    showSearchResultsPage();
+    m_leftPanel->clearSearchResults();
+    m_resultsFeed->invalidate();
+    m_lastWarnedSearchTerm.clear();
+    m_documentView->startSearch(text, false, false);
+}
+
+void DocumentTabWidget::clearSearch()
+{
+    m_documentView->cancelSearch();
+    m_documentView->clearResults();
+    m_leftPanel->clearSearchResults();
+    m_leftPanel->leaveSearchResults();
+    m_lastWarnedSearchTerm.clear();
+}
+
+void DocumentTabWidget::hideLeftPanel()
+{
+    m_leftPanel->setHiddenMode();
+    m_splitter->setSizes({collapsedPanelWidth, viewWidth});
+}
+
+void DocumentTabWidget::showThumbnails()
+{
+    m_leftPanel->showThumbnails();
+    m_splitter->setSizes({shownPanelWidth, viewWidth});
+    m_leftPanel->setCurrentPage(m_documentView->thumbnailItems(), m_documentView->currentPage());
+}
+
+int DocumentTabWidget::leftPanelMode() const
+{
+    const int mode = m_leftPanel->panelMode();
+    return mode == 1 || mode == 2 ? mode : 0;
+}
+
+void DocumentTabWidget::addBookmark()
+{
+    auto* const dialog = new BookmarkDialog(QFileInfo(m_sourcePath).fileName(),
+                                            m_documentView->currentPage(), this);
+    dialog->show();
+}
+
+void DocumentTabWidget::print()
+{
+    QPrinter printer(QPrinter::HighResolution);
+    QPrintDialog dialog(&printer, this);
+    if (dialog.exec() == QDialog::Accepted) {
+        m_documentView->print(&printer, zelmora::PrintOptions());
+    }
+}
+
+void DocumentTabWidget::exportAsPdf()
+{
+    const QString target = QFileDialog::getSaveFileName(
+        this, tr("Export as PDF"), AppConfig::instance()->lastSavePath(), tr("PDF Files (*.pdf)"));
+    if (target.isEmpty()) {
+        return;
+    }
+
+    QString error;
+    if (!copyFileReplacing(m_pdfPath, target, &error)) {
+        showWarning(this, tr("Export as PDF"),
+                    tr("Unable to save the document as \"%1\": %2")
+                        .arg(QDir::toNativeSeparators(target), error));
+        return;
+    }
+
+    const QString folder = QFileInfo(target).absolutePath();
+    AppConfig::instance()->setLastSavePath(folder);
+    QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
+}
+
+void DocumentTabWidget::refreshSearchResults()
+{
+    m_resultsFeed->refresh();
+}
+
+void DocumentTabWidget::onSearchFinished()
+{
+    refreshSearchResults();
+
+    const QString term = m_documentView->searchText().trimmed();
+    const bool due = !term.isEmpty() && !m_documentView->searchWasCanceled()
+        && !m_documentView->hasSearchResults() && !m_documentView->hasText();
+    if (!due || term == m_lastWarnedSearchTerm) {
+        return;
+    }
+    m_lastWarnedSearchTerm = term;
+    showInformation(this, tr("Search"), tr("This document does not contain searchable text."));
+}
+
+void DocumentTabWidget::onSearchResultActivated(const QPersistentModelIndex& index)
+{
+    if (index.isValid()) {
+        m_documentView->findResult(index);
+    }
+}
+
+void DocumentTabWidget::onCurrentPageChanged(int page)
+{
+    m_leftPanel->setCurrentPage(m_documentView->thumbnailItems(), page);
+}
+
+void DocumentTabWidget::showSearchResultsPage()
+{
+    m_leftPanel->showSearchResults();
+    m_splitter->setSizes({shownPanelWidth, viewWidth});
+}
