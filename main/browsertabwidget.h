@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QStringList>
+#include <QTabWidget>
+
+class BrowserTabBar;
+
+// The main window's tabs of open documents, on a BrowserTabBar whose "+" square asks for files
+// to open (addFileClicked). Keeps the absolute paths of the open documents in tab order, one
+// entry per tab, so that an already open document can be found by its path; closing a tab
+// deletes its widget at once and reports when no tab is left (allTabClosed).
+//
+// Owns its tab bar and the tabs' widgets. GUI thread only.
+class BrowserTabWidget : public QTabWidget
+{
+    Q_OBJECT
+
+public:
+    explicit BrowserTabWidget(QWidget* parent = nullptr);
+    ~BrowserTabWidget() override;
+
+    BrowserTabBar* browserTabBar() const { return m_browserTabBar; }
+
+    // Appends the path after a tab was added, unless the very same path is listed already.
+    void addOpenFile(const QString& absolutePath);
+    // Entry i is the path of tab i.
+    const QStringList& openFiles() const { return m_openFiles; }
+
+    // Forgets the tab's document path, removes the tab and deletes its widget.
+    void onTabCloseRequested(int index);
+
+signals:
+    void allTabClosed();
+    void addFileClicked();
+
+private:
+    static QString sourcePathOf(const QWidget* page);
+
+    BrowserTabBar* m_browserTabBar = nullptr;
+    QStringList m_openFiles;
+};
