@@ -1,0 +1,583 @@
+#include "bookmarkstore.h"
+#include "filesizelimit.h"
+#include "productconstants.h"
+#include "testenvironment.h"
+
+#include <algorithm>
+#include <functional>
+#include <optional>
+#include <unistd.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QRegularExpression>
+
+using Operation = std::function<void()>;
+Q_DECLARE_METATYPE(Operation)
+
+enum class WriteFailure { TargetIsFolder, FolderReadOnly, PartWay };
+Q_DECLARE_METATYPE(WriteFailure)
+
+using zelmora::Test::FileSizeLimit;
+
+// Every test starts from a product folder that holds only the Config folder, as start-up leaves
+// it, and builds the bookmarks file it needs by hand.
+class TestBookmarkStore : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void writesExactJson_data();
+    void writesExactJson();
+    void addressesTheExactBookmarkOnAPage_data();
+    void addressesTheExactBookmarkOnAPage();
+    void keepsUnknownKeys_data();
+    void keepsUnknownKeys();
+    void readsOddPagesAsZero_data();
+    void readsOddPagesAsZero();
+    void storesBesideTheConfigFolder();
+    void createsNoFolder();
+    void sharesBookmarksByFileName();
+    void keepsAnUnreadableFileAside_data();
+    void keepsAnUnreadableFileAside();
+    void keepsEachUnreadableFileUnderItsOwnName();
+    void writesNothingWhenTheFileCannotBeKeptAside_data();
+    void writesNothingWhenTheFileCannotBeKeptAside();
+    void failedWriteKeepsTheOldFile_data();
+    void failedWriteKeepsTheOldFile();
+};
+
+namespace {
+
+const QString prefix = BookmarkStore::filePrefix();
+
+QString productFolder()
+{
+    return QDir::homePath() + QStringLiteral("/AppData/Roaming/Varnholt/Brisquel");
+}
+
+QString bookmarksPath()
+{
+    return productFolder() + QStringLiteral("/Config_bookmarks.json");
+}
+
+bool runningAsRoot()
+{
+    return geteuid() == 0;
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+// The names of the files in the product folder besides the Config folder and the bookmarks file.
+QStringList otherFiles()
+{
+    QStringList names
+        = QDir(productFolder())
+              .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+    names.removeAll(QStringLiteral("Config"));
+    names.removeAll(QStringLiteral("Config_bookmarks.json"));
+    return names;
+}
+
+// The bookmarks of the first entry of fileName, as "page:title".
+QStringList bookmarksOf(const QString& fileName)
+{
+    const QJsonArray entries
+        = BookmarkStore::load(prefix).value(QStringLiteral("bookmarks")).toArray();
+    for (const QJsonValue& entry : entries) {
+        if (entry[QStringLiteral("fileName")].toString() != fileName) {
+            continue;
+        }
+        QStringList bookmarks;
+        for (const QJsonValue& child : entry[QStringLiteral("children")].toArray()) {
+            bookmarks.append(QStringLiteral("%1:%2")
+                                 .arg(child[QStringLiteral("page")].toInt())
+                                 .arg(child[QStringLiteral("title")].toString()));
+        }
+        return bookmarks;
+    }
+    return {};
+}
+
+const QByteArray oneBookmark
+    = R"({"bookmarks":[{"children":[{"page":3,"title":"Intro"}],"fileName":"a.djvu"}]})";
+
+const QByteArray oneBookmarkIndented = R"({
+    "bookmarks": [
+        {
+            "children": [
+                {
+                    "page": 3,
+                    "title": "Intro"
+                }
+            ],
+            "fileName": "a.djvu"
+        }
+    ]
+}
+)";
+
+const QByteArray noBookmarksIndented = R"({
+    "bookmarks": [
+    ]
+}
+)";
+
+// Two entries of one file name, as a hand edit or another program may leave them.
+const QByteArray twoEntries = R"({"bookmarks":[
+    {"children":[{"page":3,"title":"Intro"}],"fileName":"a.djvu"},
+    {"children":[{"page":5,"title":"End"}],"fileName":"a.djvu"}]})";
+
+} // namespace
+
+void TestBookmarkStore::init()
+{
+    QDir(productFolder()).removeRecursively();
+    QVERIFY(QDir().mkpath(QDir::homePath() + CONFIG_DIR));
+}
+
+void TestBookmarkStore::cleanup()
+{
+    QFile::setPermissions(productFolder(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+void TestBookmarkStore::writesExactJson_data()
+{
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<Operation>("operation");
+    QTest::addColumn<QByteArray>("after");
+
+    const auto adding = [](const QString& fileName, int page, const QString& title) {
+        return Operation([=] { BookmarkStore::add(prefix, fileName, page, title); });
+    };
+    const auto removing = [](const QString& fileName, int page, const QString& title) {
+        return Operation([=] { BookmarkStore::remove(prefix, fileName, page, title); });
+    };
+    const auto renaming = [](const QString& fileName, int page, const QString& title,
+                             const QString& newTitle) {
+        return Operation([=] { BookmarkStore::rename(prefix, fileName, page, title, newTitle); });
+    };
+
+    QTest::newRow("add to a missing file")
+        << QByteArray() << adding(QStringLiteral("a.djvu"), 3, QStringLiteral("Intro"))
+        << oneBookmarkIndented;
+    QTest::newRow("add another title on the same page")
+        << oneBookmark << adding(QStringLiteral("a.djvu"), 3, QStringLiteral("Summary"))
+        << QByteArray(R"({
+    "bookmarks": [
+        {
+            "children": [
+                {
+                    "page": 3,
+                    "title": "Intro"
+                },
+                {
+                    "page": 3,
+                    "title": "Summary"
+                }
+            ],
+            "fileName": "a.djvu"
+        }
+    ]
+}
+)");
+    QTest::newRow("add an existing bookmark keeps one and still writes")
+        << oneBookmark << adding(QStringLiteral("a.djvu"), 3, QStringLiteral("Intro"))
+        << oneBookmarkIndented;
+    QTest::newRow("add for a name differing in letter case")
+        << oneBookmark << adding(QStringLiteral("A.djvu"), 1, QStringLiteral("Cover"))
+        << QByteArray(R"({
+    "bookmarks": [
+        {
+            "children": [
+                {
+                    "page": 3,
+                    "title": "Intro"
+                }
+            ],
+            "fileName": "a.djvu"
+        },
+        {
+            "children": [
+                {
+                    "page": 1,
+                    "title": "Cover"
+                }
+            ],
+            "fileName": "A.djvu"
+        }
+    ]
+}
+)");
+    QTest::newRow("remove the last bookmark removes the entry")
+        << oneBookmark << removing(QStringLiteral("a.djvu"), 3, QStringLiteral("Intro"))
+        << noBookmarksIndented;
+    QTest::newRow("remove page -1 removes the entry whatever the title")
+        << QByteArray(R"({"bookmarks":[{"children":[{"page":3,"title":"Intro"},)"
+                      R"({"page":9,"title":"End"}],"fileName":"a.djvu"}]})")
+        << removing(QStringLiteral("a.djvu"), -1, QStringLiteral("unrelated"))
+        << noBookmarksIndented;
+    QTest::newRow("remove of a missing bookmark writes nothing")
+        << oneBookmark << removing(QStringLiteral("a.djvu"), 4, QStringLiteral("Intro"))
+        << oneBookmark;
+    QTest::newRow("remove of an unknown file name writes nothing")
+        << oneBookmark << removing(QStringLiteral("b.djvu"), -1, QString()) << oneBookmark;
+    QTest::newRow("remove looks only at the first entry of a file name")
+        << twoEntries << removing(QStringLiteral("a.djvu"), 5, QStringLiteral("End")) << twoEntries;
+    QTest::newRow("rename") << oneBookmark
+                            << renaming(QStringLiteral("a.djvu"), 3, QStringLiteral("Intro"),
+                                        QStringLiteral("Start"))
+                            << QByteArray(oneBookmarkIndented).replace("Intro", "Start");
+    QTest::newRow("rename to an empty title")
+        << oneBookmark << renaming(QStringLiteral("a.djvu"), 3, QStringLiteral("Intro"), QString())
+        << QByteArray(oneBookmarkIndented).replace("Intro", "");
+    QTest::newRow("rename walks every entry of a file name")
+        << twoEntries
+        << renaming(QStringLiteral("a.djvu"), 5, QStringLiteral("End"), QStringLiteral("Finish"))
+        << QByteArray(R"({
+    "bookmarks": [
+        {
+            "children": [
+                {
+                    "page": 3,
+                    "title": "Intro"
+                }
+            ],
+            "fileName": "a.djvu"
+        },
+        {
+            "children": [
+                {
+                    "page": 5,
+                    "title": "Finish"
+                }
+            ],
+            "fileName": "a.djvu"
+        }
+    ]
+}
+)");
+    QTest::newRow("rename of a missing bookmark writes nothing")
+        << oneBookmark
+        << renaming(QStringLiteral("a.djvu"), 3, QStringLiteral("Other"), QStringLiteral("Start"))
+        << oneBookmark;
+    QTest::newRow("rename without a bookmarks key writes nothing")
+        << QByteArray(R"({"other":1})")
+        << renaming(QStringLiteral("a.djvu"), 3, QStringLiteral("Intro"), QStringLiteral("Start"))
+        << QByteArray(R"({"other":1})");
+}
+
+void TestBookmarkStore::writesExactJson()
+{
+    QFETCH(QByteArray, before);
+    QFETCH(Operation, operation);
+    QFETCH(QByteArray, after);
+
+    if (!before.isNull()) {
+        QVERIFY(writeFile(bookmarksPath(), before));
+    }
+    operation();
+    QCOMPARE(readFile(bookmarksPath()), after);
+    QCOMPARE(otherFiles(), QStringList());
+}
+
+void TestBookmarkStore::addressesTheExactBookmarkOnAPage_data()
+{
+    QTest::addColumn<Operation>("operation");
+    QTest::addColumn<QStringList>("bookmarks");
+
+    const QString a = QStringLiteral("a.djvu");
+    QTest::newRow("remove the first")
+        << Operation([=] { BookmarkStore::remove(prefix, a, 3, QStringLiteral("First")); })
+        << QStringList {QStringLiteral("3:Second"), QStringLiteral("4:Other")};
+    QTest::newRow("remove the second")
+        << Operation([=] { BookmarkStore::remove(prefix, a, 3, QStringLiteral("Second")); })
+        << QStringList {QStringLiteral("3:First"), QStringLiteral("4:Other")};
+    QTest::newRow("remove a title of another page")
+        << Operation([=] { BookmarkStore::remove(prefix, a, 4, QStringLiteral("Second")); })
+        << QStringList {QStringLiteral("3:First"), QStringLiteral("3:Second"),
+                        QStringLiteral("4:Other")};
+    QTest::newRow("rename the first")
+        << Operation([=] {
+               BookmarkStore::rename(prefix, a, 3, QStringLiteral("First"), QStringLiteral("New"));
+           })
+        << QStringList {QStringLiteral("3:New"), QStringLiteral("3:Second"),
+                        QStringLiteral("4:Other")};
+    QTest::newRow("rename the second")
+        << Operation([=] {
+               BookmarkStore::rename(prefix, a, 3, QStringLiteral("Second"), QStringLiteral("New"));
+           })
+        << QStringList {QStringLiteral("3:First"), QStringLiteral("3:New"),
+                        QStringLiteral("4:Other")};
+    QTest::newRow("rename a title of another page")
+        << Operation([=] {
+               BookmarkStore::rename(prefix, a, 4, QStringLiteral("First"), QStringLiteral("New"));
+           })
+        << QStringList {QStringLiteral("3:First"), QStringLiteral("3:Second"),
+                        QStringLiteral("4:Other")};
+}
+
+void TestBookmarkStore::addressesTheExactBookmarkOnAPage()
+{
+    QFETCH(Operation, operation);
+    QFETCH(QStringList, bookmarks);
+
+    BookmarkStore::add(prefix, QStringLiteral("a.djvu"), 3, QStringLiteral("First"));
+    BookmarkStore::add(prefix, QStringLiteral("a.djvu"), 3, QStringLiteral("Second"));
+    BookmarkStore::add(prefix, QStringLiteral("a.djvu"), 4, QStringLiteral("Other"));
+    operation();
+    QCOMPARE(bookmarksOf(QStringLiteral("a.djvu")), bookmarks);
+}
+
+void TestBookmarkStore::keepsUnknownKeys_data()
+{
+    QTest::addColumn<Operation>("operation");
+
+    const QString a = QStringLiteral("a.djvu");
+    QTest::newRow("add to the entry")
+        << Operation([=] { BookmarkStore::add(prefix, a, 7, QStringLiteral("New")); });
+    QTest::newRow("add a new entry") << Operation(
+        [=] { BookmarkStore::add(prefix, QStringLiteral("c.djvu"), 1, QStringLiteral("New")); });
+    QTest::newRow("remove a bookmark")
+        << Operation([=] { BookmarkStore::remove(prefix, a, 5, QStringLiteral("End")); });
+    QTest::newRow("remove another entry") << Operation(
+        [=] { BookmarkStore::remove(prefix, QStringLiteral("b.djvu"), -1, QString()); });
+    QTest::newRow("rename the bookmark with a key of its own") << Operation([=] {
+        BookmarkStore::rename(prefix, a, 3, QStringLiteral("Intro"), QStringLiteral("Start"));
+    });
+}
+
+void TestBookmarkStore::keepsUnknownKeys()
+{
+    QFETCH(Operation, operation);
+
+    QVERIFY(writeFile(bookmarksPath(), R"({"version":2,"bookmarks":[
+        {"fileName":"a.djvu","pinned":true,"children":[
+            {"page":3,"title":"Intro","note":"keep"},{"page":5,"title":"End"}]},
+        {"fileName":"b.djvu","children":[{"page":1,"title":"Cover"}]}]})"));
+    operation();
+
+    const QJsonObject root = BookmarkStore::load(prefix);
+    QCOMPARE(root.value(QStringLiteral("version")).toInt(), 2);
+    const QJsonObject entry = root.value(QStringLiteral("bookmarks"))[0].toObject();
+    QCOMPARE(entry.value(QStringLiteral("fileName")).toString(), QStringLiteral("a.djvu"));
+    QCOMPARE(entry.value(QStringLiteral("pinned")).toBool(), true);
+    const QJsonObject bookmark = entry.value(QStringLiteral("children"))[0].toObject();
+    QCOMPARE(bookmark.value(QStringLiteral("page")).toInt(), 3);
+    QCOMPARE(bookmark.value(QStringLiteral("note")).toString(), QStringLiteral("keep"));
+}
+
+void TestBookmarkStore::readsOddPagesAsZero_data()
+{
+    QTest::addColumn<QString>("title");
+
+    QTest::newRow("page as a string") << QStringLiteral("String");
+    QTest::newRow("page as a fraction") << QStringLiteral("Fraction");
+    QTest::newRow("page missing") << QStringLiteral("Missing");
+}
+
+void TestBookmarkStore::readsOddPagesAsZero()
+{
+    QFETCH(QString, title);
+
+    QVERIFY(writeFile(bookmarksPath(), R"({"bookmarks":[{"fileName":"a.djvu","children":[
+        {"page":"7","title":"String"},{"page":2.5,"title":"Fraction"},{"title":"Missing"}]}]})"));
+    const QStringList all = bookmarksOf(QStringLiteral("a.djvu"));
+    QCOMPARE(all,
+             QStringList({QStringLiteral("0:String"), QStringLiteral("0:Fraction"),
+                          QStringLiteral("0:Missing")}));
+
+    // The same title on page 0 is the bookmark already stored; removing page 0 finds it.
+    BookmarkStore::add(prefix, QStringLiteral("a.djvu"), 0, title);
+    QCOMPARE(bookmarksOf(QStringLiteral("a.djvu")), all);
+    BookmarkStore::remove(prefix, QStringLiteral("a.djvu"), 0, title);
+    QStringList rest = all;
+    rest.removeAll(QStringLiteral("0:") + title);
+    QCOMPARE(bookmarksOf(QStringLiteral("a.djvu")), rest);
+}
+
+void TestBookmarkStore::storesBesideTheConfigFolder()
+{
+    QVERIFY(BookmarkStore::filePrefix().isEmpty());
+    BookmarkStore::add(prefix, QStringLiteral("a.djvu"), 3, QStringLiteral("Intro"));
+
+    QCOMPARE(readFile(bookmarksPath()), oneBookmarkIndented);
+    QCOMPARE(QDir(QDir::homePath() + CONFIG_DIR).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+             QStringList());
+}
+
+void TestBookmarkStore::createsNoFolder()
+{
+    QVERIFY(QDir(productFolder()).removeRecursively());
+    BookmarkStore::add(prefix, QStringLiteral("a.djvu"), 3, QStringLiteral("Intro"));
+
+    QVERIFY(!QDir(productFolder()).exists());
+    QVERIFY(BookmarkStore::load(prefix).isEmpty());
+}
+
+void TestBookmarkStore::sharesBookmarksByFileName()
+{
+    // Callers key bookmarks by the file name alone, so documents in two folders share them.
+    BookmarkStore::add(prefix, QFileInfo(QStringLiteral("/one/a.djvu")).fileName(), 1,
+                       QStringLiteral("From one"));
+    BookmarkStore::add(prefix, QFileInfo(QStringLiteral("/two/a.djvu")).fileName(), 2,
+                       QStringLiteral("From two"));
+
+    QCOMPARE(BookmarkStore::load(prefix).value(QStringLiteral("bookmarks")).toArray().size(), 1);
+    QCOMPARE(bookmarksOf(QStringLiteral("a.djvu")),
+             QStringList({QStringLiteral("1:From one"), QStringLiteral("2:From two")}));
+}
+
+void TestBookmarkStore::keepsAnUnreadableFileAside_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<bool>("unreadable");
+    QTest::addColumn<bool>("keptAside");
+
+    QTest::newRow("garbage") << QByteArray("\x00\xff{not json", 11) << false << true;
+    QTest::newRow("truncated object") << QByteArray(R"({"bookmarks":[{"fil)") << false << true;
+    QTest::newRow("array") << QByteArray("[1, 2]") << false << true;
+    QTest::newRow("empty file") << QByteArray("") << false << true;
+    QTest::newRow("no permission to read") << oneBookmark << true << true;
+    QTest::newRow("object without bookmarks") << QByteArray(R"({"other":1})") << false << false;
+    QTest::newRow("bookmarks not an array")
+        << QByteArray(R"({"bookmarks":"none"})") << false << false;
+}
+
+void TestBookmarkStore::keepsAnUnreadableFileAside()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(bool, unreadable);
+    QFETCH(bool, keptAside);
+
+    if (unreadable && runningAsRoot()) {
+        QSKIP("root reads every file");
+    }
+    QVERIFY(writeFile(bookmarksPath(), content));
+    if (unreadable) {
+        QVERIFY(QFile::setPermissions(bookmarksPath(), QFile::WriteOwner));
+    }
+    QVERIFY(BookmarkStore::load(prefix).value(QStringLiteral("bookmarks")).toArray().isEmpty());
+
+    BookmarkStore::add(prefix, QStringLiteral("a.djvu"), 3, QStringLiteral("Intro"));
+
+    QCOMPARE(bookmarksOf(QStringLiteral("a.djvu")), QStringList {QStringLiteral("3:Intro")});
+    const QStringList others = otherFiles();
+    if (!keptAside) {
+        QCOMPARE(others, QStringList());
+        return;
+    }
+    QCOMPARE(others.size(), 1);
+    QVERIFY2(
+        QRegularExpression(QStringLiteral(R"(^Config_bookmarks\.json\.unreadable-\d{8}-\d{6}$)"))
+            .match(others.first())
+            .hasMatch(),
+        qPrintable(others.first()));
+    const QString kept = productFolder() + QLatin1Char('/') + others.first();
+    QFile::setPermissions(kept, QFile::ReadOwner | QFile::WriteOwner);
+    QCOMPARE(readFile(kept), content);
+}
+
+void TestBookmarkStore::keepsEachUnreadableFileUnderItsOwnName()
+{
+    QVERIFY(writeFile(bookmarksPath(), "first garbage"));
+    BookmarkStore::add(prefix, QStringLiteral("a.djvu"), 3, QStringLiteral("Intro"));
+    QVERIFY(writeFile(bookmarksPath(), "second garbage"));
+    BookmarkStore::add(prefix, QStringLiteral("a.djvu"), 4, QStringLiteral("Next"));
+
+    QByteArrayList kept;
+    for (const QString& name : otherFiles()) {
+        kept.append(readFile(productFolder() + QLatin1Char('/') + name));
+    }
+    std::sort(kept.begin(), kept.end());
+    QCOMPARE(kept, QByteArrayList({"first garbage", "second garbage"}));
+    QCOMPARE(bookmarksOf(QStringLiteral("a.djvu")), QStringList {QStringLiteral("4:Next")});
+}
+
+void TestBookmarkStore::writesNothingWhenTheFileCannotBeKeptAside_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<bool>("written");
+
+    QTest::newRow("unreadable") << QByteArray("garbage") << false;
+    QTest::newRow("readable") << QByteArray("{}") << true;
+}
+
+void TestBookmarkStore::writesNothingWhenTheFileCannotBeKeptAside()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(bool, written);
+
+    // A name of 245 characters leaves room for the temporary file of an atomic write but not for
+    // the suffix of a file kept aside, so only keeping aside fails, even for root.
+    const QString longPrefix(245 - int(qstrlen("Config_bookmarks.json")), QLatin1Char('x'));
+    const QString path
+        = QDir::homePath() + CONFIG_DIR + longPrefix + QStringLiteral("_bookmarks.json");
+    QCOMPARE(QFileInfo(path).fileName().size(), 245);
+    QVERIFY(writeFile(path, content));
+
+    BookmarkStore::add(longPrefix, QStringLiteral("a.djvu"), 3, QStringLiteral("Intro"));
+
+    QCOMPARE(readFile(path), written ? oneBookmarkIndented : content);
+    QCOMPARE(QDir(productFolder()).entryList(QDir::Files).size(), 1);
+}
+
+void TestBookmarkStore::failedWriteKeepsTheOldFile_data()
+{
+    QTest::addColumn<WriteFailure>("failure");
+
+    QTest::newRow("bookmarks path is a folder") << WriteFailure::TargetIsFolder;
+    QTest::newRow("product folder read-only") << WriteFailure::FolderReadOnly;
+    QTest::newRow("write fails part way") << WriteFailure::PartWay;
+}
+
+void TestBookmarkStore::failedWriteKeepsTheOldFile()
+{
+    QFETCH(WriteFailure, failure);
+
+    const QString keptPath = failure == WriteFailure::TargetIsFolder
+        ? bookmarksPath() + QStringLiteral("/inside")
+        : bookmarksPath();
+    if (failure == WriteFailure::TargetIsFolder) {
+        QVERIFY(QDir().mkpath(bookmarksPath()));
+    }
+    QVERIFY(writeFile(keptPath, oneBookmark));
+    if (failure == WriteFailure::FolderReadOnly) {
+        if (runningAsRoot()) {
+            QSKIP("root writes into read-only folders");
+        }
+        QVERIFY(QFile::setPermissions(productFolder(), QFile::ReadOwner | QFile::ExeOwner));
+    }
+
+    {
+        // Room for the old file, not for the new one.
+        std::optional<FileSizeLimit> limit;
+        if (failure == WriteFailure::PartWay) {
+            limit.emplace(oneBookmark.size() + 16);
+            QVERIFY(limit->isActive());
+        }
+        BookmarkStore::add(prefix, QStringLiteral("a.djvu"), 4, QStringLiteral("Next"));
+    }
+
+    QCOMPARE(readFile(keptPath), oneBookmark);
+    QCOMPARE(otherFiles(), QStringList());
+}
+
+ZELMORA_TEST_MAIN(TestBookmarkStore)
+#include "tst_bookmarkstore.moc"
