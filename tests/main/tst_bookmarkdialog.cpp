@@ -1,0 +1,227 @@
+#include "bookmarkdialog.h"
+#include "bookmarkstore.h"
+#include "productconstants.h"
+#include "testenvironment.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QSignalSpy>
+
+// The dialog is laid over a shown stand-in for a document tab, as the tab would show it, and
+// answered by clicking its buttons.
+class TestBookmarkDialog : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void presetsAndFocusesTheName_data();
+    void presetsAndFocusesTheName();
+    void coversItsParent();
+    void storesTheNameAndCloses_data();
+    void storesTheNameAndCloses();
+    void refusesAnEmptyName();
+    void existingBookmarkAddsNothingAndCloses();
+    void cancelStoresNothingAndCloses();
+
+private:
+    // A new dialog over the tab, shown.
+    QPointer<BookmarkDialog> showDialog(const QString& fileName, int page);
+
+    std::unique_ptr<QWidget> m_tab;
+};
+
+namespace {
+
+QString bookmarksPath()
+{
+    return QDir::homePath() + CONFIG_DIR + QStringLiteral("_bookmarks.json");
+}
+
+// The bookmarks of the first entry of fileName, as "page:title".
+QStringList bookmarksOf(const QString& fileName)
+{
+    const QJsonArray entries = BookmarkStore::load(BookmarkStore::filePrefix())
+                                   .value(QStringLiteral("bookmarks"))
+                                   .toArray();
+    for (const QJsonValue& entry : entries) {
+        if (entry[QStringLiteral("fileName")].toString() != fileName) {
+            continue;
+        }
+        QStringList bookmarks;
+        for (const QJsonValue& child : entry[QStringLiteral("children")].toArray()) {
+            bookmarks.append(QStringLiteral("%1:%2")
+                                 .arg(child[QStringLiteral("page")].toInt())
+                                 .arg(child[QStringLiteral("title")].toString()));
+        }
+        return bookmarks;
+    }
+    return {};
+}
+
+QLineEdit* nameField(QWidget* dialog)
+{
+    return dialog->findChild<QLineEdit*>();
+}
+
+QPushButton* button(QWidget* dialog, const QString& text)
+{
+    const QList<QPushButton*> buttons = dialog->findChildren<QPushButton*>();
+    for (QPushButton* candidate : buttons) {
+        if (candidate->text() == text) {
+            return candidate;
+        }
+    }
+    return nullptr;
+}
+
+} // namespace
+
+void TestBookmarkDialog::initTestCase()
+{
+    QVERIFY(QDir().mkpath(QDir::homePath() + CONFIG_DIR));
+}
+
+void TestBookmarkDialog::init()
+{
+    QFile::remove(bookmarksPath());
+    m_tab = std::make_unique<QWidget>();
+    m_tab->resize(640, 480);
+    m_tab->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_tab.get()));
+}
+
+void TestBookmarkDialog::cleanup()
+{
+    m_tab.reset();
+}
+
+QPointer<BookmarkDialog> TestBookmarkDialog::showDialog(const QString& fileName, int page)
+{
+    QPointer<BookmarkDialog> dialog = new BookmarkDialog(fileName, page, m_tab.get());
+    dialog->show();
+    return dialog;
+}
+
+void TestBookmarkDialog::presetsAndFocusesTheName_data()
+{
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<int>("page");
+    QTest::addColumn<QString>("name");
+
+    QTest::newRow("name with two dots")
+        << QStringLiteral("report.final.djvu") << 7 << QStringLiteral("report_7");
+    QTest::newRow("name without a suffix")
+        << QStringLiteral("notes") << 12 << QStringLiteral("notes_12");
+}
+
+void TestBookmarkDialog::presetsAndFocusesTheName()
+{
+    QFETCH(QString, fileName);
+    QFETCH(int, page);
+    QFETCH(QString, name);
+
+    QVERIFY(QTest::qWaitForWindowActive(m_tab.get()));
+    const QPointer<BookmarkDialog> dialog = showDialog(fileName, page);
+    QCOMPARE(nameField(dialog)->text(), name);
+    QTRY_VERIFY(nameField(dialog)->hasFocus());
+}
+
+void TestBookmarkDialog::coversItsParent()
+{
+    m_tab->resize(700, 500);
+    const QPointer<BookmarkDialog> dialog = showDialog(QStringLiteral("a.djvu"), 1);
+
+    QVERIFY(!dialog->isWindow());
+    QCOMPARE(dialog->parentWidget(), m_tab.get());
+    QCOMPARE(dialog->geometry(), m_tab->rect());
+    QVERIFY(dialog->testAttribute(Qt::WA_DeleteOnClose));
+
+    // The tab shows dimmed around the white card.
+    m_tab->setStyleSheet(QStringLiteral("background: white;"));
+    const QImage image = m_tab->grab().toImage();
+    const QColor corner = image.pixelColor(5, 5);
+    QVERIFY2(corner.red() > 140 && corner.red() < 170, qPrintable(corner.name()));
+    const QWidget* card = dialog->findChild<QWidget*>(QStringLiteral("contentWidget"));
+    QVERIFY(card);
+    QCOMPARE(card->size(), QSize(350, 115));
+    QCOMPARE(image.pixelColor(card->geometry().center() + QPoint(0, -8)).name(),
+             QStringLiteral("#ffffff"));
+}
+
+void TestBookmarkDialog::storesTheNameAndCloses_data()
+{
+    QTest::addColumn<QString>("name");
+
+    QTest::newRow("preset name") << QStringLiteral("report_7");
+    QTest::newRow("blanks only") << QStringLiteral("   ");
+    QTest::newRow("name with outer blanks") << QStringLiteral(" Chapter 2 ");
+}
+
+void TestBookmarkDialog::storesTheNameAndCloses()
+{
+    QFETCH(QString, name);
+
+    const QPointer<BookmarkDialog> dialog = showDialog(QStringLiteral("report.final.djvu"), 7);
+    QSignalSpy finished(dialog.data(), &QDialog::finished);
+    nameField(dialog)->setText(name);
+    QTest::ignoreMessage(QtDebugMsg, "~BookmarkDialog");
+    button(dialog, QStringLiteral("Add"))->click();
+
+    QCOMPARE(bookmarksOf(QStringLiteral("report.final.djvu")),
+             QStringList {QStringLiteral("7:") + name});
+    QCOMPARE(finished.size(), 1);
+    QCOMPARE(finished.at(0).at(0).toInt(), int(QDialog::Accepted));
+    QTRY_VERIFY(dialog.isNull());
+}
+
+void TestBookmarkDialog::refusesAnEmptyName()
+{
+    const QPointer<BookmarkDialog> dialog = showDialog(QStringLiteral("a.djvu"), 2);
+    nameField(dialog)->clear();
+    button(dialog, QStringLiteral("Add"))->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    QVERIFY(!dialog.isNull());
+    QVERIFY(dialog->isVisible());
+    QVERIFY(!QFile::exists(bookmarksPath()));
+
+    QTest::ignoreMessage(QtDebugMsg, "~BookmarkDialog");
+    dialog->close();
+    QTRY_VERIFY(dialog.isNull());
+}
+
+void TestBookmarkDialog::existingBookmarkAddsNothingAndCloses()
+{
+    BookmarkStore::add(BookmarkStore::filePrefix(), QStringLiteral("a.djvu"), 4,
+                       QStringLiteral("a_4"));
+    const QPointer<BookmarkDialog> dialog = showDialog(QStringLiteral("a.djvu"), 4);
+    QTest::ignoreMessage(QtDebugMsg, "~BookmarkDialog");
+    button(dialog, QStringLiteral("Add"))->click();
+
+    QCOMPARE(bookmarksOf(QStringLiteral("a.djvu")), QStringList {QStringLiteral("4:a_4")});
+    QTRY_VERIFY(dialog.isNull());
+}
+
+void TestBookmarkDialog::cancelStoresNothingAndCloses()
+{
+    const QPointer<BookmarkDialog> dialog = showDialog(QStringLiteral("a.djvu"), 2);
+    QSignalSpy finished(dialog.data(), &QDialog::finished);
+    QTest::ignoreMessage(QtDebugMsg, "~BookmarkDialog");
+    button(dialog, QStringLiteral("Cancel"))->click();
+
+    QCOMPARE(finished.size(), 1);
+    QCOMPARE(finished.at(0).at(0).toInt(), int(QDialog::Rejected));
+    QTRY_VERIFY(dialog.isNull());
+    QVERIFY(!QFile::exists(bookmarksPath()));
+}
+
+ZELMORA_TEST_MAIN(TestBookmarkDialog)
+#include "tst_bookmarkdialog.moc"
