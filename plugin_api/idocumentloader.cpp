@@ -1,0 +1,7 @@
+#include "idocumentloader.h"
+
+IDocumentLoader::IDocumentLoader(QObject* parent)
+    : QObject(parent)
+{ }
+
+IDocumentLoader::~IDocumentLoader() = default;

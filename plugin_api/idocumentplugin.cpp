@@ -1,0 +1,3 @@
+#include "idocumentplugin.h"
+
+IDocumentPlugin::~IDocumentPlugin() = default;

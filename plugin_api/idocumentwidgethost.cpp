@@ -1,0 +1,3 @@
+#include "idocumentwidgethost.h"
+
+IDocumentWidgetHost::~IDocumentWidgetHost() = default;

@@ -1,0 +1,17 @@
+#pragma once
+
+#include "pluginapiexport.h"
+
+#include <QString>
+
+// What the main window offers to widget plug-ins. GUI thread only.
+class PLUGIN_API_EXPORT IDocumentWidgetHost
+{
+public:
+    // The per-user folder where a widget plug-in may keep temporary files; the path is given
+    // whether or not the folder exists.
+    virtual QString temporaryDirectory() const = 0;
+
+protected:
+    virtual ~IDocumentWidgetHost();
+};

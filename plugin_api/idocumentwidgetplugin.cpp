@@ -1,0 +1,3 @@
+#include "idocumentwidgetplugin.h"
+
+IDocumentWidgetPlugin::~IDocumentWidgetPlugin() = default;
