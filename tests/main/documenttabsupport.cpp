@@ -10,6 +10,7 @@
 #include <algorithm>
 
 #include <QApplication>
+#include <QSignalSpy>
 #include <QTest>
 #include <QThreadPool>
 
@@ -52,6 +53,13 @@ std::unique_ptr<DocumentTabWidget> openShownTab(const QString& path, const QSize
         return nullptr;
     }
     return tab;
+}
+
+bool searchInTab(DocumentTabWidget& tab, const QString& text)
+{
+    QSignalSpy finished(tab.documentView(), &DocumentView::searchFinished);
+    tab.startSearch(text);
+    return QTest::qWaitFor([&finished]() { return finished.count() > 0; }, searchInTabTimeout);
 }
 
 QString tableMismatch(const SearchResultsTable& table, const DocumentView& view)

@@ -36,6 +36,10 @@ PdfBuilder textlessDocument(int pages);
 std::unique_ptr<DocumentTabWidget> openShownTab(const QString& path,
                                                 const QSize& size = QSize(900, 600));
 
+// Starts the tab's search and handles events until the view reports its end.
+constexpr int searchInTabTimeout = 60000;
+bool searchInTab(DocumentTabWidget& tab, const QString& text);
+
 // Empty when the table lists the view's rows of the search model in their order: as many rows,
 // each with the result's page and, in both cells, its persistent index. Else what differs. Reads
 // no text roles, so it starts no text jobs.
