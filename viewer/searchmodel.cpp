@@ -355,7 +355,7 @@ QString SearchModel::fetchSurroundingText(SearchView* view, const Result& result
     m_textWatchers.insert(key, watcher);
     connect(watcher, &QFutureWatcherBase::finished, this,
             &SearchModel::onFetchSurroundingTextFinished);
-    watcher->setFuture(QtConcurrent::run(QThreadPool::globalInstance(), [key, result]() {
+    watcher->setFuture(QtConcurrent::run(&m_textJobPool, [key, result]() {
         return TextJob {key, result, key.first->surroundingText(result.first, result.second)};
     }));
     return {};

@@ -9,6 +9,7 @@
 #include <QPair>
 #include <QPersistentModelIndex>
 #include <QRectF>
+#include <QThreadPool>
 
 namespace zelmora {
 
@@ -19,15 +20,18 @@ class SearchView;
 // page, as the page's search listed them. Two columns throughout.
 //
 // Besides the results it serves the text of each match and the text around it. Reading either
-// role starts a text job on Qt's global thread pool for that result alone, at most one per result
-// and at most 20 at once, and answers an empty string until the text has arrived; then the
-// rows of that result, and only they, report the two roles as changed. Texts live in a bounded
+// role starts a text job on the model's own thread pool for that result alone, at most one per
+// result and at most 20 at once, and answers an empty string until the text has arrived; then the
+// rows of that result, and only they, report the two roles as changed. A job waits for its
+// document's lock, which a running search takes page after page; on Qt's global pool, waiting
+// jobs would hold the threads over which Qt's painting splits large fills, and the window would
+// wait with them. Texts live in a bounded
 // cache (SearchTextCache) that never pushes out texts a reader is using, so a reader that reads
 // every row after every change settles even when the texts of all rows exceed the cache.
 //
 // Ownership: made on first use as a child of the application object. The model owns the results
-// and the cached texts, and its text-job watchers as its children; it does not own the views,
-// which remove their results (clearResults) before they or their pages go away.
+// and the cached texts, its text-job pool, and its text-job watchers as its children; it does not
+// own the views, which remove their results (clearResults) before they or their pages go away.
 //
 // Threading: everything belongs to the GUI thread except the text jobs, which call only their
 // view's surroundingText() on pool threads and hand their result back by value through their
@@ -83,6 +87,8 @@ public:
 
     SearchView* viewForIndex(const QModelIndex& index) const;
 
+    QThreadPool* textJobPool() { return &m_textJobPool; }
+
 protected slots:
     void onFetchSurroundingTextFinished();
 
@@ -115,6 +121,7 @@ private:
     QHash<SearchView*, QList<Result>> m_results;
     SearchTextCache m_textCache;
     QHash<TextKey, TextWatcher*> m_textWatchers;
+    QThreadPool m_textJobPool;
 };
 
 } // namespace zelmora

@@ -94,7 +94,7 @@ void DocumentViewSearchTextsTest::modelServesTextsOfResults()
     }
 
     // Enough pool threads that only the model's limit keeps the jobs down.
-    QThreadPool* pool = QThreadPool::globalInstance();
+    QThreadPool* pool = SearchModel::instance()->textJobPool();
     const int threads = pool->maxThreadCount();
     pool->setMaxThreadCount(64);
     const auto restore = qScopeGuard([pool, threads] { pool->setMaxThreadCount(threads); });

@@ -36,9 +36,9 @@ void insertResults(SearchModel* model, SearchView* view, int pageCount, int perP
 }
 
 // Lets the text jobs end and their watchers report.
-void letJobsFinish()
+void letJobsFinish(SearchModel* model)
 {
-    QThreadPool::globalInstance()->waitForDone();
+    model->textJobPool()->waitForDone();
     QCoreApplication::processEvents();
 }
 
@@ -51,13 +51,13 @@ class TestSearchModelTexts : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase();
     void init();
     void cleanup();
 
     void aTextIsFetchedOnceThenServed();
     void equalResultsShareOneText();
     void atMostTwentyJobsAtOnce();
+    void waitingJobsLeaveTheGlobalPoolFree();
     void clearingAViewStopsItsJobsAndKeepsOthers();
     void jobsNobodyCollectsLeaveNothingBehind();
 
@@ -75,15 +75,11 @@ private:
     std::unique_ptr<QAbstractItemModelTester> m_tester;
 };
 
-void TestSearchModelTexts::initTestCase()
-{
-    // All twenty jobs must be able to run, and wait, at once.
-    QThreadPool::globalInstance()->setMaxThreadCount(32);
-}
-
 void TestSearchModelTexts::init()
 {
     m_model = std::make_unique<SearchModel>();
+    // All twenty jobs must be able to run, and wait, at once.
+    m_model->textJobPool()->setMaxThreadCount(32);
     m_tester = std::make_unique<QAbstractItemModelTester>(
         m_model.get(), QAbstractItemModelTester::FailureReportingMode::QtTest);
 }
@@ -151,7 +147,7 @@ void TestSearchModelTexts::aTextIsFetchedOnceThenServed()
     const QString matched = FakeSearchView::matchedText(5, rectAt(1));
     QCOMPARE(result.data(matchedRole).toString(), matched);
     QCOMPARE(result.data(surroundingRole).toString(), matched.leftJustified(40, QLatin1Char('.')));
-    letJobsFinish();
+    letJobsFinish(m_model.get());
     QCOMPARE(view.callCount(), 1);
 }
 
@@ -170,7 +166,7 @@ void TestSearchModelTexts::equalResultsShareOneText()
     QCOMPARE(changed.at(0).at(0).toModelIndex(), m_model->index(1, 0, parent));
     QCOMPARE(changed.at(0).at(1).toModelIndex(), m_model->index(2, 1, parent));
     QCOMPARE(read(&view, 1, 2), 2);
-    letJobsFinish();
+    letJobsFinish(m_model.get());
     QCOMPARE(view.callCount(), 1);
 }
 
@@ -183,14 +179,30 @@ void TestSearchModelTexts::atMostTwentyJobsAtOnce()
     QCOMPARE(readAll(&view), 0);
     QVERIFY(view.waitForCalls(SearchModel::maximumTextJobs));
     view.release();
-    letJobsFinish();
+    letJobsFinish(m_model.get());
     QCOMPARE(view.callCount(), SearchModel::maximumTextJobs);
     QCOMPARE(read(&view, 0, 20), 20);
 
     QCOMPARE(readAll(&view), 20);
-    letJobsFinish();
+    letJobsFinish(m_model.get());
     QCOMPARE(readAll(&view), 25);
     QCOMPARE(view.callCount(), 25);
+}
+
+// Jobs that wait, as they do for a document's lock while a search runs, hold none of the global
+// pool's threads, which Qt's painting needs for large fills.
+void TestSearchModelTexts::waitingJobsLeaveTheGlobalPoolFree()
+{
+    FakeSearchView view;
+    view.hold();
+    insertResults(m_model.get(), &view, 1, SearchModel::maximumTextJobs);
+    readAll(&view);
+    QVERIFY(view.waitForCalls(SearchModel::maximumTextJobs));
+
+    QCOMPARE(QThreadPool::globalInstance()->activeThreadCount(), 0);
+
+    view.release();
+    letJobsFinish(m_model.get());
 }
 
 // Clearing waits for the view's running jobs, drops its texts and reports nothing of it
@@ -202,7 +214,7 @@ void TestSearchModelTexts::clearingAViewStopsItsJobsAndKeepsOthers()
     insertResults(m_model.get(), &cleared, 1, 20);
     insertResults(m_model.get(), &kept, 1, 1);
     read(&kept, 0, 1);
-    letJobsFinish();
+    letJobsFinish(m_model.get());
     QCOMPARE(read(&kept, 0, 1), 1);
 
     cleared.hold();
@@ -215,7 +227,7 @@ void TestSearchModelTexts::clearingAViewStopsItsJobsAndKeepsOthers()
     const QSignalSpy changed(m_model.get(), &QAbstractItemModel::dataChanged);
     m_model->clearResults(&cleared);
     releaser.join();
-    letJobsFinish();
+    letJobsFinish(m_model.get());
     QCOMPARE(changed.count(), 0);
     QCOMPARE(m_model->rowCount(), 1);
 
@@ -236,7 +248,7 @@ void TestSearchModelTexts::jobsNobodyCollectsLeaveNothingBehind()
     FakeSearchView view;
     insertResults(m_model.get(), &view, 2, 5);
     readAll(&view);
-    QThreadPool::globalInstance()->waitForDone();
+    m_model->textJobPool()->waitForDone();
     const QSignalSpy changed(m_model.get(), &QAbstractItemModel::dataChanged);
     m_model->clearResults(&view);
     QCoreApplication::processEvents();
@@ -244,7 +256,7 @@ void TestSearchModelTexts::jobsNobodyCollectsLeaveNothingBehind()
 
     insertResults(m_model.get(), &view, 2, 5);
     readAll(&view);
-    QThreadPool::globalInstance()->waitForDone();
+    m_model->textJobPool()->waitForDone();
     m_tester.reset();
     m_model.reset();
     QCOMPARE(view.callCount(), 20);
@@ -270,7 +282,7 @@ void TestSearchModelTexts::fullReadsOfManyResultsSettle()
             const qsizetype changes = changed.count();
             readAll(&other);
             readAll(&view);
-            letJobsFinish();
+            letJobsFinish(m_model.get());
             if (view.callCount() + other.callCount() == calls && changed.count() == changes) {
                 return true;
             }
@@ -293,7 +305,7 @@ void TestSearchModelTexts::fullReadsOfManyResultsSettle()
              qPrintable(QString::number(shown)));
     QCOMPARE(read(&view, 0, shown), shown);
 
-    letJobsFinish();
+    letJobsFinish(m_model.get());
     QCOMPARE(view.callCount(), callsAtRest);
     QCOMPARE(changed.count(), changesAtRest);
 
@@ -321,7 +333,7 @@ void TestSearchModelTexts::aReaderOfAFewRowsAtATimeKeepsGettingTexts()
     for (const int first : std::as_const(windows)) {
         int reads = 0;
         while (read(&view, first, 40) < 40 && reads < 10) {
-            letJobsFinish();
+            letJobsFinish(m_model.get());
             ++reads;
         }
         QVERIFY2(reads < 10, qPrintable(QStringLiteral("rows from %1").arg(first)));
