@@ -1,11 +1,12 @@
 #include "benchview.h"
 
-#include "documentview.h"
 #include "pageitem.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QGraphicsRectItem>
+#include <QGraphicsView>
+#include <QWidget>
 #include <QWindow>
 
 namespace zelmora::Bench {
@@ -16,7 +17,7 @@ constexpr int exposureTimeout = 10000;
 
 } // namespace
 
-bool showView(DocumentView& view, const QSize& size)
+bool showView(QWidget& view, const QSize& size)
 {
     view.resize(size);
     view.show();

@@ -4,17 +4,17 @@
 
 class QGraphicsRectItem;
 class QGraphicsView;
+class QWidget;
 
 namespace zelmora {
 
-class DocumentView;
 class PageItem;
 
 namespace Bench {
 
-// Resizes the view, shows it and waits until its window is exposed; false when that does not
+// Resizes the widget, shows it and waits until its window is exposed; false when that does not
 // happen within seconds.
-bool showView(DocumentView& view, const QSize& size);
+bool showView(QWidget& view, const QSize& size);
 
 // The page item with this 0-based index in the view's scene; null when there is none.
 const PageItem* pageItem(const QGraphicsView& view, int index);

@@ -71,6 +71,12 @@ bool DrawnPages::visiblePagesDrawn() const
     return true;
 }
 
+bool DrawnPages::itemDrawn(const PageItem& item) const
+{
+    const QRectF bounds = item.uncroppedBoundingRect();
+    return isDrawn(item, QRect(0, 0, int(bounds.width()), int(bounds.height())));
+}
+
 bool DrawnPages::isDrawn(const PageItem& item, const QRect& visibleRect) const
 {
     const RenderParameters& parameters = item.renderParameters();

@@ -42,6 +42,8 @@ public:
     explicit DrawnPages(QGraphicsView* view, TileRects tileRects = {});
 
     bool visiblePagesDrawn() const;
+    // Whether the whole item is covered by cached tiles under its present render parameters.
+    bool itemDrawn(const PageItem& item) const;
     // Processes events until the viewport has been painted and every visible page is drawn.
     // False when that has not happened within the timeout.
     bool waitUntilDrawn(Repaint repaint, int timeoutMilliseconds = 60000);
