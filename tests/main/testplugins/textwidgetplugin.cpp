@@ -1,0 +1,23 @@
+#include "textwidgetplugin.h"
+
+#include "scriptedactions.h"
+
+namespace zelmora::Test {
+
+QStringList TextWidgetPlugin::supportedExtensions() const
+{
+    return {QStringLiteral("wdoc")};
+}
+
+QWidget* TextWidgetPlugin::createDocumentWidget(const QString& path, QWidget* parent,
+                                                IDocumentWidgetHost* host, QString* errorText)
+{
+    return ScriptedActions::createDocumentWidget(path, parent, host, errorText, this);
+}
+
+bool TextWidgetPlugin::supportsBookmarks(const QString& path) const
+{
+    return ScriptedActions::supportsBookmarks(path);
+}
+
+} // namespace zelmora::Test
