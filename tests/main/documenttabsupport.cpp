@@ -10,6 +10,7 @@
 #include <algorithm>
 
 #include <QApplication>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
 #include <QThreadPool>
@@ -132,9 +133,17 @@ ModalAnswerer::ModalAnswerer(std::function<bool(QWidget*)> answer)
 void ModalAnswerer::answerActiveModal()
 {
     QWidget* const modal = QApplication::activeModalWidget();
-    if (modal != nullptr && modal->isVisible() && m_answer(modal)) {
-        ++m_answered;
+    if (modal == nullptr || !modal->isVisible() || modal == m_answering) {
+        return;
     }
+    // Answered from a timer of its own: a dialog that the answer opens in turn runs a nested
+    // event loop, in which this timer must fire again to answer that one too.
+    m_answering = modal;
+    QTimer::singleShot(0, this, [this, modal = QPointer<QWidget>(modal)]() {
+        if (modal && m_answer(modal)) {
+            ++m_answered;
+        }
+    });
 }
 
 } // namespace zelmora::Test

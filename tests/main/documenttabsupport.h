@@ -7,6 +7,7 @@
 
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QSize>
 #include <QString>
 #include <QTimer>
@@ -52,8 +53,9 @@ bool isCached(const ThumbnailItem* item);
 // pool did not become idle within five seconds.
 bool settleRenders();
 
-// Calls `answer` with every visible modal widget from a timer, until destroyed; `answer` returns
-// whether it dealt with the widget (accepted, rejected or closed it). GUI thread.
+// Calls `answer` once with each modal widget that shows while it exists, from a timer, as a
+// person would answer it; `answer` returns whether it dealt with the widget (accepted, rejected
+// or closed it). A modal widget that the answer opens is answered in turn. GUI thread.
 class ModalAnswerer : public QObject
 {
 public:
@@ -66,6 +68,8 @@ private:
 
     std::function<bool(QWidget*)> m_answer;
     QTimer m_timer;
+    // The modal widget whose answer is on its way or given.
+    QPointer<QWidget> m_answering;
     int m_answered = 0;
 };
 
