@@ -17,6 +17,11 @@ class IDocumentLoader;
 // parent; their user owns them and deletes them after their final signal.
 class PLUGIN_API_EXPORT IDocumentPlugin
 {
+protected:
+    // First in the table of virtual functions, where plug-ins expect it; the host never destroys
+    // a plug-in object.
+    virtual ~IDocumentPlugin();
+
 public:
     // The extensions it converts, in any case, with or without a leading "."; the host trims
     // blanks, lower-cases them and puts a "." in front where there is none.
@@ -30,9 +35,6 @@ public:
     virtual IDocumentImageExporter* createImageExporter(const QString& path,
                                                         const QString& outputFolder, int limit)
         = 0;
-
-protected:
-    virtual ~IDocumentPlugin();
 };
 
 #define IDocumentPlugin_iid "com.example.reader.IDocumentPlugin/1.1"

@@ -16,6 +16,11 @@ class QWidget;
 // Called on the GUI thread only.
 class PLUGIN_API_EXPORT IDocumentWidgetPlugin
 {
+protected:
+    // First in the table of virtual functions, where plug-ins expect it; the host never destroys
+    // a plug-in object.
+    virtual ~IDocumentWidgetPlugin();
+
 public:
     // Same rules as IDocumentPlugin::supportedExtensions.
     virtual QStringList supportedExtensions() const = 0;
@@ -27,9 +32,6 @@ public:
         = 0;
     // Whether the bookmark commands apply to the tab of this document.
     virtual bool supportsBookmarks(const QString& path) const = 0;
-
-protected:
-    virtual ~IDocumentWidgetPlugin();
 };
 
 #define IDocumentWidgetPlugin_iid "com.example.reader.IDocumentWidgetPlugin/1.0"
