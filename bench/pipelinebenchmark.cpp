@@ -11,6 +11,7 @@
 // touched for the first time) a render took on either side.
 
 #include "benchdocuments.h"
+#include "benchenvironment.h"
 #include "page.h"
 #include "pipelinemeasurements.h"
 #include "pipelineview.h"
@@ -21,8 +22,6 @@
 
 #include <QApplication>
 #include <QImage>
-#include <QSettings>
-#include <QTemporaryDir>
 #include <QThreadPool>
 
 #include <poppler-qt6.h>
@@ -127,13 +126,7 @@ void printRow(const char* name, const Row& row)
 
 int main(int argc, char* argv[])
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
-    // The viewer's settings start empty, so that the defaults are measured whatever the user set.
-    const QTemporaryDir settingsDirectory;
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsDirectory.path());
-
+    const BenchEnvironment environment;
     QApplication app(argc, argv);
     if (argc != 2) {
         std::fprintf(stderr, "usage: %s FILE.pdf\n", argv[0]);

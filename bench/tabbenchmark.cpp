@@ -12,6 +12,7 @@
 // time that one rebuild of the whole table would take as a single step.
 
 #include "benchdocuments.h"
+#include "benchenvironment.h"
 #include "benchview.h"
 #include "documenttabwidget.h"
 #include "searchmeasurements.h"
@@ -21,8 +22,6 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
-#include <QSettings>
-#include <QTemporaryDir>
 
 namespace {
 
@@ -81,13 +80,7 @@ bool measureFile(const QString& filePath, const QString& text)
 
 int main(int argc, char* argv[])
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
-    // Settings start empty, so that the defaults are measured whatever the user set.
-    const QTemporaryDir settingsDirectory;
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsDirectory.path());
-
+    const BenchEnvironment environment;
     QApplication app(argc, argv);
     QCommandLineParser parser;
     parser.addOption({QStringLiteral("text"), QStringLiteral("The word to search for."),

@@ -13,6 +13,7 @@
 // this program whose store asks for it.
 
 #include "benchdocuments.h"
+#include "benchenvironment.h"
 #include "benchview.h"
 #include "documentview.h"
 #include "drawnpages.h"
@@ -172,17 +173,12 @@ bool measureParallelSearch(const QStringList& arguments)
 
 int main(int argc, char* argv[])
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
+    const BenchEnvironment environment;
     bool parallel = false;
     for (int index = 1; index < argc; ++index) {
         parallel = parallel || QByteArray(argv[index]) == QByteArray("--") + parallelOption;
     }
-    // The viewer's settings start empty, so that the defaults are measured whatever the user
-    // set; the search mode is written before anything reads the store.
-    const QTemporaryDir settingsDirectory;
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsDirectory.path());
+    // The search mode is written before anything reads the store.
     QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("zelmora"),
               QStringLiteral("zelmora"))
         .setValue(QStringLiteral("documentView/parallelSearchExecution"), parallel);

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QTemporaryDir>
+
+namespace zelmora::Bench {
+
+// What every benchmark runs under, set up before the application object is made: the offscreen
+// platform unless the environment names another, and settings stores in a temporary folder of
+// their own that starts empty, so that the defaults are measured whatever the user set. The
+// folder goes with the object. Main thread only.
+class BenchEnvironment
+{
+public:
+    BenchEnvironment();
+
+private:
+    QTemporaryDir m_settingsDirectory;
+};
+
+} // namespace zelmora::Bench
