@@ -2,6 +2,7 @@
 #include "filesizelimit.h"
 #include "productconstants.h"
 #include "testenvironment.h"
+#include "testfiles.h"
 
 #include <algorithm>
 #include <functional>
@@ -22,6 +23,8 @@ enum class WriteFailure { TargetIsFolder, FolderReadOnly, PartWay };
 Q_DECLARE_METATYPE(WriteFailure)
 
 using zelmora::Test::FileSizeLimit;
+using zelmora::Test::readFile;
+using zelmora::Test::writeFile;
 
 // Every test starts from a product folder that holds only the Config folder, as start-up leaves
 // it, and builds the bookmarks file it needs by hand.
@@ -70,18 +73,6 @@ QString bookmarksPath()
 bool runningAsRoot()
 {
     return geteuid() == 0;
-}
-
-QByteArray readFile(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
 // The names of the files in the product folder besides the Config folder and the bookmarks file.

@@ -5,6 +5,7 @@
 #include "pdfdocumentfactory.h"
 #include "safefilecopy.h"
 #include "testenvironment.h"
+#include "testfiles.h"
 
 #include <memory>
 #include <unistd.h>
@@ -28,18 +29,6 @@ using namespace zelmora::Test;
 namespace {
 
 constexpr int pages = 10;
-
-QByteArray contentsOf(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(unreadable)");
-}
-
-bool writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
 
 // What the user saw of one export: the save dialog's set-up and the message boxes after it, the
 // question whether to replace an existing file left out (it is answered yes).
@@ -214,7 +203,7 @@ void TestDocumentTabExport::exportCopiesTheShownPdf()
     if (existing) {
         QVERIFY(writeFile(target, QByteArray("an older file").repeated(100000)));
     }
-    const QByteArray bytes = contentsOf(m_path);
+    const QByteArray bytes = readFile(m_path);
     DocumentTabWidget tab;
     const QString source = m_folder->filePath(QStringLiteral("report.djvu"));
     QVERIFY(delivered ? tab.openPdfData(source, bytes) : tab.openPdfFile(source, m_path));
@@ -225,7 +214,7 @@ void TestDocumentTabExport::exportCopiesTheShownPdf()
     QVERIFY(seen.filters.contains(QStringLiteral("PDF Files (*.pdf)")));
     QCOMPARE(seen.folder, m_startFolder);
     QCOMPARE(seen.boxes, QStringList());
-    QCOMPARE(contentsOf(target), bytes);
+    QCOMPARE(readFile(target), bytes);
     QCOMPARE(QDir(outFolder).entryList(QDir::Files | QDir::Hidden),
              QStringList {QStringLiteral("exported.pdf")});
     QCOMPARE(AppConfig::instance()->lastSavePath(), outFolder);
@@ -246,14 +235,14 @@ void TestDocumentTabExport::exportOntoTheShownPdfKeepsIt()
     QFETCH(QString, target);
 
     QVERIFY(QFile::link(m_path, m_folder->filePath(QStringLiteral("link.pdf"))));
-    const QByteArray bytes = contentsOf(m_path);
+    const QByteArray bytes = readFile(m_path);
     DocumentTabWidget tab;
     QVERIFY(tab.openPdfFile(m_path, m_path));
 
     const ExportSeen seen = exportThroughDialog(tab, m_folder->filePath(target));
 
     QCOMPARE(seen.boxes, QStringList());
-    QCOMPARE(contentsOf(m_path), bytes);
+    QCOMPARE(readFile(m_path), bytes);
     QCOMPARE(AppConfig::instance()->lastSavePath(), m_folder->path());
     QCOMPARE(m_openedUrls, QList<QUrl> {QUrl::fromLocalFile(m_folder->path())});
 }
@@ -294,7 +283,7 @@ void TestDocumentTabExport::failedExportKeepsTheTarget()
     QCOMPARE(seen.boxes.size(), 1);
     QVERIFY2(seen.boxes.first().startsWith(QStringLiteral("Export as PDF: ")),
              qPrintable(seen.boxes.first()));
-    QCOMPARE(contentsOf(target), old);
+    QCOMPARE(readFile(target), old);
     QCOMPARE(QDir(outFolder).entryList(QDir::Files | QDir::Hidden),
              QStringList {QStringLiteral("exported.pdf")});
     QCOMPARE(AppConfig::instance()->lastSavePath(), m_startFolder);
@@ -333,13 +322,13 @@ void TestDocumentTabExport::copyRecognisesTheSourceByAnyPath()
     QFETCH(QString, target);
 
     QVERIFY(QFile::link(m_path, m_folder->filePath(QStringLiteral("link.pdf"))));
-    const QByteArray bytes = contentsOf(m_path);
+    const QByteArray bytes = readFile(m_path);
 
     QString error;
     QVERIFY(copyFileReplacing(m_path, m_folder->path() + QLatin1Char('/') + target, &error));
 
     QCOMPARE(error, QString());
-    QCOMPARE(contentsOf(m_path), bytes);
+    QCOMPARE(readFile(m_path), bytes);
     QVERIFY(QFileInfo(m_folder->filePath(QStringLiteral("link.pdf"))).isSymLink());
 }
 

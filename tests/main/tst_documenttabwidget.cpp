@@ -8,6 +8,7 @@
 #include "nodragfilter.h"
 #include "pageitem.h"
 #include "testenvironment.h"
+#include "testfiles.h"
 #include "thumbnailitem.h"
 #include "thumbnailview.h"
 #include "zoomsteps.h"
@@ -36,18 +37,6 @@ using namespace zelmora::Test;
 namespace {
 
 constexpr int pages = 10;
-
-QByteArray contentsOf(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(unreadable)");
-}
-
-bool writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
 
 QString cacheFolder()
 {
@@ -231,7 +220,7 @@ void TestDocumentTabWidget::openFailuresShowTheOpenMessage()
     const MessageBoxCloser closer;
 
     const bool opened
-        = asData ? tab.openPdfData(source, contentsOf(path)) : tab.openPdfFile(source, path);
+        = asData ? tab.openPdfData(source, readFile(path)) : tab.openPdfFile(source, path);
 
     QVERIFY(!opened);
     QCOMPARE(closer.titles(), QStringList {QStringLiteral("Open Failed")});
@@ -239,7 +228,7 @@ void TestDocumentTabWidget::openFailuresShowTheOpenMessage()
     QCOMPARE(tab.sourcePath(), source);
     if (asData) {
         QCOMPARE(QFileInfo(tab.pdfPath()).absolutePath(), QDir(cacheFolder()).absolutePath());
-        QCOMPARE(contentsOf(tab.pdfPath()), contentsOf(path));
+        QCOMPARE(readFile(tab.pdfPath()), readFile(path));
     } else {
         QCOMPARE(tab.pdfPath(), path);
     }
@@ -247,7 +236,7 @@ void TestDocumentTabWidget::openFailuresShowTheOpenMessage()
 
 void TestDocumentTabWidget::openPdfDataShowsAFreshCachedFile()
 {
-    const QByteArray bytes = contentsOf(m_path);
+    const QByteArray bytes = readFile(m_path);
     const QString source = m_folder.filePath(QStringLiteral("delivered.djvu"));
     QStringList cached;
     for (int delivery = 0; delivery < 2; ++delivery) {
@@ -257,7 +246,7 @@ void TestDocumentTabWidget::openPdfDataShowsAFreshCachedFile()
         const QFileInfo info(tab.pdfPath());
         QCOMPARE(info.absolutePath(), QDir(cacheFolder()).absolutePath());
         QVERIFY2(cacheName.match(info.fileName()).hasMatch(), qPrintable(info.fileName()));
-        QCOMPARE(contentsOf(tab.pdfPath()), bytes);
+        QCOMPARE(readFile(tab.pdfPath()), bytes);
         QCOMPARE(tab.documentView()->numberOfPages(), pages);
         cached.append(tab.pdfPath());
     }
@@ -265,7 +254,7 @@ void TestDocumentTabWidget::openPdfDataShowsAFreshCachedFile()
     // Each delivery has a file of its own, and the closed tabs leave theirs behind.
     QVERIFY(cached.at(0) != cached.at(1));
     for (const QString& path : std::as_const(cached)) {
-        QCOMPARE(contentsOf(path), bytes);
+        QCOMPARE(readFile(path), bytes);
     }
 }
 
@@ -285,7 +274,7 @@ void TestDocumentTabWidget::rapidCacheWritesGetFilesOfTheirOwn()
     }
     QCOMPARE(paths.size(), written.size());
     for (const auto& [path, bytes] : std::as_const(written)) {
-        QVERIFY2(contentsOf(path) == bytes, qPrintable(path));
+        QVERIFY2(readFile(path) == bytes, qPrintable(path));
     }
 }
 
@@ -316,10 +305,10 @@ void TestDocumentTabWidget::takenCacheNamesAreNotReplaced()
         if (match.captured(1).toLongLong() <= lastTaken) {
             QVERIFY2(match.captured(2).toInt() >= 1, qPrintable(written.at(delivery)));
         }
-        QCOMPARE(contentsOf(written.at(delivery)), QByteArray("delivery ") + char('0' + delivery));
+        QCOMPARE(readFile(written.at(delivery)), QByteArray("delivery ") + char('0' + delivery));
     }
     for (const QString& path : std::as_const(taken)) {
-        QVERIFY2(contentsOf(path) == "shown by another tab", qPrintable(path));
+        QVERIFY2(readFile(path) == "shown by another tab", qPrintable(path));
         QFile::remove(path);
     }
 }
@@ -359,10 +348,10 @@ void TestDocumentTabWidget::unwritableCacheShowsTheCacheMessage()
     });
     QVERIFY(cacheFolder().startsWith(path));
 
-    QCOMPARE(DocumentTabWidget::writeCacheFile(contentsOf(m_path)), QString());
+    QCOMPARE(DocumentTabWidget::writeCacheFile(readFile(m_path)), QString());
     DocumentTabWidget tab;
     const MessageBoxCloser closer;
-    QVERIFY(!tab.openPdfData(m_folder.filePath(QStringLiteral("source.djvu")), contentsOf(m_path)));
+    QVERIFY(!tab.openPdfData(m_folder.filePath(QStringLiteral("source.djvu")), readFile(m_path)));
 
     QCOMPARE(closer.titles(), QStringList {QStringLiteral("Open Failed")});
     QCOMPARE(closer.texts(), QStringList {QStringLiteral("Unable to create cached PDF file.")});

@@ -2,6 +2,7 @@
 #include "productconstants.h"
 #include "recentfiles.h"
 #include "testenvironment.h"
+#include "testfiles.h"
 
 #include <optional>
 #include <unistd.h>
@@ -16,6 +17,8 @@ enum class WriteFailure { TargetIsFolder, FolderReadOnly, PartWay };
 Q_DECLARE_METATYPE(WriteFailure)
 
 using zelmora::Test::FileSizeLimit;
+using zelmora::Test::readFile;
+using zelmora::Test::writeFile;
 
 // Every test starts from an empty Config folder, as start-up leaves it.
 class TestRecentFiles : public QObject
@@ -47,18 +50,6 @@ QString configFolder()
 QString recentPath()
 {
     return configFolder() + QStringLiteral("/recent_files.json");
-}
-
-QByteArray readFile(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
 QStringList paths(const char* folder, int count)

@@ -9,6 +9,7 @@
 #include "pdfbuilder.h"
 #include "pdfdocumentfactory.h"
 #include "testenvironment.h"
+#include "testfiles.h"
 
 #include <csignal>
 #include <memory>
@@ -37,8 +38,7 @@ public slots:
     void open(const QUrl& url)
     {
         urls.append(url);
-        QFile file(url.toLocalFile());
-        contents.append(file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray());
+        contents.append(Test::readFile(url.toLocalFile()));
     }
 };
 
@@ -81,18 +81,6 @@ namespace {
 
 constexpr int saveAction = 0;
 constexpr int saveAndOpenAction = 1;
-
-QByteArray contentsOf(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool writeFile(const QString& path, const QByteArray& data)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(data) == data.size();
-}
 
 // Files larger than the limit cannot be written: a full disk, as a write sees it.
 class FileSizeLimit
@@ -242,7 +230,7 @@ void TestFileAttachmentWidget::savingWritesEveryByteWithoutTheDocumentLock()
     trigger(saveAction);
 
     QVERIFY(lockFree);
-    QCOMPARE(contentsOf(target), Test::attachmentData());
+    QCOMPARE(Test::readFile(target), Test::attachmentData());
     QCOMPARE(savedFolder(), folder);
     QVERIFY(closer.texts().isEmpty());
     QCOMPARE(modified.count(), 0);
@@ -279,7 +267,7 @@ void TestFileAttachmentWidget::fullDiskLeavesNoTruncatedFile()
     const QString folder = m_directory.filePath(QStringLiteral("full"));
     QVERIFY(QDir().mkpath(folder));
     const QString target = folder + QStringLiteral("/large.bin");
-    QVERIFY(writeFile(target, "previous"));
+    QVERIFY(Test::writeFile(target, "previous"));
     FileAttachmentAnnotationWidget::setSavePathDialog(
         [&](QWidget*, const QString&, const QString&) { return target; });
     UrlRecorder desktop;
@@ -296,7 +284,7 @@ void TestFileAttachmentWidget::fullDiskLeavesNoTruncatedFile()
 
     QCOMPARE(texts,
              QStringList {QStringLiteral("Could not save file attachment to '%1'.").arg(target)});
-    QCOMPARE(contentsOf(target), QByteArray("previous"));
+    QCOMPARE(Test::readFile(target), QByteArray("previous"));
     QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList {"large.bin"});
     QVERIFY(desktop.urls.isEmpty());
     QCOMPARE(savedFolder(), m_startFolder);
@@ -339,7 +327,7 @@ void TestFileAttachmentWidget::failedOpeningWarns()
     QCOMPARE(
         closer.texts(),
         QStringList {QStringLiteral("Could not open file attachment saved to '%1'.").arg(target)});
-    QCOMPARE(contentsOf(target), Test::attachmentData());
+    QCOMPARE(Test::readFile(target), Test::attachmentData());
     QCOMPARE(savedFolder(), folder);
 }
 
