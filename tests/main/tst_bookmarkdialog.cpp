@@ -1,15 +1,17 @@
 #include "bookmarkdialog.h"
 #include "bookmarkstore.h"
+#include "bookmarktestsupport.h"
 #include "productconstants.h"
 #include "testenvironment.h"
 
 #include <QDir>
 #include <QFile>
-#include <QJsonArray>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
+
+using zelmora::Test::bookmarksOf;
 
 // The dialog is laid over a shown stand-in for a document tab, as the tab would show it, and
 // answered by clicking its buttons.
@@ -43,27 +45,6 @@ namespace {
 QString bookmarksPath()
 {
     return QDir::homePath() + CONFIG_DIR + QStringLiteral("_bookmarks.json");
-}
-
-// The bookmarks of the first entry of fileName, as "page:title".
-QStringList bookmarksOf(const QString& fileName)
-{
-    const QJsonArray entries = BookmarkStore::load(BookmarkStore::filePrefix())
-                                   .value(QStringLiteral("bookmarks"))
-                                   .toArray();
-    for (const QJsonValue& entry : entries) {
-        if (entry[QStringLiteral("fileName")].toString() != fileName) {
-            continue;
-        }
-        QStringList bookmarks;
-        for (const QJsonValue& child : entry[QStringLiteral("children")].toArray()) {
-            bookmarks.append(QStringLiteral("%1:%2")
-                                 .arg(child[QStringLiteral("page")].toInt())
-                                 .arg(child[QStringLiteral("title")].toString()));
-        }
-        return bookmarks;
-    }
-    return {};
 }
 
 QLineEdit* nameField(QWidget* dialog)

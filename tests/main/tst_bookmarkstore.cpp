@@ -1,4 +1,5 @@
 #include "bookmarkstore.h"
+#include "bookmarktestsupport.h"
 #include "filesizelimit.h"
 #include "productconstants.h"
 #include "testenvironment.h"
@@ -22,6 +23,7 @@ Q_DECLARE_METATYPE(Operation)
 enum class WriteFailure { TargetIsFolder, FolderReadOnly, PartWay };
 Q_DECLARE_METATYPE(WriteFailure)
 
+using zelmora::Test::bookmarksOf;
 using zelmora::Test::FileSizeLimit;
 using zelmora::Test::readFile;
 using zelmora::Test::writeFile;
@@ -84,26 +86,6 @@ QStringList otherFiles()
     names.removeAll(QStringLiteral("Config"));
     names.removeAll(QStringLiteral("Config_bookmarks.json"));
     return names;
-}
-
-// The bookmarks of the first entry of fileName, as "page:title".
-QStringList bookmarksOf(const QString& fileName)
-{
-    const QJsonArray entries
-        = BookmarkStore::load(prefix).value(QStringLiteral("bookmarks")).toArray();
-    for (const QJsonValue& entry : entries) {
-        if (entry[QStringLiteral("fileName")].toString() != fileName) {
-            continue;
-        }
-        QStringList bookmarks;
-        for (const QJsonValue& child : entry[QStringLiteral("children")].toArray()) {
-            bookmarks.append(QStringLiteral("%1:%2")
-                                 .arg(child[QStringLiteral("page")].toInt())
-                                 .arg(child[QStringLiteral("title")].toString()));
-        }
-        return bookmarks;
-    }
-    return {};
 }
 
 const QByteArray oneBookmark

@@ -1,0 +1,29 @@
+#include "bookmarktestsupport.h"
+
+#include "bookmarkstore.h"
+
+#include <QJsonArray>
+
+namespace zelmora::Test {
+
+QStringList bookmarksOf(const QString& fileName)
+{
+    const QJsonArray entries = BookmarkStore::load(BookmarkStore::filePrefix())
+                                   .value(QStringLiteral("bookmarks"))
+                                   .toArray();
+    for (const QJsonValue& entry : entries) {
+        if (entry[QStringLiteral("fileName")].toString() != fileName) {
+            continue;
+        }
+        QStringList bookmarks;
+        for (const QJsonValue& child : entry[QStringLiteral("children")].toArray()) {
+            bookmarks.append(QStringLiteral("%1:%2")
+                                 .arg(child[QStringLiteral("page")].toInt())
+                                 .arg(child[QStringLiteral("title")].toString()));
+        }
+        return bookmarks;
+    }
+    return {};
+}
+
+} // namespace zelmora::Test
