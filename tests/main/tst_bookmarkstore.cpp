@@ -1,13 +1,12 @@
 #include "bookmarkstore.h"
 #include "bookmarktestsupport.h"
-#include "filesizelimit.h"
 #include "productconstants.h"
 #include "testenvironment.h"
 #include "testfiles.h"
+#include "writefailurefixture.h"
 
 #include <algorithm>
 #include <functional>
-#include <optional>
 #include <unistd.h>
 
 #include <QDir>
@@ -20,12 +19,10 @@
 using Operation = std::function<void()>;
 Q_DECLARE_METATYPE(Operation)
 
-enum class WriteFailure { TargetIsFolder, FolderReadOnly, PartWay };
-Q_DECLARE_METATYPE(WriteFailure)
-
 using zelmora::Test::bookmarksOf;
-using zelmora::Test::FileSizeLimit;
 using zelmora::Test::readFile;
+using zelmora::Test::WriteFailure;
+using zelmora::Test::WriteFailureFixture;
 using zelmora::Test::writeFile;
 
 // Every test starts from a product folder that holds only the Config folder, as start-up leaves
@@ -513,42 +510,24 @@ void TestBookmarkStore::writesNothingWhenTheFileCannotBeKeptAside()
 
 void TestBookmarkStore::failedWriteKeepsTheOldFile_data()
 {
-    QTest::addColumn<WriteFailure>("failure");
-
-    QTest::newRow("bookmarks path is a folder") << WriteFailure::TargetIsFolder;
-    QTest::newRow("product folder read-only") << WriteFailure::FolderReadOnly;
-    QTest::newRow("write fails part way") << WriteFailure::PartWay;
+    WriteFailureFixture::addRows("bookmarks path is a folder", "product folder read-only");
 }
 
 void TestBookmarkStore::failedWriteKeepsTheOldFile()
 {
     QFETCH(WriteFailure, failure);
 
-    const QString keptPath = failure == WriteFailure::TargetIsFolder
-        ? bookmarksPath() + QStringLiteral("/inside")
-        : bookmarksPath();
-    if (failure == WriteFailure::TargetIsFolder) {
-        QVERIFY(QDir().mkpath(bookmarksPath()));
+    const WriteFailureFixture fixture(failure, bookmarksPath());
+    if (!fixture.canFail()) {
+        QSKIP("root writes into read-only folders");
     }
-    QVERIFY(writeFile(keptPath, oneBookmark));
-    if (failure == WriteFailure::FolderReadOnly) {
-        if (runningAsRoot()) {
-            QSKIP("root writes into read-only folders");
-        }
-        QVERIFY(QFile::setPermissions(productFolder(), QFile::ReadOwner | QFile::ExeOwner));
-    }
+    QVERIFY(fixture.prepare(oneBookmark));
+    // Room for the old file, not for the new one.
+    QVERIFY(fixture.run(
+        [] { BookmarkStore::add(prefix, QStringLiteral("a.djvu"), 4, QStringLiteral("Next")); },
+        oneBookmark.size() + 16));
 
-    {
-        // Room for the old file, not for the new one.
-        std::optional<FileSizeLimit> limit;
-        if (failure == WriteFailure::PartWay) {
-            limit.emplace(oneBookmark.size() + 16);
-            QVERIFY(limit->isActive());
-        }
-        BookmarkStore::add(prefix, QStringLiteral("a.djvu"), 4, QStringLiteral("Next"));
-    }
-
-    QCOMPARE(readFile(keptPath), oneBookmark);
+    QCOMPARE(readFile(fixture.keptPath()), oneBookmark);
     QCOMPARE(otherFiles(), QStringList());
 }
 

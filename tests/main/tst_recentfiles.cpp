@@ -1,11 +1,8 @@
-#include "filesizelimit.h"
 #include "productconstants.h"
 #include "recentfiles.h"
 #include "testenvironment.h"
 #include "testfiles.h"
-
-#include <optional>
-#include <unistd.h>
+#include "writefailurefixture.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,11 +10,9 @@
 #include <QJsonDocument>
 #include <QTemporaryDir>
 
-enum class WriteFailure { TargetIsFolder, FolderReadOnly, PartWay };
-Q_DECLARE_METATYPE(WriteFailure)
-
-using zelmora::Test::FileSizeLimit;
 using zelmora::Test::readFile;
+using zelmora::Test::WriteFailure;
+using zelmora::Test::WriteFailureFixture;
 using zelmora::Test::writeFile;
 
 // Every test starts from an empty Config folder, as start-up leaves it.
@@ -187,11 +182,7 @@ void TestRecentFiles::createsTheConfigFolder()
 
 void TestRecentFiles::failedWriteKeepsTheOldFile_data()
 {
-    QTest::addColumn<WriteFailure>("failure");
-
-    QTest::newRow("file path is a folder") << WriteFailure::TargetIsFolder;
-    QTest::newRow("Config folder read-only") << WriteFailure::FolderReadOnly;
-    QTest::newRow("write fails part way") << WriteFailure::PartWay;
+    WriteFailureFixture::addRows("file path is a folder", "Config folder read-only");
 }
 
 void TestRecentFiles::failedWriteKeepsTheOldFile()
@@ -199,31 +190,15 @@ void TestRecentFiles::failedWriteKeepsTheOldFile()
     QFETCH(WriteFailure, failure);
 
     const QByteArray old = R"(["/d/old.djvu"])";
-    const QString keptPath = failure == WriteFailure::TargetIsFolder
-        ? recentPath() + QStringLiteral("/inside")
-        : recentPath();
-    if (failure == WriteFailure::TargetIsFolder) {
-        QVERIFY(QDir().mkpath(recentPath()));
+    const WriteFailureFixture fixture(failure, recentPath());
+    if (!fixture.canFail()) {
+        QSKIP("root writes into read-only folders");
     }
-    QVERIFY(writeFile(keptPath, old));
-    if (failure == WriteFailure::FolderReadOnly) {
-        if (geteuid() == 0) {
-            QSKIP("root writes into read-only folders");
-        }
-        QVERIFY(QFile::setPermissions(configFolder(), QFile::ReadOwner | QFile::ExeOwner));
-    }
+    QVERIFY(fixture.prepare(old));
+    // Room for the old file, not for the new one.
+    QVERIFY(fixture.run([] { RecentFiles::add(QStringLiteral("/d/new.djvu")); }, old.size() + 8));
 
-    {
-        // Room for the old file, not for the new one.
-        std::optional<FileSizeLimit> limit;
-        if (failure == WriteFailure::PartWay) {
-            limit.emplace(old.size() + 8);
-            QVERIFY(limit->isActive());
-        }
-        RecentFiles::add(QStringLiteral("/d/new.djvu"));
-    }
-
-    QCOMPARE(readFile(keptPath), old);
+    QCOMPARE(readFile(fixture.keptPath()), old);
     QCOMPARE(QDir(configFolder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
              QStringList {QStringLiteral("recent_files.json")});
 }
