@@ -9,6 +9,13 @@
 
 namespace zelmora::Test {
 
+const QString testPluginFolder = QStringLiteral(BRISQUEL_TEST_PLUGIN_DIR);
+const QString scriptedPlugin = QStringLiteral(BRISQUEL_SCRIPTED_PLUGIN);
+const QString widgetPlugin = QStringLiteral(BRISQUEL_WIDGET_PLUGIN);
+const QString bothKindsPlugin = QStringLiteral(BRISQUEL_BOTH_KINDS_PLUGIN);
+const QString unrelatedPlugin = QStringLiteral(BRISQUEL_UNRELATED_PLUGIN);
+const QString plainLibrary = QStringLiteral(BRISQUEL_PLAIN_LIBRARY);
+
 QString PluginFixtures::librarySuffix()
 {
 #ifdef Q_OS_WIN

@@ -7,6 +7,16 @@ class QObject;
 
 namespace zelmora::Test {
 
+// The test plug-ins as built (brisquel_use_test_plugins in testplugins/CMakeLists.txt): the
+// folder that holds all of them and nothing else, and the path of each library. Read them only
+// once main() has begun.
+extern const QString testPluginFolder;
+extern const QString scriptedPlugin;
+extern const QString widgetPlugin;
+extern const QString bothKindsPlugin;
+extern const QString unrelatedPlugin;
+extern const QString plainLibrary;
+
 // Files for the tests of document plug-ins: copies of the test plug-in libraries and the JSON
 // scripts that the scripted test plug-ins follow (testplugins/documentscript.h).
 class PluginFixtures

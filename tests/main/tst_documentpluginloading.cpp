@@ -17,10 +17,6 @@ using namespace zelmora::Test;
 // in folders: which library wins a key, what is passed over, and which folders are searched.
 namespace {
 
-const QString scriptedPlugin = QStringLiteral(BRISQUEL_SCRIPTED_PLUGIN);
-const QString widgetPlugin = QStringLiteral(BRISQUEL_WIDGET_PLUGIN);
-const QString unrelatedPlugin = QStringLiteral(BRISQUEL_UNRELATED_PLUGIN);
-const QString plainLibrary = QStringLiteral(BRISQUEL_PLAIN_LIBRARY);
 // This test's executable lies in a folder of its own inside this one, so that the test may
 // create and remove the plug-in folders around it.
 const QString privateFolder = QStringLiteral(BRISQUEL_PRIVATE_TEST_FOLDER);

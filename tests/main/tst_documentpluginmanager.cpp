@@ -18,11 +18,6 @@ using namespace zelmora::Test;
 // tst_documentpluginloading.
 namespace {
 
-const QString testPluginFolder = QStringLiteral(BRISQUEL_TEST_PLUGIN_DIR);
-const QString scriptedPlugin = QStringLiteral(BRISQUEL_SCRIPTED_PLUGIN);
-const QString widgetPlugin = QStringLiteral(BRISQUEL_WIDGET_PLUGIN);
-const QString bothKindsPlugin = QStringLiteral(BRISQUEL_BOTH_KINDS_PLUGIN);
-
 const QString errorBefore = QStringLiteral("(error text before the call)");
 
 class WidgetHost : public IDocumentWidgetHost

@@ -17,8 +17,6 @@ using namespace zelmora::Test;
 
 namespace {
 
-const QString testPluginFolder = QStringLiteral(BRISQUEL_TEST_PLUGIN_DIR);
-
 // Receives the signals of one loader or exporter as the main window does: connected by
 // signature with the automatic connection type, handled on the GUI thread, the object deleted
 // later when its final signal arrives. Records each signal as "name(arguments)".
