@@ -19,11 +19,7 @@
 using Operation = std::function<void()>;
 Q_DECLARE_METATYPE(Operation)
 
-using zelmora::Test::bookmarksOf;
-using zelmora::Test::readFile;
-using zelmora::Test::WriteFailure;
-using zelmora::Test::WriteFailureFixture;
-using zelmora::Test::writeFile;
+using namespace zelmora::Test;
 
 // Every test starts from a product folder that holds only the Config folder, as start-up leaves
 // it, and builds the bookmarks file it needs by hand.

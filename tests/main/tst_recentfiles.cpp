@@ -10,10 +10,7 @@
 #include <QJsonDocument>
 #include <QTemporaryDir>
 
-using zelmora::Test::readFile;
-using zelmora::Test::WriteFailure;
-using zelmora::Test::WriteFailureFixture;
-using zelmora::Test::writeFile;
+using namespace zelmora::Test;
 
 // Every test starts from an empty Config folder, as start-up leaves it.
 class TestRecentFiles : public QObject
