@@ -2,6 +2,7 @@
 #include "appconfig.h"
 #include "document.h"
 #include "fileattachmentannotationwidget.h"
+#include "filesizelimit.h"
 #include "interactivefixture.h"
 #include "lockprobe.h"
 #include "messageboxcloser.h"
@@ -11,9 +12,7 @@
 #include "testenvironment.h"
 #include "testfiles.h"
 
-#include <csignal>
 #include <memory>
-#include <sys/resource.h>
 
 #include <QDesktopServices>
 #include <QDir>
@@ -81,30 +80,6 @@ namespace {
 
 constexpr int saveAction = 0;
 constexpr int saveAndOpenAction = 1;
-
-// Files larger than the limit cannot be written: a full disk, as a write sees it.
-class FileSizeLimit
-{
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &m_previous);
-        m_previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = m_previous;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &m_previous);
-        std::signal(SIGXFSZ, m_previousHandler);
-    }
-
-private:
-    rlimit m_previous {};
-    void (*m_previousHandler)(int) = nullptr;
-};
 
 } // namespace
 
@@ -276,7 +251,7 @@ void TestFileAttachmentWidget::fullDiskLeavesNoTruncatedFile()
     QStringList texts;
     {
         const Test::MessageBoxCloser closer;
-        const FileSizeLimit limit(64 * 1024);
+        const Test::FileSizeLimit limit(64 * 1024);
         trigger(saveAndOpenAction);
         texts = closer.texts();
     }
