@@ -20,7 +20,7 @@ class SearchModel;
 // their texts where the model changed, so that a search with thousands of results costs the window
 // work in proportion to each change rather than to the table. Texts are asked for only for the
 // rows in sight and a screen below them: asking the model for a result's text starts a job on the
-// pool, and until it has arrived the row shows the search text.
+// model's thread pool, and until it has arrived the row shows the search text.
 //
 // Owned by the document tab; holds the view, the panel and the model without owning them, and
 // stops listening to the model when told to, before they go. GUI thread only.
