@@ -1,0 +1,161 @@
+// Times the DjVu document plug-in converting whole documents to PDF against `ddjvu -format=pdf`
+// in the same run, on two documents that it makes once with pdf2djvu (a bitonal book with a text
+// layer and colour compound pages with a text layer) and on any DjVu files named on the command
+// line. For each: the best wall time of each converter, the speed-up, the plug-in's time to its
+// first progress signal, the PDF sizes and their ratio, and the words that pdftotext finds on
+// page 2 of each PDF, which shows whether the hidden text layer survived (ddjvu writes none).
+
+#include "benchenvironment.h"
+#include "conversionmeasurements.h"
+#include "djvucomposition.h"
+#include "djvuresults.h"
+#include "djvutestdocuments.h"
+#include "idocumentplugin.h"
+#include "toolrun.h"
+
+#include <cstdio>
+
+#include <QCommandLineParser>
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QPluginLoader>
+#include <QThread>
+
+#ifndef DJVU_PLUGIN_PATH
+#define DJVU_PLUGIN_PATH ""
+#endif
+
+namespace {
+
+using namespace zelmora::Bench;
+
+constexpr int defaultTimeoutSeconds = 30 * 60;
+
+bool toolsInstalled()
+{
+    const QString djvulibre = QStringLiteral("djvulibre-bin");
+    const QString poppler = QStringLiteral("poppler-utils");
+    bool installed = toolInstalled(QStringLiteral("ddjvu"), djvulibre);
+    installed = toolInstalled(QStringLiteral("djvused"), djvulibre) && installed;
+    installed = toolInstalled(QStringLiteral("djvudump"), djvulibre) && installed;
+    installed = toolInstalled(QStringLiteral("pdfinfo"), poppler) && installed;
+    return toolInstalled(QStringLiteral("pdftotext"), poppler) && installed;
+}
+
+// The plug-in's root object, or null with a message. The library stays loaded to the end of the
+// process, as in the program.
+IDocumentPlugin* loadPlugin(QPluginLoader& loader)
+{
+    QObject* const instance = loader.instance();
+    auto* const plugin = qobject_cast<IDocumentPlugin*>(instance);
+    if (plugin == nullptr) {
+        std::fprintf(stderr, "%s is no document plug-in: %s\n", qPrintable(loader.fileName()),
+                     qPrintable(instance == nullptr ? loader.errorString()
+                                                    : QStringLiteral("wrong interface")));
+    }
+    return plugin;
+}
+
+struct Settings
+{
+    int rounds = 0;
+    int timeoutSeconds = 0;
+    IDocumentPlugin* plugin = nullptr;
+};
+
+bool measure(const BenchDjvu& document, const Settings& settings, QList<DjvuResult>& results)
+{
+    if (document.path.isEmpty()) {
+        return false;
+    }
+    const DjvuComposition composition = DjvuComposition::read(document.path);
+    std::printf("%s: %s\n    %s\n    %s\n", qPrintable(document.name), qPrintable(document.path),
+                qPrintable(document.origin), qPrintable(composition.summary()));
+    std::fflush(stdout);
+    if (composition.pages <= 0) {
+        return false;
+    }
+    DjvuResult result {document.name, composition.pages, {}, {}};
+    result.ddjvu = measureDdjvu(document.path, settings.rounds, settings.timeoutSeconds);
+    if (settings.plugin != nullptr) {
+        result.plugin = measurePlugin(*settings.plugin, document.path, settings.rounds,
+                                      settings.timeoutSeconds);
+    }
+    results.append(result);
+    return result.ddjvu.seconds >= 0.0
+        && (settings.plugin == nullptr || result.plugin.seconds >= 0.0);
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    const BenchEnvironment environment;
+    QGuiApplication app(argc, argv);
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QStringLiteral("Times the DjVu plug-in against ddjvu -format=pdf."));
+    parser.addHelpOption();
+    parser.addOptions({
+        {QStringLiteral("documents"),
+         QStringLiteral("Folder that keeps the made documents between runs."),
+         QStringLiteral("folder"),
+         QDir(QDir::tempPath()).filePath(QStringLiteral("djvu-benchmark-documents"))},
+        {QStringLiteral("rounds"), QStringLiteral("Runs of each converter; the best counts."),
+         QStringLiteral("count"), QStringLiteral("3")},
+        {QStringLiteral("plugin-file"), QStringLiteral("The DjVu plug-in library."),
+         QStringLiteral("path"), QStringLiteral(DJVU_PLUGIN_PATH)},
+        {QStringLiteral("jobs"), QStringLiteral("Threads of pdf2djvu when making documents."),
+         QStringLiteral("count"), QString::number(QThread::idealThreadCount())},
+        {QStringLiteral("timeout"), QStringLiteral("Seconds one conversion may take."),
+         QStringLiteral("seconds"), QString::number(defaultTimeoutSeconds)},
+        {QStringLiteral("files-only"),
+         QStringLiteral("Measure only the files named, not the made documents.")},
+    });
+    parser.addPositionalArgument(QStringLiteral("files"), QStringLiteral("More DjVu files."),
+                                 QStringLiteral("[file.djvu...]"));
+    parser.process(app);
+
+    Settings settings;
+    settings.rounds = qMax(1, parser.value(QStringLiteral("rounds")).toInt());
+    settings.timeoutSeconds = qMax(1, parser.value(QStringLiteral("timeout")).toInt());
+    if (!toolsInstalled()) {
+        return 2;
+    }
+    QPluginLoader pluginLoader(parser.value(QStringLiteral("plugin-file")));
+    if (pluginLoader.fileName().isEmpty()) {
+        std::printf("no plug-in (build djvuplugin or pass --plugin-file): measuring ddjvu only\n");
+    } else {
+        settings.plugin = loadPlugin(pluginLoader);
+        if (settings.plugin == nullptr) {
+            return 1;
+        }
+    }
+    std::printf("%d hardware threads; best of %d rounds; plug-in %s\n", QThread::idealThreadCount(),
+                settings.rounds,
+                qPrintable(pluginLoader.fileName().isEmpty() ? QStringLiteral("-")
+                                                             : pluginLoader.fileName()));
+
+    QList<BenchDjvu> documents;
+    if (!parser.isSet(QStringLiteral("files-only"))) {
+        const DjvuTestDocuments made(parser.value(QStringLiteral("documents")),
+                                     qMax(1, parser.value(QStringLiteral("jobs")).toInt()),
+                                     settings.timeoutSeconds);
+        documents.append(made.bitonal());
+        documents.append(made.colour());
+    }
+    for (const QString& path : parser.positionalArguments()) {
+        const QFileInfo file(path);
+        documents.append({file.fileName(), file.absoluteFilePath(),
+                          QStringLiteral("named on the command line")});
+    }
+
+    bool allMeasured = !documents.isEmpty();
+    QList<DjvuResult> results;
+    for (const BenchDjvu& document : std::as_const(documents)) {
+        allMeasured = measure(document, settings, results) && allMeasured;
+    }
+    printDjvuResults(results);
+    return allMeasured ? 0 : 1;
+}

@@ -1,0 +1,105 @@
+#include "djvutestdocuments.h"
+
+#include "colourpdfwriter.h"
+#include "toolrun.h"
+
+#include <cstdio>
+#include <functional>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace zelmora::Bench {
+
+namespace {
+
+const QString manualPath = QStringLiteral("/usr/share/R/doc/manual/R-exts.pdf");
+constexpr int colourPageCount = 40;
+
+// The file at path, made by `make` into a temporary file of the same folder unless it is there
+// already.
+bool madeOnce(const QString& path, const std::function<bool(const QString&)>& make)
+{
+    if (QFileInfo(path).size() > 0) {
+        return true;
+    }
+    if (!QDir().mkpath(QFileInfo(path).absolutePath())) {
+        std::fprintf(stderr, "cannot make the folder of %s\n", qPrintable(path));
+        return false;
+    }
+    const QString partPath = path + QStringLiteral(".part");
+    if (!make(partPath)) {
+        QFile::remove(partPath);
+        return false;
+    }
+    QFile::remove(path);
+    if (!QFile::rename(partPath, path)) {
+        std::fprintf(stderr, "cannot rename %s to %s\n", qPrintable(partPath), qPrintable(path));
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+DjvuTestDocuments::DjvuTestDocuments(const QString& folder, int jobs, int timeoutSeconds)
+    : m_folder(folder)
+    , m_jobs(jobs)
+    , m_timeoutSeconds(timeoutSeconds)
+{ }
+
+BenchDjvu DjvuTestDocuments::bitonal() const
+{
+    BenchDjvu document {QStringLiteral("R-exts bitonal"),
+                        {},
+                        QStringLiteral("pdf2djvu --monochrome of ") + manualPath};
+    if (!QFileInfo::exists(manualPath)) {
+        std::fprintf(stderr, "%s is missing: install the package r-doc-pdf\n",
+                     qPrintable(manualPath));
+        return document;
+    }
+    const QString path = QDir(m_folder).filePath(QStringLiteral("r-exts-bitonal.djvu"));
+    const bool made = madeOnce(path, [this](const QString& partPath) {
+        return pdfToDjvu({QStringLiteral("--monochrome")}, manualPath, partPath);
+    });
+    document.path = made ? path : QString();
+    return document;
+}
+
+BenchDjvu DjvuTestDocuments::colour() const
+{
+    const QDir folder(m_folder);
+    const QString pdfPath = folder.filePath(QStringLiteral("colour-magazine.pdf"));
+    BenchDjvu document {QStringLiteral("colour compound"),
+                        {},
+                        QStringLiteral("pdf2djvu (colour) of %1 magazine-like pages written by "
+                                       "this program")
+                            .arg(colourPageCount)};
+    const QString path = folder.filePath(QStringLiteral("colour-magazine.djvu"));
+    const bool made = madeOnce(pdfPath,
+                               [](const QString& partPath) {
+                                   return ColourPdfWriter::write(partPath, colourPageCount);
+                               })
+        && madeOnce(path, [this, &pdfPath](const QString& partPath) {
+                          return pdfToDjvu({}, pdfPath, partPath);
+                      });
+    document.path = made ? path : QString();
+    return document;
+}
+
+bool DjvuTestDocuments::pdfToDjvu(const QStringList& options, const QString& pdfPath,
+                                  const QString& djvuPath) const
+{
+    if (!toolInstalled(QStringLiteral("pdf2djvu"), QStringLiteral("pdf2djvu"))) {
+        return false;
+    }
+    std::printf("making %s from %s with pdf2djvu -j%d (once; a minute or two)\n",
+                qPrintable(djvuPath), qPrintable(pdfPath), m_jobs);
+    std::fflush(stdout);
+    const QStringList arguments = options
+        + QStringList {QStringLiteral("-j%1").arg(m_jobs), QStringLiteral("-o"), djvuPath, pdfPath};
+    return runTool(QStringLiteral("pdf2djvu"), arguments, m_timeoutSeconds).succeeded;
+}
+
+} // namespace zelmora::Bench

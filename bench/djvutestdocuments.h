@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QString>
+
+namespace zelmora::Bench {
+
+// A DjVu file to measure, with a short name for the table and where it came from.
+struct BenchDjvu
+{
+    QString name;
+    QString path;
+    QString origin;
+};
+
+// The two DjVu documents that the benchmark makes with pdf2djvu, once, in a folder that keeps
+// them between runs:
+// - bitonal: the 236-page R manual "Writing R Extensions" (package r-doc-pdf) converted with
+//   --monochrome, so that every page is a JB2 mask with a hidden text layer, as scanned books
+//   usually are;
+// - colour: a 40-page PDF of magazine-like colour pages that this program writes, converted
+//   without --monochrome into compound pages (JB2 text, IW44 foreground and background) with a
+//   hidden text layer.
+// A file is written under a temporary name and renamed when complete, so that an interrupted run
+// leaves nothing that a later one would take for made. Main thread only; needs a QGuiApplication.
+class DjvuTestDocuments
+{
+public:
+    DjvuTestDocuments(const QString& folder, int jobs, int timeoutSeconds);
+
+    // An empty path, with a message on standard error, when a document cannot be made.
+    BenchDjvu bitonal() const;
+    BenchDjvu colour() const;
+
+private:
+    bool pdfToDjvu(const QStringList& options, const QString& pdfPath,
+                   const QString& djvuPath) const;
+
+    const QString m_folder;
+    const int m_jobs;
+    const int m_timeoutSeconds;
+};
+
+} // namespace zelmora::Bench
