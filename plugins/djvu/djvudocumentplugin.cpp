@@ -1,0 +1,25 @@
+#include "djvudocumentplugin.h"
+
+#include "djvuimageexporter.h"
+#include "djvuloader.h"
+
+QStringList DjvuDocumentPlugin::supportedExtensions() const
+{
+    return {QStringLiteral(".djvu"), QStringLiteral(".djv")};
+}
+
+IDocumentLoader* DjvuDocumentPlugin::createLoader(const QString& path)
+{
+    return new DjvuLoader(path);
+}
+
+bool DjvuDocumentPlugin::supportsImageExport(const QString&) const
+{
+    return true;
+}
+
+IDocumentImageExporter*
+DjvuDocumentPlugin::createImageExporter(const QString& path, const QString& outputFolder, int limit)
+{
+    return new DjvuImageExporter(path, outputFolder, limit);
+}

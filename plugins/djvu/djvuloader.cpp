@@ -1,0 +1,88 @@
+#include "djvuloader.h"
+
+#include "charactercodes.h"
+#include "djvudocument.h"
+#include "pageconverter.h"
+#include "pageworkers.h"
+#include "pdffilewriter.h"
+#include "progresscounter.h"
+
+#include <productconstants.h>
+#include <vector>
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFileInfo>
+
+DjvuLoader::DjvuLoader(const QString& filePath)
+    : m_filePath(filePath)
+{ }
+
+DjvuLoader::~DjvuLoader() = default;
+
+void DjvuLoader::start()
+{
+    m_run.start([this] { convert(); });
+}
+
+void DjvuLoader::cancel()
+{
+    m_run.cancel();
+}
+
+QString DjvuLoader::outputPath(const QString& filePath)
+{
+    const QFileInfo source(filePath);
+    const QByteArray key
+        = QCryptographicHash::hash(source.absoluteFilePath().toUtf8(), QCryptographicHash::Sha1)
+              .toHex()
+              .left(12);
+    return QDir::homePath() + TEMP_DIR + QLatin1Char('/') + source.completeBaseName()
+        + QLatin1Char('-') + QString::fromLatin1(key) + QStringLiteral(".pdf");
+}
+
+void DjvuLoader::convert()
+{
+    QString error;
+    const auto document = DjvuDocument::open(m_filePath, &error);
+    if (!document) {
+        emit failed(error);
+        return;
+    }
+    const int pageCount = document->pageCount();
+    emit progress(0, pageCount, tr("Converting \"%1\"").arg(QFileInfo(m_filePath).fileName()));
+
+    std::vector<ConvertedPage> pages(static_cast<std::size_t>(pageCount));
+    CharacterCodes codes;
+    ProgressCounter counter(pageCount, [this](int done, int total) {
+        emit progress(done, total, tr("Page %1 of %2 converted").arg(done).arg(total));
+    });
+    const bool converted
+        = PageWorkers(m_filePath, pageCount)
+              .run(
+                  *document, m_run.cancelled(),
+                  [&](DjvuDocument& own, int pageIndex, QString* pageError) {
+                      if (!PageConverter(own, codes)
+                               .convert(pageIndex, &pages[std::size_t(pageIndex)], pageError))
+                          return false;
+                      counter.pageDone();
+                      return true;
+                  },
+                  &error);
+    if (!converted || m_run.cancelled()) {
+        emit failed(m_run.cancelled() ? QString() : error);
+        return;
+    }
+
+    const QString target = outputPath(m_filePath);
+    if (!QDir().mkpath(QFileInfo(target).absolutePath())) {
+        emit failed(tr("The folder \"%1\" cannot be created.")
+                        .arg(QDir::toNativeSeparators(QFileInfo(target).absolutePath())));
+        return;
+    }
+    if (!PdfFileWriter::write(pages, codes, target, &error)) {
+        emit failed(error);
+        return;
+    }
+    emit pdfFileReady(target);
+}

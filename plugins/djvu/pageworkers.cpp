@@ -1,0 +1,87 @@
+#include "pageworkers.h"
+
+#include "djvudocument.h"
+
+#include <algorithm>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include <QThread>
+
+namespace {
+
+// What the threads of one run share.
+struct SharedRun
+{
+    SharedRun(const std::atomic<bool>& cancelled, const PageWorkers::PageTask& task, int pageCount)
+        : cancelled(cancelled)
+        , task(task)
+        , pageCount(pageCount)
+    { }
+
+    const std::atomic<bool>& cancelled;
+    const PageWorkers::PageTask& task;
+    const int pageCount;
+    std::atomic<int> nextPage {0};
+    std::atomic<bool> failed {false};
+    std::mutex errorLock;
+    QString error;
+
+    void fail(const QString& message)
+    {
+        const std::lock_guard<std::mutex> lock(errorLock);
+        if (!failed.exchange(true))
+            error = message;
+    }
+
+    void work(DjvuDocument& document)
+    {
+        while (!cancelled && !failed) {
+            const int page = nextPage++;
+            if (page >= pageCount)
+                return;
+            QString message;
+            if (!task(document, page, &message))
+                fail(message);
+        }
+    }
+};
+
+} // namespace
+
+PageWorkers::PageWorkers(const QString& filePath, int pageCount)
+    : m_filePath(filePath)
+    , m_pageCount(pageCount)
+{ }
+
+bool PageWorkers::run(DjvuDocument& opened, const std::atomic<bool>& cancelled,
+                      const PageTask& task, QString* error)
+{
+    SharedRun shared(cancelled, task, m_pageCount);
+    const int threadCount = std::clamp(QThread::idealThreadCount(), 1, m_pageCount);
+    std::vector<std::thread> threads;
+    threads.reserve(std::size_t(threadCount - 1));
+    for (int i = 1; i < threadCount; ++i) {
+        threads.emplace_back([this, &shared] {
+            QString message;
+            const auto document = DjvuDocument::open(m_filePath, &message);
+            if (document)
+                shared.work(*document);
+            else
+                shared.fail(message);
+        });
+    }
+    shared.work(opened);
+    for (std::thread& thread : threads)
+        thread.join();
+    if (shared.failed) {
+        *error = shared.error;
+        return false;
+    }
+    if (cancelled) {
+        error->clear();
+        return false;
+    }
+    return true;
+}

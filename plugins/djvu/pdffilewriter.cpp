@@ -1,0 +1,199 @@
+#include "pdffilewriter.h"
+
+#include "charactercodes.h"
+#include "glyphlessfont.h"
+#include "textlayer.h"
+
+#include <exception>
+#include <memory>
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <qpdf/Buffer.hh>
+#include <qpdf/Pipeline.hh>
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFPageDocumentHelper.hh>
+#include <qpdf/QPDFWriter.hh>
+
+namespace {
+
+using Object = QPDFObjectHandle;
+
+// qpdf's output end, writing into the save file.
+class SaveFilePipeline : public Pipeline
+{
+public:
+    explicit SaveFilePipeline(QSaveFile& file)
+        : Pipeline("save file", nullptr)
+        , m_file(file)
+    { }
+
+    void write(unsigned char const* data, size_t length) override
+    {
+        if (m_file.write(reinterpret_cast<const char*>(data), qint64(length)) != qint64(length))
+            m_failed = true;
+    }
+    void finish() override { }
+    bool failed() const { return m_failed; }
+
+private:
+    QSaveFile& m_file;
+    bool m_failed = false;
+};
+
+// A stream over bytes that outlive the writer, without copying them.
+Object borrowedStream(QPDF& pdf, const QByteArray& bytes)
+{
+    auto buffer = std::make_shared<Buffer>(
+        reinterpret_cast<unsigned char*>(const_cast<char*>(bytes.constData())),
+        std::size_t(bytes.size()));
+    return Object::newStream(&pdf, buffer);
+}
+
+Object ownedStream(QPDF& pdf, const QByteArray& bytes)
+{
+    return Object::newStream(&pdf, bytes.toStdString());
+}
+
+Object flateStream(QPDF& pdf, const QByteArray& bytes)
+{
+    Object stream = ownedStream(pdf, qCompress(bytes, 9).mid(4));
+    stream.getDict().replaceKey("/Filter", Object::newName("/FlateDecode"));
+    return stream;
+}
+
+Object real(double value)
+{
+    return Object::newReal(value, 4, true);
+}
+
+// The Type0 font of the invisible text: every character code is its own CID, and every CID is
+// drawn with the empty glyph 1.
+Object makeFont(QPDF& pdf, const CharacterCodes& codes)
+{
+    using namespace GlyphlessFont;
+    QByteArray glyphMap(0x20000, '\0');
+    for (int i = 1; i < glyphMap.size(); i += 2)
+        glyphMap[i] = 1;
+    Object fontFile = flateStream(pdf, trueTypeData());
+    Object descriptor = Object::parse(
+        "<< /Type /FontDescriptor /FontName /GlyphLessFont /Flags 5 /ItalicAngle 0 /StemV 80 >>");
+    descriptor.replaceKey("/FontBBox",
+                          Object::newArray(Object::Rectangle(0, descent, advanceWidth, ascent)));
+    descriptor.replaceKey("/Ascent", Object::newInteger(ascent));
+    descriptor.replaceKey("/Descent", Object::newInteger(descent));
+    descriptor.replaceKey("/CapHeight", Object::newInteger(ascent));
+    descriptor.replaceKey("/FontFile2", fontFile);
+    Object cidFont = Object::parse(
+        "<< /Type /Font /Subtype /CIDFontType2 /BaseFont /GlyphLessFont"
+        " /CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) /Supplement 0 >> >>");
+    cidFont.replaceKey("/FontDescriptor", pdf.makeIndirectObject(descriptor));
+    cidFont.replaceKey("/DW", Object::newInteger(advanceWidth));
+    cidFont.replaceKey("/CIDToGIDMap", flateStream(pdf, glyphMap));
+    Object font = Object::parse(
+        "<< /Type /Font /Subtype /Type0 /BaseFont /GlyphLessFont /Encoding /Identity-H >>");
+    font.replaceKey("/DescendantFonts", Object::newArray({pdf.makeIndirectObject(cidFont)}));
+    font.replaceKey("/ToUnicode", flateStream(pdf, codes.toUnicodeMap()));
+    return pdf.makeIndirectObject(font);
+}
+
+Object makeImage(QPDF& pdf, const ConvertedPage& page)
+{
+    Object image = borrowedStream(pdf, page.image);
+    Object dictionary = image.getDict();
+    dictionary.replaceKey("/Type", Object::newName("/XObject"));
+    dictionary.replaceKey("/Subtype", Object::newName("/Image"));
+    dictionary.replaceKey("/Width", Object::newInteger(page.imageWidth));
+    dictionary.replaceKey("/Height", Object::newInteger(page.imageHeight));
+    if (page.imageKind == ConvertedPage::ImageKind::Bitonal) {
+        dictionary.replaceKey("/ColorSpace", Object::newName("/DeviceGray"));
+        dictionary.replaceKey("/BitsPerComponent", Object::newInteger(1));
+        dictionary.replaceKey("/Filter", Object::newName("/CCITTFaxDecode"));
+        Object parameters = Object::newDictionary();
+        parameters.replaceKey("/K", Object::newInteger(-1));
+        parameters.replaceKey("/Columns", Object::newInteger(page.imageWidth));
+        parameters.replaceKey("/Rows", Object::newInteger(page.imageHeight));
+        dictionary.replaceKey("/DecodeParms", parameters);
+    } else {
+        dictionary.replaceKey("/ColorSpace", Object::newName("/DeviceRGB"));
+        dictionary.replaceKey("/BitsPerComponent", Object::newInteger(8));
+        dictionary.replaceKey("/Filter", Object::newName("/DCTDecode"));
+    }
+    return image;
+}
+
+Object makePage(QPDF& pdf, const ConvertedPage& page, const Object& font)
+{
+    Object resources = Object::newDictionary();
+    if (page.imageKind != ConvertedPage::ImageKind::None) {
+        Object images = Object::newDictionary();
+        images.replaceKey("/Im", makeImage(pdf, page));
+        resources.replaceKey("/XObject", images);
+    }
+    Object fonts = Object::newDictionary();
+    fonts.replaceKey(std::string("/") + fontResourceName, font);
+    resources.replaceKey("/Font", fonts);
+
+    Object contents = borrowedStream(pdf, page.contents);
+    contents.getDict().replaceKey("/Filter", Object::newName("/FlateDecode"));
+
+    Object dictionary = Object::newDictionary();
+    dictionary.replaceKey("/Type", Object::newName("/Page"));
+    dictionary.replaceKey("/MediaBox",
+                          Object::newArray({Object::newInteger(0), Object::newInteger(0),
+                                            real(page.widthPoints), real(page.heightPoints)}));
+    if (page.rotation != 0)
+        dictionary.replaceKey("/Rotate", Object::newInteger(page.rotation));
+    dictionary.replaceKey("/Resources", resources);
+    dictionary.replaceKey("/Contents", contents);
+    return pdf.makeIndirectObject(dictionary);
+}
+
+// qpdf reports every failure by exception; they end here, at the edge of the library.
+bool writeWithQpdf(const std::vector<ConvertedPage>& pages, const CharacterCodes& codes,
+                   SaveFilePipeline& output, QString* libraryError)
+{
+    try {
+        QPDF pdf;
+        pdf.emptyPDF();
+        const Object font = makeFont(pdf, codes);
+        QPDFPageDocumentHelper document(pdf);
+        for (const ConvertedPage& page : pages)
+            document.addPage(QPDFPageObjectHelper(makePage(pdf, page, font)), false);
+        QPDFWriter writer(pdf);
+        writer.setOutputPipeline(&output);
+        writer.setDecodeLevel(qpdf_dl_none);
+        writer.setCompressStreams(true);
+        writer.setObjectStreamMode(qpdf_o_generate);
+        writer.write();
+        return true;
+    } catch (const std::exception& exception) {
+        *libraryError = QString::fromLocal8Bit(exception.what());
+        return false;
+    }
+}
+
+} // namespace
+
+bool PdfFileWriter::write(const std::vector<ConvertedPage>& pages, const CharacterCodes& codes,
+                          const QString& filePath, QString* error)
+{
+    const QString message = QCoreApplication::translate(
+        "PdfFileWriter", "The converted document cannot be written to \"%1\".");
+    QSaveFile file(filePath);
+    if (!file.open(QIODevice::WriteOnly)) {
+        *error = message.arg(QFileInfo(filePath).absolutePath()) + QStringLiteral("\n")
+            + file.errorString();
+        return false;
+    }
+    SaveFilePipeline output(file);
+    QString libraryError;
+    if (!writeWithQpdf(pages, codes, output, &libraryError) || output.failed() || !file.commit()) {
+        file.cancelWriting();
+        const QString detail = libraryError.isEmpty() ? file.errorString() : libraryError;
+        *error = message.arg(QFileInfo(filePath).absolutePath()) + QStringLiteral("\n") + detail;
+        return false;
+    }
+    return true;
+}

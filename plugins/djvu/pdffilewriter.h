@@ -1,0 +1,24 @@
+#pragma once
+
+#include "convertedpage.h"
+
+#include <vector>
+
+#include <QString>
+
+class CharacterCodes;
+
+// Writes converted pages, in order, as one PDF file with qpdf: each page's image as an XObject,
+// its content stream, and one embedded glyphless Type0 font for the invisible text, whose
+// ToUnicode map comes from the document's character codes.
+//
+// The file appears whole or not at all: it is written beside its final path and renamed into
+// place at the end. Streams are passed through as the converting threads compressed them. Runs
+// on any one thread.
+class PdfFileWriter
+{
+public:
+    // False, with a message for the user in error, when the file cannot be written.
+    static bool write(const std::vector<ConvertedPage>& pages, const CharacterCodes& codes,
+                      const QString& filePath, QString* error);
+};
