@@ -39,13 +39,13 @@ double words(const ConversionFigures& figures)
 
 void printDjvuResults(const QList<DjvuResult>& results)
 {
-    std::printf("\n%-18s %5s %9s %9s %8s %8s %9s %9s %6s %6s %6s\n", "document", "pages", "ddjvu s",
+    std::printf("\n%-22s %5s %9s %9s %8s %8s %9s %9s %6s %6s %6s\n", "document", "pages", "ddjvu s",
                 "plug-in s", "speed-up", "first ms", "ddjvu MB", "plug-in MB", "size", "words",
                 "words");
-    std::printf("%-18s %5s %9s %9s %8s %8s %9s %9s %6s %6s %6s\n", "", "", "", "", "ddjvu/pl", "",
+    std::printf("%-22s %5s %9s %9s %8s %8s %9s %9s %6s %6s %6s\n", "", "", "", "", "ddjvu/pl", "",
                 "", "", "pl/dd", "ddjvu", "pl-in");
     for (const DjvuResult& result : results) {
-        std::printf("%-18s %5d %9s %9s %8s %8s %9s %9s %6s %6s %6s\n", qPrintable(result.name),
+        std::printf("%-22s %5d %9s %9s %8s %8s %9s %9s %6s %6s %6s\n", qPrintable(result.name),
                     result.pages, qPrintable(figure(result.ddjvu.seconds, "%.3f")),
                     qPrintable(figure(result.plugin.seconds, "%.3f")),
                     qPrintable(figure(ratio(result.ddjvu.seconds, result.plugin.seconds), "%.1f")),
@@ -57,11 +57,11 @@ void printDjvuResults(const QList<DjvuResult>& results)
                     qPrintable(figure(words(result.plugin), "%.0f")));
     }
 
-    std::printf("\nper page\n%-18s %13s %13s %13s %13s\n", "document", "ddjvu ms", "plug-in ms",
+    std::printf("\nper page\n%-22s %13s %13s %13s %13s\n", "document", "ddjvu ms", "plug-in ms",
                 "ddjvu KB", "plug-in KB");
     for (const DjvuResult& result : results) {
         std::printf(
-            "%-18s %13s %13s %13s %13s\n", qPrintable(result.name),
+            "%-22s %13s %13s %13s %13s\n", qPrintable(result.name),
             qPrintable(figure(perPage(result.ddjvu.seconds * 1e3, result.pages), "%.1f")),
             qPrintable(figure(perPage(result.plugin.seconds * 1e3, result.pages), "%.1f")),
             qPrintable(figure(perPage(bytes(result.ddjvu) / kilobyte, result.pages), "%.1f")),
