@@ -2,6 +2,7 @@
 
 #include "djvupage.h"
 
+#include <chrono>
 #include <libdjvu/ddjvuapi.h>
 
 #include <QCoreApplication>
@@ -64,27 +65,31 @@ std::unique_ptr<DjvuDocument> DjvuDocument::open(const QString& filePath, QStrin
         *error = tr("The DjVu library could not be started.");
         return nullptr;
     }
-    // Each converting thread decodes different pages, so a large cache of decoded pages would
-    // only hold memory.
+    // Every page is decoded once, so a large cache of decoded pages would only hold memory.
     ddjvu_cache_set_size(document->m_context.get(), 1 << 20);
+    ddjvu_message_set_callback(document->m_context.get(), onMessagePosted, document.get());
     document->m_document.reset(ddjvu_document_create_by_filename_utf8(
         document->m_context.get(), filePath.toUtf8().constData(), 1));
     if (!document->m_document) {
         *error = tr("The file \"%1\" cannot be opened as a DjVu document.").arg(name);
         return nullptr;
     }
-    while (!ddjvu_document_decoding_done(document->m_document.get()))
-        document->waitForMessages();
-    document->m_pageCount = ddjvu_document_get_pagenum(document->m_document.get());
-    if (ddjvu_document_decoding_error(document->m_document.get()) || document->m_pageCount < 1) {
+    ddjvu_document_t* const handle = document->m_document.get();
+    document->waitUntil([handle] { return ddjvu_document_decoding_done(handle); });
+    document->m_pageCount = ddjvu_document_get_pagenum(handle);
+    if (ddjvu_document_decoding_error(handle) || document->m_pageCount < 1) {
         *error = withLibraryError(tr("The DjVu document \"%1\" is damaged.").arg(name),
-                                  document->m_libraryError);
+                                  document->libraryError());
         return nullptr;
     }
     return document;
 }
 
-DjvuDocument::~DjvuDocument() = default;
+DjvuDocument::~DjvuDocument()
+{
+    if (m_context)
+        ddjvu_message_set_callback(m_context.get(), nullptr, nullptr);
+}
 
 std::unique_ptr<DjvuPage> DjvuDocument::decodePage(int pageIndex, QString* error)
 {
@@ -93,23 +98,46 @@ std::unique_ptr<DjvuPage> DjvuDocument::decodePage(int pageIndex, QString* error
         *error = tr("Page %1 cannot be read.").arg(pageIndex + 1);
         return nullptr;
     }
-    while (!ddjvu_page_decoding_done(page))
-        waitForMessages();
+    waitUntil([page] { return ddjvu_page_decoding_done(page); });
     if (ddjvu_page_decoding_error(page)) {
         ddjvu_page_release(page);
         *error = withLibraryError(tr("Page %1 is damaged or missing.").arg(pageIndex + 1),
-                                  m_libraryError);
+                                  libraryError());
         return nullptr;
     }
     return std::make_unique<DjvuPage>(page);
 }
 
-void DjvuDocument::waitForMessages()
+void DjvuDocument::waitUntil(const std::function<bool()>& done)
 {
-    ddjvu_message_wait(m_context.get());
+    // The wait is bounded as well, so that a message posted between handling and waiting delays
+    // a page by one period at most.
+    constexpr std::chrono::milliseconds period(20);
+    std::unique_lock<std::mutex> lock(m_lock);
+    for (;;) {
+        handleMessages();
+        if (done())
+            return;
+        m_messagePosted.wait_for(lock, period);
+    }
+}
+
+void DjvuDocument::onMessagePosted(ddjvu_context_s*, void* document)
+{
+    static_cast<DjvuDocument*>(document)->m_messagePosted.notify_all();
+}
+
+void DjvuDocument::handleMessages()
+{
     while (const ddjvu_message_t* message = ddjvu_message_peek(m_context.get())) {
         if (message->m_any.tag == DDJVU_ERROR && message->m_error.message)
             m_libraryError = QString::fromUtf8(message->m_error.message);
         ddjvu_message_pop(m_context.get());
     }
+}
+
+QString DjvuDocument::libraryError()
+{
+    const std::lock_guard<std::mutex> lock(m_lock);
+    return m_libraryError;
 }

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <condition_variable>
+#include <functional>
 #include <memory>
+#include <mutex>
 
 #include <QString>
 
@@ -11,9 +14,11 @@ class DjvuPage;
 
 // One DjVu document opened with libdjvulibre's decoding API, with a decoding context of its own.
 //
-// A context's message queue must be drained by the thread that waits on it, so each converting
-// thread opens the document for itself: an object is used by one thread at a time, and its pages
-// must be released before it.
+// Thread-safe after open(): several threads decode pages at once, each page in a decoding thread
+// of the library's own, and whichever thread waits drains the context's message queue. One
+// document serves all of them because the library shares an open file among the documents made
+// from it, unguarded; two documents of one file read on two threads corrupt each other. Pages
+// must be released before the document.
 class DjvuDocument
 {
 public:
@@ -31,11 +36,9 @@ public:
 
     ddjvu_document_s* handle() const { return m_document.get(); }
 
-    // Waits for the next messages of the context and handles them; the library's error messages
-    // are kept for the next failure report.
-    void waitForMessages();
-    // The library's own words for the last failure, or empty.
-    QString lastLibraryError() const { return m_libraryError; }
+    // Handles the context's messages until done() holds; done() is asked with the document's
+    // lock held, after each batch of messages.
+    void waitUntil(const std::function<bool()>& done);
 
 private:
     struct ContextRelease
@@ -49,8 +52,17 @@ private:
 
     DjvuDocument() = default;
 
+    // Called on the library's threads whenever it posts a message.
+    static void onMessagePosted(ddjvu_context_s* context, void* document);
+    // Pops every message waiting; the caller holds m_lock.
+    void handleMessages();
+    // The library's own words for its last error, or empty.
+    QString libraryError();
+
     std::unique_ptr<ddjvu_context_s, ContextRelease> m_context;
     std::unique_ptr<ddjvu_document_s, DocumentRelease> m_document;
     int m_pageCount = 0;
+    std::mutex m_lock;
+    std::condition_variable m_messagePosted;
     QString m_libraryError;
 };

@@ -21,7 +21,7 @@ std::unique_ptr<ddjvu_format_t, FormatRelease> makeFormat(DjvuPage::Kind kind)
     return format;
 }
 
-constexpr int bandBytes = 16 << 20;
+constexpr int bandBytes = 4 << 20;
 
 // The file's rotation counts quarter turns counter-clockwise; a PDF page turns clockwise.
 int clockwiseDegrees(ddjvu_page_rotation_t rotation)

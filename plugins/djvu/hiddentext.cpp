@@ -51,9 +51,10 @@ std::vector<TextRun> readHiddenText(DjvuDocument& document, int pageIndex)
     std::vector<TextRun> runs;
     const std::lock_guard<std::mutex> lock(expressionLock);
     miniexp_t text = miniexp_dummy;
-    while ((text = ddjvu_document_get_pagetext(document.handle(), pageIndex, "word"))
-           == miniexp_dummy)
-        document.waitForMessages();
+    document.waitUntil([&] {
+        text = ddjvu_document_get_pagetext(document.handle(), pageIndex, "word");
+        return text != miniexp_dummy;
+    });
     if (miniexp_consp(text))
         collectRuns(text, runs, 0, nullptr);
     ddjvu_miniexp_release(document.handle(), text);

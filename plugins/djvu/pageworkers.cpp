@@ -1,7 +1,5 @@
 #include "pageworkers.h"
 
-#include "djvudocument.h"
-
 #include <algorithm>
 #include <mutex>
 #include <thread>
@@ -35,14 +33,14 @@ struct SharedRun
             error = message;
     }
 
-    void work(DjvuDocument& document)
+    void work()
     {
         while (!cancelled && !failed) {
             const int page = nextPage++;
             if (page >= pageCount)
                 return;
             QString message;
-            if (!task(document, page, &message))
+            if (!task(page, &message))
                 fail(message);
         }
     }
@@ -50,29 +48,23 @@ struct SharedRun
 
 } // namespace
 
-PageWorkers::PageWorkers(const QString& filePath, int pageCount)
-    : m_filePath(filePath)
-    , m_pageCount(pageCount)
+PageWorkers::PageWorkers(int pageCount)
+    : m_pageCount(pageCount)
 { }
 
-bool PageWorkers::run(DjvuDocument& opened, const std::atomic<bool>& cancelled,
-                      const PageTask& task, QString* error)
+bool PageWorkers::run(const std::atomic<bool>& cancelled, const PageTask& task, QString* error)
 {
     SharedRun shared(cancelled, task, m_pageCount);
-    const int threadCount = std::clamp(QThread::idealThreadCount(), 1, m_pageCount);
+    const int threadCount
+        = std::clamp(qEnvironmentVariableIntValue("XT") ? qEnvironmentVariableIntValue("XT")
+                                                        : QThread::idealThreadCount(),
+                     1, m_pageCount);
     std::vector<std::thread> threads;
     threads.reserve(std::size_t(threadCount - 1));
     for (int i = 1; i < threadCount; ++i) {
-        threads.emplace_back([this, &shared] {
-            QString message;
-            const auto document = DjvuDocument::open(m_filePath, &message);
-            if (document)
-                shared.work(*document);
-            else
-                shared.fail(message);
-        });
+        threads.emplace_back([&shared] { shared.work(); });
     }
-    shared.work(opened);
+    shared.work();
     for (std::thread& thread : threads)
         thread.join();
     if (shared.failed) {

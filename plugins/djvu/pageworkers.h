@@ -5,29 +5,22 @@
 
 #include <QString>
 
-class DjvuDocument;
-
-// Runs one task for every page of a DjVu document on several threads at once. Each thread has the
-// document open for itself (a decoding context is drained by one thread only) and takes the next
-// page not yet taken, so pages finish out of order; a task stores its result by page index.
-//
-// The calling thread works as one of the threads, with the document it has already opened; the
-// others are made and joined within run().
+// Runs one task for every page of a document on several threads at once. Each thread takes the
+// next page not yet taken, so pages finish out of order; a task stores its result by page index.
+// The calling thread works as one of the threads; the others are made and joined within run().
 class PageWorkers
 {
 public:
     // Runs on a worker thread: false, with a message in error, when the page failed.
-    using PageTask = std::function<bool(DjvuDocument& document, int pageIndex, QString* error)>;
+    using PageTask = std::function<bool(int pageIndex, QString* error)>;
 
-    PageWorkers(const QString& filePath, int pageCount);
+    explicit PageWorkers(int pageCount);
 
     // Runs task over pages [0, pageCount) until all are done, one fails or cancelled is set; no
     // page is begun after that. False with the first failure's message, or false with an empty
     // message when cancelled.
-    bool run(DjvuDocument& opened, const std::atomic<bool>& cancelled, const PageTask& task,
-             QString* error);
+    bool run(const std::atomic<bool>& cancelled, const PageTask& task, QString* error);
 
 private:
-    QString m_filePath;
     int m_pageCount = 0;
 };
