@@ -1,0 +1,478 @@
+#include "djvufixtures.h"
+#include "idocumentloader.h"
+#include "idocumentplugin.h"
+#include "pluginsignalrecorder.h"
+#include "productconstants.h"
+#include "testenvironment.h"
+
+#include <algorithm>
+#include <iterator>
+#include <memory>
+
+#include <QDir>
+#include <QFileInfo>
+#include <QPluginLoader>
+#include <QPointer>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <poppler-qt6.h>
+
+using namespace zelmora::Test;
+
+using Page = DjvuFixtures::Page;
+using PageKind = DjvuFixtures::PageKind;
+using Event = PluginSignalRecorder::Event;
+using EventKind = PluginSignalRecorder::Kind;
+
+// The DjVu plug-in as the program loads it: the built library through QPluginLoader, its loaders
+// run to their end over documents made at test time, and the PDF they write read back with
+// Poppler and pdfimages.
+namespace {
+
+// Far beyond any conversion here, also in sanitizer builds; only a hung loader reaches it.
+constexpr int finalSignalTimeoutMs = 120000;
+
+QString tempFolder()
+{
+    return QDir::homePath() + TEMP_DIR;
+}
+
+QStringList tempFolderEntries()
+{
+    return QDir(tempFolder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+}
+
+bool near(qreal actual, qreal expected, qreal tolerance)
+{
+    return qAbs(actual - expected) <= tolerance;
+}
+
+// One image of a PDF as `pdfimages -list` shows it.
+struct PdfImage
+{
+    int page = 0;
+    QSize size;
+    int bitsPerComponent = 0;
+    QString encoding;
+};
+
+// The images of the PDF; fails the test when pdfimages cannot list them.
+QList<PdfImage> pdfImages(const QString& pdfPath)
+{
+    QProcess process;
+    process.start(QStringLiteral("pdfimages"), {QStringLiteral("-list"), pdfPath});
+    if (!process.waitForFinished(finalSignalTimeoutMs) || process.exitCode() != 0) {
+        QTest::qFail(qPrintable(QStringLiteral("pdfimages -list failed: %1 %2")
+                                    .arg(process.errorString(),
+                                         QString::fromLocal8Bit(process.readAllStandardError()))),
+                     __FILE__, __LINE__);
+        return {};
+    }
+    // Two heading lines, then: page num type width height color comp bpc enc interp ...
+    QList<PdfImage> images;
+    const QStringList lines = QString::fromLocal8Bit(process.readAllStandardOutput())
+                                  .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    for (const QString& line : lines.mid(2)) {
+        const QStringList fields = line.simplified().split(QLatin1Char(' '));
+        if (fields.size() > 8) {
+            images.append({fields.at(0).toInt(), QSize(fields.at(3).toInt(), fields.at(4).toInt()),
+                           fields.at(7).toInt(), fields.at(8)});
+        }
+    }
+    return images;
+}
+
+// Poppler's orientation for a page turned the given quarter turns counter-clockwise: the PDF's
+// /Rotate turns clockwise.
+Poppler::Page::Orientation orientation(int counterClockwiseQuarterTurns)
+{
+    switch ((4 - counterClockwiseQuarterTurns % 4) % 4) {
+    case 1:
+        return Poppler::Page::Landscape;
+    case 2:
+        return Poppler::Page::UpsideDown;
+    case 3:
+        return Poppler::Page::Seascape;
+    default:
+        return Poppler::Page::Portrait;
+    }
+}
+
+} // namespace
+
+class TestDjvuPlugin : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+
+    void announcesDjvu();
+    void convertsEveryPage_data();
+    void convertsEveryPage();
+    void writesTheTextLayer_data();
+    void writesTheTextLayer();
+    void cancelRightAfterStartEndsWithoutMessage();
+    void deletingARunningLoaderCancelsIt();
+    void loaderMayGoAsSoonAsItsFinalSignalArrives_data();
+    void loaderMayGoAsSoonAsItsFinalSignalArrives();
+    void refusesBadInput_data();
+    void refusesBadInput();
+
+private:
+    // Runs a loader for the document to its final signal (cancelled right after start with
+    // cancelAtOnce), then destroys it, which waits for its
+    // threads, and delivers what they left queued, so that a signal after the final one shows.
+    // Null, with the test failed, unless exactly one final signal came, as the last.
+    std::unique_ptr<PluginSignalRecorder> convert(const QString& path,
+                                                  bool cancelAtOnce = false) const;
+    // The PDF of a run that ended with pdfFileReady, opened with Poppler; null (test failed)
+    // unless it is a readable PDF in the Temp folder.
+    static std::unique_ptr<Poppler::Document> openPdf(const PluginSignalRecorder& recorder);
+
+    // Kept loaded, as the program keeps its plug-ins.
+    QPluginLoader m_pluginLoader {QStringLiteral(BRISQUEL_DJVU_PLUGIN)};
+    IDocumentPlugin* m_plugin = nullptr;
+    QTemporaryDir m_folder;
+    QString m_mixed;
+    QString m_heavy;
+};
+
+void TestDjvuPlugin::initTestCase()
+{
+    QObject* const root = m_pluginLoader.instance();
+    QVERIFY2(root, qPrintable(m_pluginLoader.errorString()));
+    QCOMPARE(root->metaObject()->className(), "DjvuDocumentPlugin");
+    m_plugin = qobject_cast<IDocumentPlugin*>(root);
+    QVERIFY(m_plugin);
+
+    // The program makes the Temp folder at start-up.
+    QVERIFY(QDir().mkpath(tempFolder()));
+    QVERIFY(m_folder.isValid());
+    DjvuFixtures fixtures(m_folder.path());
+    m_mixed = fixtures.document(QStringLiteral("mixed.djvu"), DjvuFixtures::mixedPages());
+    QVERIFY(!m_mixed.isEmpty());
+    m_heavy = fixtures.document(QStringLiteral("heavy.djvu"), DjvuFixtures::heavyPages());
+    QVERIFY(!m_heavy.isEmpty());
+}
+
+void TestDjvuPlugin::init()
+{
+    // Each test sees only what its own runs leave in the Temp folder.
+    QDir temp(tempFolder());
+    QVERIFY(temp.removeRecursively());
+    QVERIFY(QDir().mkpath(tempFolder()));
+}
+
+void TestDjvuPlugin::announcesDjvu()
+{
+    QStringList extensions = m_plugin->supportedExtensions();
+    extensions.sort();
+    QCOMPARE(extensions, (QStringList {QStringLiteral(".djv"), QStringLiteral(".djvu")}));
+    QVERIFY(m_plugin->supportsImageExport(m_mixed));
+    const std::unique_ptr<IDocumentLoader> loader(m_plugin->createLoader(m_mixed));
+    QVERIFY(loader);
+}
+
+void TestDjvuPlugin::convertsEveryPage_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QList<Page>>("pages");
+
+    QVERIFY(m_folder.isValid());
+    DjvuFixtures fixtures(m_folder.path());
+    const QList<Page> mixed = DjvuFixtures::mixedPages();
+    QList<Page> rotated = mixed;
+    rotated[0].rotation = 1;
+    rotated[1].rotation = 2;
+    rotated[2].rotation = 3;
+    const Page bitonal {PageKind::Bitonal, QSize(1700, 2200), 200, 0, {}};
+    const Page colour {PageKind::Colour, QSize(900, 600), 75, 0, {}};
+
+    QTest::newRow("bitonal page") << fixtures.bitonalPage(QStringLiteral("bitonal.djvu"),
+                                                          bitonal.pixels, bitonal.dpi)
+                                  << QList<Page> {bitonal};
+    QTest::newRow("colour page") << fixtures.colourPage(QStringLiteral("colour.djv"), colour.pixels,
+                                                        colour.dpi)
+                                 << QList<Page> {colour};
+    QTest::newRow("bundled, mixed") << m_mixed << mixed;
+    QTest::newRow("indirect") << fixtures.indirectDocument(QStringLiteral("indirect"), mixed)
+                              << mixed;
+    QTest::newRow("rotated 90, 180 and 270 degrees")
+        << fixtures.document(QStringLiteral("rotated.djvu"), rotated) << rotated;
+}
+
+void TestDjvuPlugin::convertsEveryPage()
+{
+    QFETCH(QString, path);
+    QFETCH(QList<Page>, pages);
+    QVERIFY(!path.isEmpty());
+
+    const auto recorder = convert(path);
+    QVERIFY(recorder);
+    const QString fault = recorder->progressFault(pages.size());
+    QVERIFY2(fault.isEmpty(), qPrintable(fault + QLatin1Char('\n') + recorder->describe()));
+    const auto pdf = openPdf(*recorder);
+    QVERIFY(pdf);
+    QCOMPARE(tempFolderEntries().size(), 1);
+
+    QCOMPARE(pdf->numPages(), pages.size());
+    const QList<PdfImage> images = pdfImages(recorder->finalEvent().text);
+    for (int index = 0; index < pages.size(); ++index) {
+        const Page& expected = pages.at(index);
+        const std::unique_ptr<Poppler::Page> page = pdf->page(index);
+        QVERIFY(page);
+        QCOMPARE(page->orientation(), orientation(expected.rotation));
+        // Poppler gives the size as shown, turned with the page.
+        QSizeF size = expected.pointSize();
+        if (expected.rotation % 2 != 0) {
+            size.transpose();
+        }
+        QVERIFY2(near(page->pageSizeF().width(), size.width(), 0.01)
+                     && near(page->pageSizeF().height(), size.height(), 0.01),
+                 qPrintable(QStringLiteral("page %1: %2 x %3 points, expected %4 x %5")
+                                .arg(index + 1)
+                                .arg(page->pageSizeF().width())
+                                .arg(page->pageSizeF().height())
+                                .arg(size.width())
+                                .arg(size.height())));
+
+        QList<PdfImage> pageImages;
+        std::copy_if(images.cbegin(), images.cend(), std::back_inserter(pageImages),
+                     [index](const PdfImage& image) { return image.page == index + 1; });
+        QCOMPARE(pageImages.size(), 1);
+        QCOMPARE(pageImages.first().size, expected.pixels);
+        if (expected.kind == PageKind::Bitonal) {
+            QCOMPARE(pageImages.first().encoding, QStringLiteral("ccitt"));
+            QCOMPARE(pageImages.first().bitsPerComponent, 1);
+        } else {
+            QCOMPARE(pageImages.first().encoding, QStringLiteral("jpeg"));
+        }
+    }
+}
+
+void TestDjvuPlugin::writesTheTextLayer_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QList<Page>>("pages");
+
+    QVERIFY(m_folder.isValid());
+    DjvuFixtures fixtures(m_folder.path());
+    const QList<Page> mixed = DjvuFixtures::mixedPages();
+    QTest::newRow("bundled") << m_mixed << mixed;
+    QTest::newRow("single page") << fixtures.document(QStringLiteral("single-text.djvu"),
+                                                      {mixed.first()})
+                                 << QList<Page> {mixed.first()};
+    QTest::newRow("indirect") << fixtures.indirectDocument(QStringLiteral("indirect-text"), mixed)
+                              << mixed;
+}
+
+void TestDjvuPlugin::writesTheTextLayer()
+{
+    QFETCH(QString, path);
+    QFETCH(QList<Page>, pages);
+    QVERIFY(!path.isEmpty());
+
+    const auto recorder = convert(path);
+    QVERIFY(recorder);
+    const auto pdf = openPdf(*recorder);
+    QVERIFY(pdf);
+    QCOMPARE(pdf->numPages(), pages.size());
+
+    for (int pageIndex = 0; pageIndex < pages.size(); ++pageIndex) {
+        const Page& expected = pages.at(pageIndex);
+        const std::unique_ptr<Poppler::Page> page = pdf->page(pageIndex);
+        QVERIFY(page);
+        const QString text = page->text(QRectF());
+        for (const DjvuFixtures::Word& word : expected.words) {
+            // Exactly, also beyond ASCII and beyond the Basic Multilingual Plane.
+            QVERIFY2(text.contains(word.text),
+                     qPrintable(QStringLiteral("page %1 text \"%2\" lacks \"%3\"")
+                                    .arg(pageIndex + 1)
+                                    .arg(text, word.text)));
+
+            // Poppler folds what it searches for (NFKC), so "𝑛" alone would also match the "n"
+            // inside other words; whole words it matches only itself.
+            const QList<QRectF> found = page->search(word.text, Poppler::Page::WholeWords);
+            QVERIFY2(found.size() == 1,
+                     qPrintable(QStringLiteral("\"%1\" found %2 times on page %3 in \"%4\"")
+                                    .arg(word.text)
+                                    .arg(found.size())
+                                    .arg(pageIndex + 1)
+                                    .arg(text)));
+            const QRectF place = expected.pointRect(word);
+            const QRectF at = found.first();
+            QVERIFY2(near(at.left(), place.left(), 2) && near(at.right(), place.right(), 2)
+                         && near(at.top(), place.top(), 2) && near(at.bottom(), place.bottom(), 2),
+                     qPrintable(QStringLiteral("\"%1\" found at (%2, %3, %4, %5), expected "
+                                               "(%6, %7, %8, %9) (left, top, right, bottom)")
+                                    .arg(word.text)
+                                    .arg(at.left())
+                                    .arg(at.top())
+                                    .arg(at.right())
+                                    .arg(at.bottom())
+                                    .arg(place.left())
+                                    .arg(place.top())
+                                    .arg(place.right())
+                                    .arg(place.bottom())));
+
+            // On its own page only.
+            for (int other = 0; other < pdf->numPages(); ++other) {
+                if (other != pageIndex) {
+                    QVERIFY2(
+                        pdf->page(other)->search(word.text, Poppler::Page::WholeWords).isEmpty(),
+                        qPrintable(QStringLiteral("\"%1\" found on page %2")
+                                       .arg(word.text)
+                                       .arg(other + 1)));
+                }
+            }
+        }
+    }
+}
+
+void TestDjvuPlugin::cancelRightAfterStartEndsWithoutMessage()
+{
+    const auto recorder = convert(m_heavy, true);
+    QVERIFY(recorder);
+    QCOMPARE(recorder->finalEvent().kind, EventKind::Failed);
+    QCOMPARE(recorder->finalEvent().text, QString());
+    QCOMPARE(tempFolderEntries(), QStringList());
+}
+
+void TestDjvuPlugin::deletingARunningLoaderCancelsIt()
+{
+    std::unique_ptr<IDocumentLoader> loader(m_plugin->createLoader(m_heavy));
+    QVERIFY(loader);
+    const PluginSignalRecorder recorder(loader.get());
+
+    loader->start();
+    // The document is open and its pages are being converted.
+    QTRY_VERIFY_WITH_TIMEOUT(!recorder.progress().isEmpty(), finalSignalTimeoutMs);
+    loader.reset();
+    QCoreApplication::sendPostedEvents();
+
+    QVERIFY2(recorder.finalCount() <= 1, qPrintable(recorder.describe()));
+    QCOMPARE(tempFolderEntries(), QStringList());
+}
+
+void TestDjvuPlugin::loaderMayGoAsSoonAsItsFinalSignalArrives_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<bool>("converts");
+
+    QVERIFY(m_folder.isValid());
+    DjvuFixtures fixtures(m_folder.path());
+    QTest::newRow("converted") << m_mixed << true;
+    QTest::newRow("failed") << fixtures.garbage(QStringLiteral("deleted-garbage.djvu"), true)
+                            << false;
+}
+
+void TestDjvuPlugin::loaderMayGoAsSoonAsItsFinalSignalArrives()
+{
+    QFETCH(QString, path);
+    QFETCH(bool, converts);
+    QVERIFY(!path.isEmpty());
+
+    const QPointer<IDocumentLoader> loader(m_plugin->createLoader(path));
+    QVERIFY(loader);
+    const PluginSignalRecorder recorder(loader.data(), true);
+
+    loader->start();
+
+    QTRY_VERIFY_WITH_TIMEOUT(loader.isNull(), finalSignalTimeoutMs);
+    QCoreApplication::sendPostedEvents();
+    QCOMPARE(recorder.finalCount(), 1);
+    QCOMPARE(recorder.finalEvent().kind, converts ? EventKind::PdfFileReady : EventKind::Failed);
+}
+
+void TestDjvuPlugin::refusesBadInput_data()
+{
+    QTest::addColumn<QString>("path");
+
+    QVERIFY(m_folder.isValid());
+    DjvuFixtures fixtures(m_folder.path());
+    const QList<Page> mixed = DjvuFixtures::mixedPages();
+    QTest::newRow("empty") << fixtures.empty(QStringLiteral("empty.djvu"));
+    QTest::newRow("truncated") << fixtures.truncated(QStringLiteral("truncated.djvu"), mixed);
+    QTest::newRow("garbage") << fixtures.garbage(QStringLiteral("garbage.djvu"), false);
+    QTest::newRow("garbage behind a DjVu header")
+        << fixtures.garbage(QStringLiteral("garbage-header.djvu"), true);
+    QTest::newRow("PDF named .djvu") << fixtures.renamedPdf(QStringLiteral("renamed.djvu"));
+    QTest::newRow("damaged JB2 data on the last page")
+        << fixtures.damagedChunk(QStringLiteral("damaged.djvu"), mixed, 2);
+    QTest::newRow("damaged JB2 data, single page")
+        << fixtures.damagedChunk(QStringLiteral("damaged-single.djvu"), {mixed.first()}, 0);
+    QTest::newRow("indirect without a page file")
+        << fixtures.indirectMissingPage(QStringLiteral("incomplete"), mixed, 1);
+    QTest::newRow("missing") << m_folder.filePath(QStringLiteral("missing.djvu"));
+}
+
+void TestDjvuPlugin::refusesBadInput()
+{
+    QFETCH(QString, path);
+    QVERIFY(!path.isEmpty());
+
+    const auto recorder = convert(path);
+    QVERIFY(recorder);
+    QVERIFY2(recorder->finalEvent().kind == EventKind::Failed, qPrintable(recorder->describe()));
+    QVERIFY(!recorder->finalEvent().text.isEmpty());
+    QCOMPARE(tempFolderEntries(), QStringList());
+}
+
+std::unique_ptr<PluginSignalRecorder> TestDjvuPlugin::convert(const QString& path,
+                                                              bool cancelAtOnce) const
+{
+    std::unique_ptr<IDocumentLoader> loader(m_plugin->createLoader(path));
+    if (!loader) {
+        QTest::qFail(qPrintable(QStringLiteral("no loader for %1").arg(path)), __FILE__, __LINE__);
+        return {};
+    }
+    auto recorder = std::make_unique<PluginSignalRecorder>(loader.get());
+    loader->start();
+    if (cancelAtOnce) {
+        loader->cancel();
+    }
+    const bool ended
+        = QTest::qWaitFor([&recorder] { return recorder->finalCount() > 0; }, finalSignalTimeoutMs);
+    loader.reset();
+    QCoreApplication::sendPostedEvents();
+
+    const QList<Event>& events = recorder->events();
+    if (!ended || recorder->finalCount() != 1 || events.last().kind == EventKind::Progress) {
+        QTest::qFail(
+            qPrintable(QStringLiteral("not one final signal at the end:\n") + recorder->describe()),
+            __FILE__, __LINE__);
+        return {};
+    }
+    return recorder;
+}
+
+std::unique_ptr<Poppler::Document> TestDjvuPlugin::openPdf(const PluginSignalRecorder& recorder)
+{
+    const Event ending = recorder.finalEvent();
+    if (ending.kind != EventKind::PdfFileReady) {
+        QTest::qFail(qPrintable(QStringLiteral("no PDF file:\n") + recorder.describe()), __FILE__,
+                     __LINE__);
+        return {};
+    }
+    const QFileInfo file(ending.text);
+    if (file.canonicalPath() != QFileInfo(tempFolder()).canonicalFilePath()
+        || file.suffix() != QStringLiteral("pdf")) {
+        QTest::qFail(
+            qPrintable(QStringLiteral("%1 is not a PDF file in %2").arg(ending.text, tempFolder())),
+            __FILE__, __LINE__);
+        return {};
+    }
+    std::unique_ptr<Poppler::Document> pdf = Poppler::Document::load(ending.text);
+    if (!pdf || pdf->isLocked()) {
+        QTest::qFail(qPrintable(QStringLiteral("Poppler cannot open %1").arg(ending.text)),
+                     __FILE__, __LINE__);
+        return {};
+    }
+    return pdf;
+}
+
+ZELMORA_TEST_MAIN(TestDjvuPlugin)
+#include "tst_djvuplugin.moc"
