@@ -6,6 +6,7 @@
 #include <libdjvu/ddjvuapi.h>
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -57,32 +58,56 @@ std::unique_ptr<DjvuDocument> DjvuDocument::open(const QString& filePath, QStrin
         *error = tr("The file \"%1\" is not a DjVu document.").arg(name);
         return nullptr;
     }
-    file.close();
-
-    std::unique_ptr<DjvuDocument> document(new DjvuDocument);
-    document->m_context.reset(ddjvu_context_create("brisquel"));
-    if (!document->m_context) {
-        *error = tr("The DjVu library could not be started.");
+    file.seek(0);
+    const QByteArray data = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        *error = tr("The file \"%1\" cannot be read.").arg(name);
         return nullptr;
+    }
+    std::unique_ptr<DjvuDocument> document(new DjvuDocument(filePath, data));
+    if (!document->start(error))
+        return nullptr;
+    return document;
+}
+
+std::unique_ptr<DjvuDocument> DjvuDocument::copy(QString* error) const
+{
+    std::unique_ptr<DjvuDocument> document(new DjvuDocument(m_filePath, m_data));
+    if (!document->start(error))
+        return nullptr;
+    return document;
+}
+
+DjvuDocument::DjvuDocument(const QString& filePath, const QByteArray& data)
+    : m_filePath(filePath)
+    , m_data(data)
+{ }
+
+bool DjvuDocument::start(QString* error)
+{
+    const QString name = QFileInfo(m_filePath).fileName();
+    m_context.reset(ddjvu_context_create("brisquel"));
+    if (!m_context) {
+        *error = tr("The DjVu library could not be started.");
+        return false;
     }
     // Every page is decoded once, so a large cache of decoded pages would only hold memory.
-    ddjvu_cache_set_size(document->m_context.get(), 1 << 20);
-    ddjvu_message_set_callback(document->m_context.get(), onMessagePosted, document.get());
-    document->m_document.reset(ddjvu_document_create_by_filename_utf8(
-        document->m_context.get(), filePath.toUtf8().constData(), 1));
-    if (!document->m_document) {
+    ddjvu_cache_set_size(m_context.get(), 1 << 20);
+    ddjvu_message_set_callback(m_context.get(), onMessagePosted, this);
+    m_document.reset(ddjvu_document_create(m_context.get(), nullptr, 0));
+    if (!m_document) {
         *error = tr("The file \"%1\" cannot be opened as a DjVu document.").arg(name);
-        return nullptr;
+        return false;
     }
-    ddjvu_document_t* const handle = document->m_document.get();
-    document->waitUntil([handle] { return ddjvu_document_decoding_done(handle); });
-    document->m_pageCount = ddjvu_document_get_pagenum(handle);
-    if (ddjvu_document_decoding_error(handle) || document->m_pageCount < 1) {
+    ddjvu_document_t* const handle = m_document.get();
+    waitUntil([handle] { return ddjvu_document_decoding_done(handle); });
+    m_pageCount = ddjvu_document_get_pagenum(handle);
+    if (ddjvu_document_decoding_error(handle) || m_pageCount < 1) {
         *error = withLibraryError(tr("The DjVu document \"%1\" is damaged.").arg(name),
-                                  document->libraryError());
-        return nullptr;
+                                  libraryError());
+        return false;
     }
-    return document;
+    return true;
 }
 
 DjvuDocument::~DjvuDocument()
@@ -132,8 +157,33 @@ void DjvuDocument::handleMessages()
     while (const ddjvu_message_t* message = ddjvu_message_peek(m_context.get())) {
         if (message->m_any.tag == DDJVU_ERROR && message->m_error.message)
             m_libraryError = QString::fromUtf8(message->m_error.message);
+        else if (message->m_any.tag == DDJVU_NEWSTREAM)
+            supplyStream(message->m_newstream.streamid, message->m_newstream.name);
         ddjvu_message_pop(m_context.get());
     }
+}
+
+void DjvuDocument::supplyStream(int stream, const char* name)
+{
+    if (stream == 0) {
+        ddjvu_stream_write(m_document.get(), 0, m_data.constData(), unsigned(m_data.size()));
+        ddjvu_stream_close(m_document.get(), 0, 0);
+        return;
+    }
+    // A part of an indirect document: a file beside the main one, named by the document itself,
+    // so a name that would lead out of that folder is refused.
+    const QString fileName = QString::fromUtf8(name ? name : "");
+    QFile part(QFileInfo(m_filePath).dir().filePath(fileName));
+    if (fileName.isEmpty() || fileName.contains(QLatin1Char('/'))
+        || fileName.contains(QLatin1Char('\\')) || fileName == QLatin1String("..")
+        || !part.open(QIODevice::ReadOnly)) {
+        m_libraryError = tr("The part \"%1\" of the document is missing.").arg(fileName);
+        ddjvu_stream_close(m_document.get(), stream, 1);
+        return;
+    }
+    const QByteArray data = part.readAll();
+    ddjvu_stream_write(m_document.get(), stream, data.constData(), unsigned(data.size()));
+    ddjvu_stream_close(m_document.get(), stream, 0);
 }
 
 QString DjvuDocument::libraryError()

@@ -5,6 +5,7 @@
 #include <memory>
 #include <mutex>
 
+#include <QByteArray>
 #include <QString>
 
 struct ddjvu_context_s;
@@ -14,19 +15,28 @@ class DjvuPage;
 
 // One DjVu document opened with libdjvulibre's decoding API, with a decoding context of its own.
 //
-// Thread-safe after open(): several threads decode pages at once, each page in a decoding thread
-// of the library's own, and whichever thread waits drains the context's message queue. One
-// document serves all of them because the library shares an open file among the documents made
-// from it, unguarded; two documents of one file read on two threads corrupt each other. Pages
-// must be released before the document.
+// The library is handed the document's bytes rather than its path: it shares a file opened by
+// path among all its documents of that file, unguarded, so that two decoders of one file on two
+// threads corrupt each other, and one decoder shared by many threads makes them queue for its
+// data. The main file is read once and shared by every copy(); the files of an indirect
+// document are read as the library asks for them, from the main file's folder only.
+//
+// Thread-safe: several threads may decode pages at once, each page in a decoding thread of the
+// library's own, and whichever thread waits drains the context's message queue. Pages must be
+// released before the document.
 class DjvuDocument
 {
 public:
-    // Null, with a message for the user in error, when the file cannot be opened or is not a
-    // DjVu document the library can read.
+    // Null, with a message for the user in error, when the file cannot be read or is not a DjVu
+    // document the library can read.
     static std::unique_ptr<DjvuDocument> open(const QString& filePath, QString* error);
+    // Another decoder of the same bytes, for another thread; null when it cannot be made.
+    std::unique_ptr<DjvuDocument> copy(QString* error) const;
 
     ~DjvuDocument();
+
+    // Bytes of the main file, which every copy holds once more in the library.
+    qsizetype size() const { return m_data.size(); }
 
     int pageCount() const { return m_pageCount; }
 
@@ -50,15 +60,22 @@ private:
         void operator()(ddjvu_document_s* document) const;
     };
 
-    DjvuDocument() = default;
+    DjvuDocument(const QString& filePath, const QByteArray& data);
+
+    // Starts the library's decoder and waits until the document's structure is known.
+    bool start(QString* error);
 
     // Called on the library's threads whenever it posts a message.
     static void onMessagePosted(ddjvu_context_s* context, void* document);
-    // Pops every message waiting; the caller holds m_lock.
+    // Pops every message waiting, giving the library the data it asks for; the caller holds
+    // m_lock.
     void handleMessages();
+    void supplyStream(int stream, const char* name);
     // The library's own words for its last error, or empty.
     QString libraryError();
 
+    const QString m_filePath;
+    const QByteArray m_data;
     std::unique_ptr<ddjvu_context_s, ContextRelease> m_context;
     std::unique_ptr<ddjvu_document_s, DocumentRelease> m_document;
     int m_pageCount = 0;

@@ -105,13 +105,14 @@ void DjvuImageExporter::exportPages()
     ProgressCounter counter(pageCount, [this](int done, int total) {
         emit progress(done, total, tr("Page %1 of %2 exported").arg(done).arg(total));
     });
-    const auto exportOne = [&](int pageIndex, QString* pageError) {
-        if (!exportPage(*document, pageIndex, pageCount, pageError))
+    const auto exportOne = [&](DjvuDocument& own, int pageIndex, QString* pageError) {
+        if (!exportPage(own, pageIndex, pageCount, pageError))
             return false;
         counter.pageDone();
         return true;
     };
-    const bool exported = PageWorkers(pageCount).run(m_run.cancelled(), exportOne, &error);
+    const bool exported
+        = PageWorkers(pageCount).run(*document, m_run.cancelled(), exportOne, &error);
     if (!exported || m_run.cancelled()) {
         emit failed(m_run.cancelled() ? QString() : error);
         return;

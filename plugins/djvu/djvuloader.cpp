@@ -57,14 +57,15 @@ void DjvuLoader::convert()
     ProgressCounter counter(pageCount, [this](int done, int total) {
         emit progress(done, total, tr("Page %1 of %2 converted").arg(done).arg(total));
     });
-    PageConverter converter(*document, codes);
-    const auto convertPage = [&](int pageIndex, QString* pageError) {
-        if (!converter.convert(pageIndex, &pages[std::size_t(pageIndex)], pageError))
+    const auto convertPage = [&](DjvuDocument& own, int pageIndex, QString* pageError) {
+        if (!PageConverter(own, codes)
+                 .convert(pageIndex, &pages[std::size_t(pageIndex)], pageError))
             return false;
         counter.pageDone();
         return true;
     };
-    const bool converted = PageWorkers(pageCount).run(m_run.cancelled(), convertPage, &error);
+    const bool converted
+        = PageWorkers(pageCount).run(*document, m_run.cancelled(), convertPage, &error);
     if (!converted || m_run.cancelled()) {
         emit failed(m_run.cancelled() ? QString() : error);
         return;

@@ -21,7 +21,10 @@ std::unique_ptr<ddjvu_format_t, FormatRelease> makeFormat(DjvuPage::Kind kind)
     return format;
 }
 
-constexpr int bandBytes = 4 << 20;
+// Pixels rendered at a time: the library makes a byte-per-pixel bitmap for each band, which at
+// this size stays in the processor's caches and in memory the allocator keeps, where whole pages
+// meant fresh memory to clear for every page.
+constexpr int bandPixels = 256 << 10;
 
 // The file's rotation counts quarter turns counter-clockwise; a PDF page turns clockwise.
 int clockwiseDegrees(ddjvu_page_rotation_t rotation)
@@ -70,7 +73,7 @@ bool DjvuPage::render(const RowSink& sink) const
     if (m_width <= 0 || m_height <= 0)
         return false;
     const int bytes = rowBytes();
-    const int bandRows = std::clamp(bandBytes / bytes, 1, m_height);
+    const int bandRows = std::clamp(bandPixels / m_width, 1, m_height);
     std::vector<char> band(std::size_t(bytes) * std::size_t(bandRows));
     for (int top = 0; top < m_height; top += bandRows) {
         const int rows = std::min(bandRows, m_height - top);

@@ -34,8 +34,8 @@ public:
     // pages). Returns false to stop.
     using RowSink = std::function<bool(char* rows, int count, int rowBytes)>;
 
-    // Renders the whole page at its own resolution in bands of a few MiB, so that no page, however
-    // large, is held whole. False when the page holds nothing to render or sink stopped.
+    // Renders the whole page at its own resolution in bands of some 256 K pixels, so that no page,
+    // however large, is held whole. False when the page holds nothing to render or sink stopped.
     bool render(const RowSink& sink) const;
     // Renders rows [top, top + rows) into buffer, rowBytes apart, in the form RowSink describes.
     bool renderRows(int top, int rows, char* buffer, int rowBytes) const;

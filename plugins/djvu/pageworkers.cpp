@@ -1,5 +1,7 @@
 #include "pageworkers.h"
 
+#include "djvudocument.h"
+
 #include <algorithm>
 #include <mutex>
 #include <thread>
@@ -33,14 +35,14 @@ struct SharedRun
             error = message;
     }
 
-    void work()
+    void work(DjvuDocument& document)
     {
         while (!cancelled && !failed) {
             const int page = nextPage++;
             if (page >= pageCount)
                 return;
             QString message;
-            if (!task(page, &message))
+            if (!task(document, page, &message))
                 fail(message);
         }
     }
@@ -52,19 +54,28 @@ PageWorkers::PageWorkers(int pageCount)
     : m_pageCount(pageCount)
 { }
 
-bool PageWorkers::run(const std::atomic<bool>& cancelled, const PageTask& task, QString* error)
+bool PageWorkers::run(DjvuDocument& document, const std::atomic<bool>& cancelled,
+                      const PageTask& task, QString* error)
 {
     SharedRun shared(cancelled, task, m_pageCount);
-    const int threadCount
-        = std::clamp(qEnvironmentVariableIntValue("XT") ? qEnvironmentVariableIntValue("XT")
-                                                        : QThread::idealThreadCount(),
-                     1, m_pageCount);
+    const int threadCount = std::clamp(QThread::idealThreadCount(), 1, m_pageCount);
     std::vector<std::thread> threads;
     threads.reserve(std::size_t(threadCount - 1));
     for (int i = 1; i < threadCount; ++i) {
-        threads.emplace_back([&shared] { shared.work(); });
+        threads.emplace_back([&shared, &document] {
+            if (document.size() > largestCopiedFile) {
+                shared.work(document);
+                return;
+            }
+            QString message;
+            const auto copy = document.copy(&message);
+            if (copy)
+                shared.work(*copy);
+            else
+                shared.fail(message);
+        });
     }
-    shared.work();
+    shared.work(document);
     for (std::thread& thread : threads)
         thread.join();
     if (shared.failed) {

@@ -5,21 +5,31 @@
 
 #include <QString>
 
-// Runs one task for every page of a document on several threads at once. Each thread takes the
-// next page not yet taken, so pages finish out of order; a task stores its result by page index.
-// The calling thread works as one of the threads; the others are made and joined within run().
+class DjvuDocument;
+
+// Runs one task for every page of a DjVu document on several threads at once. Each thread takes
+// the next page not yet taken, so pages finish out of order; a task stores its result by page
+// index. The calling thread works as one of the threads, with the document it opened; the others
+// are made and joined within run().
+//
+// Each other thread decodes with a copy of the document of its own, so that no thread waits for
+// another's data; a main file too large to be held once per thread is shared by all of them.
 class PageWorkers
 {
 public:
     // Runs on a worker thread: false, with a message in error, when the page failed.
-    using PageTask = std::function<bool(int pageIndex, QString* error)>;
+    using PageTask = std::function<bool(DjvuDocument& document, int pageIndex, QString* error)>;
 
     explicit PageWorkers(int pageCount);
 
     // Runs task over pages [0, pageCount) until all are done, one fails or cancelled is set; no
     // page is begun after that. False with the first failure's message, or false with an empty
     // message when cancelled.
-    bool run(const std::atomic<bool>& cancelled, const PageTask& task, QString* error);
+    bool run(DjvuDocument& document, const std::atomic<bool>& cancelled, const PageTask& task,
+             QString* error);
+
+    // Main files up to this size are copied for each thread.
+    static constexpr qsizetype largestCopiedFile = 64 << 20;
 
 private:
     int m_pageCount = 0;
