@@ -11,6 +11,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QImage>
 #include <QPluginLoader>
 #include <QPointer>
 #include <QProcess>
@@ -114,6 +115,7 @@ private slots:
     void convertsEveryPage();
     void writesTheTextLayer_data();
     void writesTheTextLayer();
+    void keepsEveryPagesLook();
     void cancelRightAfterStartEndsWithoutMessage();
     void deletingARunningLoaderCancelsIt();
     void loaderMayGoAsSoonAsItsFinalSignalArrives_data();
@@ -250,6 +252,49 @@ void TestDjvuPlugin::convertsEveryPage()
         } else {
             QCOMPARE(pageImages.first().encoding, QStringLiteral("jpeg"));
         }
+    }
+}
+
+void TestDjvuPlugin::keepsEveryPagesLook()
+{
+    const auto recorder = convert(m_mixed);
+    QVERIFY(recorder);
+    const QString pdf = recorder->finalEvent().text;
+    QVERIFY(QFileInfo(pdf).isFile());
+    const QList<Page> pages = DjvuFixtures::mixedPages();
+    for (int number = 1; number <= pages.size(); ++number) {
+        const QString prefix = m_folder.filePath(QStringLiteral("look-%1").arg(number));
+        // The page as djvulibre's own renderer shows it, and the image the PDF holds.
+        QVERIFY(QProcess::execute(QStringLiteral("ddjvu"),
+                                  {QStringLiteral("-format=pnm"),
+                                   QStringLiteral("-page=%1").arg(number), m_mixed,
+                                   prefix + QStringLiteral(".pnm")})
+                == 0);
+        QVERIFY(QProcess::execute(QStringLiteral("pdfimages"),
+                                  {QStringLiteral("-png"), QStringLiteral("-f"),
+                                   QString::number(number), QStringLiteral("-l"),
+                                   QString::number(number), pdf, prefix})
+                == 0);
+        const QImage rendered
+            = QImage(prefix + QStringLiteral(".pnm")).convertToFormat(QImage::Format_RGB888);
+        const QImage held
+            = QImage(prefix + QStringLiteral("-000.png")).convertToFormat(QImage::Format_RGB888);
+        QVERIFY(!rendered.isNull() && !held.isNull());
+        QCOMPARE(held.size(), rendered.size());
+        // Bitonal pages are stored without loss; colour pages as JPEG, close to the original.
+        const bool bitonal = pages.at(number - 1).kind == PageKind::Bitonal;
+        qint64 difference = 0;
+        for (int y = 0; y < held.height(); ++y) {
+            const uchar* a = held.constScanLine(y);
+            const uchar* b = rendered.constScanLine(y);
+            for (int x = 0; x < held.width() * 3; ++x)
+                difference += qAbs(int(a[x]) - int(b[x]));
+        }
+        const double meanDifference = double(difference) / (held.width() * held.height() * 3);
+        if (bitonal)
+            QCOMPARE(difference, 0);
+        else
+            QVERIFY2(meanDifference < 4, qPrintable(QString::number(meanDifference)));
     }
 }
 
