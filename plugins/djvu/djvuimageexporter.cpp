@@ -5,7 +5,6 @@
 #include "djvupage.h"
 #include "pageconverter.h"
 #include "pageworkers.h"
-#include "progresscounter.h"
 
 #include <cstring>
 #include <memory>
@@ -102,17 +101,14 @@ void DjvuImageExporter::exportPages()
     const int pageCount
         = m_limit > 0 ? qMin(m_limit, document->pageCount()) : document->pageCount();
     emit progress(0, pageCount, tr("Exporting \"%1\"").arg(QFileInfo(m_filePath).fileName()));
-    ProgressCounter counter(pageCount, [this](int done, int total) {
-        emit progress(done, total, tr("Page %1 of %2 exported").arg(done).arg(total));
-    });
     const auto exportOne = [&](DjvuDocument& own, int pageIndex, QString* pageError) {
-        if (!exportPage(own, pageIndex, pageCount, pageError))
-            return false;
-        counter.pageDone();
-        return true;
+        return exportPage(own, pageIndex, pageCount, pageError);
+    };
+    const auto reportPage = [this](int done, int total) {
+        emit progress(done, total, tr("Page %1 of %2 exported").arg(done).arg(total));
     };
     const bool exported
-        = PageWorkers(pageCount).run(*document, m_run.cancelled(), exportOne, &error);
+        = PageWorkers(pageCount, reportPage).run(*document, m_run.cancelled(), exportOne, &error);
     if (!exported || m_run.cancelled()) {
         emit failed(m_run.cancelled() ? QString() : error);
         return;

@@ -5,9 +5,8 @@
 #include "pageconverter.h"
 #include "pageworkers.h"
 #include "pdffilewriter.h"
-#include "progresscounter.h"
+#include "productconstants.h"
 
-#include <productconstants.h>
 #include <vector>
 
 #include <QCryptographicHash>
@@ -54,18 +53,15 @@ void DjvuLoader::convert()
 
     std::vector<ConvertedPage> pages(static_cast<std::size_t>(pageCount));
     CharacterCodes codes;
-    ProgressCounter counter(pageCount, [this](int done, int total) {
-        emit progress(done, total, tr("Page %1 of %2 converted").arg(done).arg(total));
-    });
     const auto convertPage = [&](DjvuDocument& own, int pageIndex, QString* pageError) {
-        if (!PageConverter(own, codes)
-                 .convert(pageIndex, &pages[std::size_t(pageIndex)], pageError))
-            return false;
-        counter.pageDone();
-        return true;
+        return PageConverter(own, codes)
+            .convert(pageIndex, &pages[std::size_t(pageIndex)], pageError);
+    };
+    const auto reportPage = [this](int done, int total) {
+        emit progress(done, total, tr("Page %1 of %2 converted").arg(done).arg(total));
     };
     const bool converted
-        = PageWorkers(pageCount).run(*document, m_run.cancelled(), convertPage, &error);
+        = PageWorkers(pageCount, reportPage).run(*document, m_run.cancelled(), convertPage, &error);
     if (!converted || m_run.cancelled()) {
         emit failed(m_run.cancelled() ? QString() : error);
         return;

@@ -14,25 +14,36 @@ namespace {
 // What the threads of one run share.
 struct SharedRun
 {
-    SharedRun(const std::atomic<bool>& cancelled, const PageWorkers::PageTask& task, int pageCount)
+    SharedRun(const std::atomic<bool>& cancelled, const PageWorkers::PageTask& task,
+              const PageWorkers::Progress& progress, int pageCount)
         : cancelled(cancelled)
         , task(task)
+        , progress(progress)
         , pageCount(pageCount)
     { }
 
     const std::atomic<bool>& cancelled;
     const PageWorkers::PageTask& task;
+    const PageWorkers::Progress& progress;
     const int pageCount;
     std::atomic<int> nextPage {0};
     std::atomic<bool> failed {false};
-    std::mutex errorLock;
+    std::mutex lock;
+    int pagesDone = 0;
     QString error;
 
     void fail(const QString& message)
     {
-        const std::lock_guard<std::mutex> lock(errorLock);
+        const std::lock_guard<std::mutex> guard(lock);
         if (!failed.exchange(true))
             error = message;
+    }
+
+    // Reports under the lock, so that the reports (queued signals) leave in rising order.
+    void pageDone()
+    {
+        const std::lock_guard<std::mutex> guard(lock);
+        progress(++pagesDone, pageCount);
     }
 
     void work(DjvuDocument& document)
@@ -42,7 +53,9 @@ struct SharedRun
             if (page >= pageCount)
                 return;
             QString message;
-            if (!task(document, page, &message))
+            if (task(document, page, &message))
+                pageDone();
+            else
                 fail(message);
         }
     }
@@ -50,14 +63,15 @@ struct SharedRun
 
 } // namespace
 
-PageWorkers::PageWorkers(int pageCount)
+PageWorkers::PageWorkers(int pageCount, Progress progress)
     : m_pageCount(pageCount)
+    , m_progress(std::move(progress))
 { }
 
 bool PageWorkers::run(DjvuDocument& document, const std::atomic<bool>& cancelled,
                       const PageTask& task, QString* error)
 {
-    SharedRun shared(cancelled, task, m_pageCount);
+    SharedRun shared(cancelled, task, m_progress, m_pageCount);
     const int threadCount = std::clamp(QThread::idealThreadCount(), 1, m_pageCount);
     std::vector<std::thread> threads;
     threads.reserve(std::size_t(threadCount - 1));

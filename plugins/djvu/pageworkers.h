@@ -20,7 +20,10 @@ public:
     // Runs on a worker thread: false, with a message in error, when the page failed.
     using PageTask = std::function<bool(DjvuDocument& document, int pageIndex, QString* error)>;
 
-    explicit PageWorkers(int pageCount);
+    // Runs on a worker thread after each finished page, one call at a time.
+    using Progress = std::function<void(int pagesDone, int pageCount)>;
+
+    PageWorkers(int pageCount, Progress progress);
 
     // Runs task over pages [0, pageCount) until all are done, one fails or cancelled is set; no
     // page is begun after that. False with the first failure's message, or false with an empty
@@ -33,4 +36,5 @@ public:
 
 private:
     int m_pageCount = 0;
+    Progress m_progress;
 };
