@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+#include <QTest>
+
 namespace zelmora::Test {
 
 namespace {
@@ -102,6 +104,16 @@ PluginSignalRecorder::Event PluginSignalRecorder::finalEvent() const
     const auto found = std::find_if(m_events.cbegin(), m_events.cend(),
                                     [](const Event& event) { return isFinal(event.kind); });
     return found == m_events.cend() ? Event {} : *found;
+}
+
+bool PluginSignalRecorder::endedOnce(bool ended) const
+{
+    if (ended && finalCount() == 1 && isFinal(m_events.last().kind)) {
+        return true;
+    }
+    QTest::qFail(qPrintable(QStringLiteral("not one final signal at the end:\n") + describe()),
+                 __FILE__, __LINE__);
+    return false;
 }
 
 QString PluginSignalRecorder::progressFault(int total) const

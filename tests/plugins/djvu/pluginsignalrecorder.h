@@ -1,9 +1,13 @@
 #pragma once
 
+#include <memory>
+
+#include <QCoreApplication>
 #include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QTest>
 
 class IDocumentImageExporter;
 class IDocumentLoader;
@@ -48,6 +52,9 @@ public:
     QString progressFault(int total) const;
     // Every event, one a line, for failure messages.
     QString describe() const;
+    // Whether the run ended (ended) with exactly one final signal, as the last; fails the test
+    // otherwise.
+    bool endedOnce(bool ended) const;
 
 private:
     void record(Kind kind, int current, int total, const QString& text);
@@ -56,5 +63,28 @@ private:
     const bool m_deleteOnFinal;
     QList<Event> m_events;
 };
+
+// Runs a loader or an image exporter to its final signal (cancelled right after start with
+// cancelAtOnce), then destroys it, which waits for its threads, and delivers what they left
+// queued, so that a signal after the final one shows. Null, with the test failed, unless
+// exactly one final signal came, as the last.
+template<typename Job>
+std::unique_ptr<PluginSignalRecorder> runToEnd(std::unique_ptr<Job> job, bool cancelAtOnce,
+                                               int timeoutMs)
+{
+    auto recorder = std::make_unique<PluginSignalRecorder>(job.get());
+    job->start();
+    if (cancelAtOnce) {
+        job->cancel();
+    }
+    const bool ended
+        = QTest::qWaitFor([&recorder] { return recorder->finalCount() > 0; }, timeoutMs);
+    job.reset();
+    QCoreApplication::sendPostedEvents();
+    if (!recorder->endedOnce(ended)) {
+        return {};
+    }
+    return recorder;
+}
 
 } // namespace zelmora::Test

@@ -62,10 +62,7 @@ private slots:
     void refusesBadInput();
 
 private:
-    // Runs an exporter to its final signal (cancelled right after start with cancelAtOnce),
-    // then destroys it, which waits for its threads, and
-    // delivers what they left queued, so that a signal after the final one shows. Null, with the
-    // test failed, unless exactly one final signal came, as the last.
+    // An exporter of the document into folder run to its end (runToEnd).
     std::unique_ptr<PluginSignalRecorder> exportImages(const QString& path, const QString& folder,
                                                        int limit, bool cancelAtOnce = false) const;
 
@@ -225,25 +222,7 @@ std::unique_ptr<PluginSignalRecorder> TestDjvuImageExport::exportImages(const QS
                      __LINE__);
         return {};
     }
-    auto recorder = std::make_unique<PluginSignalRecorder>(exporter.get());
-    exporter->start();
-    if (cancelAtOnce) {
-        exporter->cancel();
-    }
-    const bool ended
-        = QTest::qWaitFor([&recorder] { return recorder->finalCount() > 0; }, finalSignalTimeoutMs);
-    exporter.reset();
-    QCoreApplication::sendPostedEvents();
-
-    const auto& events = recorder->events();
-    if (!ended || recorder->finalCount() != 1 || events.last().kind == EventKind::Progress
-        || events.last().kind == EventKind::ImageExported) {
-        QTest::qFail(
-            qPrintable(QStringLiteral("not one final signal at the end:\n") + recorder->describe()),
-            __FILE__, __LINE__);
-        return {};
-    }
-    return recorder;
+    return runToEnd(std::move(exporter), cancelAtOnce, finalSignalTimeoutMs);
 }
 
 ZELMORA_TEST_MAIN(TestDjvuImageExport)

@@ -124,10 +124,7 @@ private slots:
     void refusesBadInput();
 
 private:
-    // Runs a loader for the document to its final signal (cancelled right after start with
-    // cancelAtOnce), then destroys it, which waits for its
-    // threads, and delivers what they left queued, so that a signal after the final one shows.
-    // Null, with the test failed, unless exactly one final signal came, as the last.
+    // A loader for the document run to its end (runToEnd).
     std::unique_ptr<PluginSignalRecorder> convert(const QString& path,
                                                   bool cancelAtOnce = false) const;
     // The PDF of a run that ended with pdfFileReady, opened with Poppler; null (test failed)
@@ -474,24 +471,7 @@ std::unique_ptr<PluginSignalRecorder> TestDjvuPlugin::convert(const QString& pat
         QTest::qFail(qPrintable(QStringLiteral("no loader for %1").arg(path)), __FILE__, __LINE__);
         return {};
     }
-    auto recorder = std::make_unique<PluginSignalRecorder>(loader.get());
-    loader->start();
-    if (cancelAtOnce) {
-        loader->cancel();
-    }
-    const bool ended
-        = QTest::qWaitFor([&recorder] { return recorder->finalCount() > 0; }, finalSignalTimeoutMs);
-    loader.reset();
-    QCoreApplication::sendPostedEvents();
-
-    const QList<Event>& events = recorder->events();
-    if (!ended || recorder->finalCount() != 1 || events.last().kind == EventKind::Progress) {
-        QTest::qFail(
-            qPrintable(QStringLiteral("not one final signal at the end:\n") + recorder->describe()),
-            __FILE__, __LINE__);
-        return {};
-    }
-    return recorder;
+    return runToEnd(std::move(loader), cancelAtOnce, finalSignalTimeoutMs);
 }
 
 std::unique_ptr<Poppler::Document> TestDjvuPlugin::openPdf(const PluginSignalRecorder& recorder)
