@@ -135,21 +135,33 @@ std::unique_ptr<DjvuPage> DjvuDocument::decodePage(int pageIndex, QString* error
 
 void DjvuDocument::waitUntil(const std::function<bool()>& done)
 {
-    // The wait is bounded as well, so that a message posted between handling and waiting delays
-    // a page by one period at most.
-    constexpr std::chrono::milliseconds period(20);
-    std::unique_lock<std::mutex> lock(m_lock);
+    // A safety net only: every posted message ends the wait at once.
+    constexpr std::chrono::milliseconds period(200);
     for (;;) {
-        handleMessages();
-        if (done())
-            return;
-        m_messagePosted.wait_for(lock, period);
+        unsigned long seen = 0;
+        {
+            const std::lock_guard<std::mutex> signal(m_signalLock);
+            seen = m_postedMessages;
+        }
+        {
+            const std::lock_guard<std::mutex> lock(m_lock);
+            handleMessages();
+            if (done())
+                return;
+        }
+        std::unique_lock<std::mutex> signal(m_signalLock);
+        m_messagePosted.wait_for(signal, period, [&] { return m_postedMessages != seen; });
     }
 }
 
 void DjvuDocument::onMessagePosted(ddjvu_context_s*, void* document)
 {
-    static_cast<DjvuDocument*>(document)->m_messagePosted.notify_all();
+    auto* const self = static_cast<DjvuDocument*>(document);
+    {
+        const std::lock_guard<std::mutex> signal(self->m_signalLock);
+        ++self->m_postedMessages;
+    }
+    self->m_messagePosted.notify_all();
 }
 
 void DjvuDocument::handleMessages()

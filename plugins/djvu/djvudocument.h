@@ -79,7 +79,12 @@ private:
     std::unique_ptr<ddjvu_context_s, ContextRelease> m_context;
     std::unique_ptr<ddjvu_document_s, DocumentRelease> m_document;
     int m_pageCount = 0;
+    // Guards the message queue and the library's answers read after handling it.
     std::mutex m_lock;
+    // Guards only the count of posted messages, so that the library's threads can take it while
+    // they hold locks of their own: a thread never calls the library while holding it.
+    std::mutex m_signalLock;
+    unsigned long m_postedMessages = 0;
     std::condition_variable m_messagePosted;
     QString m_libraryError;
 };
