@@ -1,9 +1,12 @@
 #pragma once
 
+#include "imagestore.h"
+
 #include <QByteArray>
 
-// One DjVu page made ready for the PDF: its size, rotation, compressed image and compressed
-// content stream. Made on a converting thread, written by the PDF writer.
+// One DjVu page made ready for the PDF: its size, rotation, compressed image (kept in the
+// conversion's image store) and compressed content stream. Made on a converting thread, written
+// by the PDF writer.
 struct ConvertedPage
 {
     enum class ImageKind { None, Bitonal, Colour };
@@ -15,8 +18,8 @@ struct ConvertedPage
     ImageKind imageKind = ImageKind::None;
     int imageWidth = 0;
     int imageHeight = 0;
-    // CCITT Group 4 (bitonal) or JPEG (colour) data.
-    QByteArray image;
+    // Where the CCITT Group 4 (bitonal) or JPEG (colour) data lies in the image store.
+    ImageStore::Span image;
     // The page's operators, Flate-compressed: the image drawn over the whole page, then the
     // invisible text.
     QByteArray contents;

@@ -2,6 +2,7 @@
 
 #include "charactercodes.h"
 #include "djvudocument.h"
+#include "imagestore.h"
 #include "pageconverter.h"
 #include "pageworkers.h"
 #include "pdffilewriter.h"
@@ -51,10 +52,16 @@ void DjvuLoader::convert()
     const int pageCount = document->pageCount();
     emit progress(0, pageCount, tr("Converting \"%1\"").arg(QFileInfo(m_filePath).fileName()));
 
+    const QString target = outputPath(m_filePath);
+    ImageStore images;
+    if (!images.open(QFileInfo(target).absolutePath(), &error)) {
+        emit failed(error);
+        return;
+    }
     std::vector<ConvertedPage> pages(static_cast<std::size_t>(pageCount));
     CharacterCodes codes;
     const auto convertPage = [&](DjvuDocument& own, int pageIndex, QString* pageError) {
-        return PageConverter(own, codes)
+        return PageConverter(own, codes, images)
             .convert(pageIndex, &pages[std::size_t(pageIndex)], pageError);
     };
     const auto reportPage = [this](int done, int total) {
@@ -67,13 +74,7 @@ void DjvuLoader::convert()
         return;
     }
 
-    const QString target = outputPath(m_filePath);
-    if (!QDir().mkpath(QFileInfo(target).absolutePath())) {
-        emit failed(tr("The folder \"%1\" cannot be created.")
-                        .arg(QDir::toNativeSeparators(QFileInfo(target).absolutePath())));
-        return;
-    }
-    if (!PdfFileWriter::write(pages, codes, target, &error)) {
+    if (!PdfFileWriter::write(pages, codes, images, target, &error)) {
         emit failed(error);
         return;
     }

@@ -13,7 +13,8 @@ namespace {
 // Encodes the rendered page with the coder for its kind; false when encoding failed. A page with
 // nothing to render keeps no image.
 template<typename Encoder, typename... Arguments>
-bool encodePage(const DjvuPage& source, ConvertedPage* page, Arguments... arguments)
+bool encodePage(const DjvuPage& source, ImageStore& images, ConvertedPage* page,
+                Arguments... arguments)
 {
     Encoder encoder(source.width(), source.height(), arguments...);
     bool encoded = true;
@@ -25,8 +26,8 @@ bool encodePage(const DjvuPage& source, ConvertedPage* page, Arguments... argume
         return false;
     if (!rendered)
         return true;
-    page->image = encoder.finish();
-    if (page->image.isEmpty())
+    const QByteArray image = encoder.finish();
+    if (image.isEmpty() || !images.append(image, &page->image))
         return false;
     page->imageKind = source.kind() == DjvuPage::Kind::Bitonal ? ConvertedPage::ImageKind::Bitonal
                                                                : ConvertedPage::ImageKind::Colour;
@@ -54,9 +55,10 @@ QByteArray flate(const QByteArray& data)
 
 } // namespace
 
-PageConverter::PageConverter(DjvuDocument& document, CharacterCodes& codes)
+PageConverter::PageConverter(DjvuDocument& document, CharacterCodes& codes, ImageStore& images)
     : m_document(document)
     , m_codes(codes)
+    , m_images(images)
 { }
 
 bool PageConverter::convert(int pageIndex, ConvertedPage* page, QString* error)
@@ -74,8 +76,8 @@ bool PageConverter::convert(int pageIndex, ConvertedPage* page, QString* error)
     page->heightPoints = source->height() * pointsPerPixel;
     page->rotation = source->rotation();
     const bool encoded = source->kind() == DjvuPage::Kind::Bitonal
-        ? encodePage<BitonalEncoder>(*source, page)
-        : encodePage<ColourEncoder>(*source, page, colourQuality);
+        ? encodePage<BitonalEncoder>(*source, m_images, page)
+        : encodePage<ColourEncoder>(*source, m_images, page, colourQuality);
     if (!encoded) {
         *error = QCoreApplication::translate("PageConverter", "Page %1 could not be converted.")
                      .arg(pageIndex + 1);

@@ -2,6 +2,7 @@
 
 #include "charactercodes.h"
 #include "glyphlessfont.h"
+#include "imagestore.h"
 #include "textlayer.h"
 
 #include <exception>
@@ -98,38 +99,45 @@ Object makeFont(QPDF& pdf, const CharacterCodes& codes)
     return pdf.makeIndirectObject(font);
 }
 
-Object makeImage(QPDF& pdf, const ConvertedPage& page)
+// The image, read from the store only when qpdf writes it.
+Object makeImage(QPDF& pdf, const ConvertedPage& page, ImageStore& images)
 {
-    Object image = borrowedStream(pdf, page.image);
+    Object filter = Object::newName("/DCTDecode");
+    Object parameters = Object::newNull();
+    if (page.imageKind == ConvertedPage::ImageKind::Bitonal) {
+        filter = Object::newName("/CCITTFaxDecode");
+        parameters = Object::newDictionary();
+        parameters.replaceKey("/K", Object::newInteger(-1));
+        parameters.replaceKey("/Columns", Object::newInteger(page.imageWidth));
+        parameters.replaceKey("/Rows", Object::newInteger(page.imageHeight));
+    }
+    Object image = Object::newStream(&pdf);
+    const ImageStore::Span span = page.image;
+    image.replaceStreamData(
+        [&images, span](Pipeline* pipeline, bool, bool) {
+            return images.copy(span, [pipeline](const char* data, qint64 size) {
+                pipeline->write(reinterpret_cast<const unsigned char*>(data), std::size_t(size));
+            });
+        },
+        filter, parameters);
     Object dictionary = image.getDict();
     dictionary.replaceKey("/Type", Object::newName("/XObject"));
     dictionary.replaceKey("/Subtype", Object::newName("/Image"));
     dictionary.replaceKey("/Width", Object::newInteger(page.imageWidth));
     dictionary.replaceKey("/Height", Object::newInteger(page.imageHeight));
-    if (page.imageKind == ConvertedPage::ImageKind::Bitonal) {
-        dictionary.replaceKey("/ColorSpace", Object::newName("/DeviceGray"));
-        dictionary.replaceKey("/BitsPerComponent", Object::newInteger(1));
-        dictionary.replaceKey("/Filter", Object::newName("/CCITTFaxDecode"));
-        Object parameters = Object::newDictionary();
-        parameters.replaceKey("/K", Object::newInteger(-1));
-        parameters.replaceKey("/Columns", Object::newInteger(page.imageWidth));
-        parameters.replaceKey("/Rows", Object::newInteger(page.imageHeight));
-        dictionary.replaceKey("/DecodeParms", parameters);
-    } else {
-        dictionary.replaceKey("/ColorSpace", Object::newName("/DeviceRGB"));
-        dictionary.replaceKey("/BitsPerComponent", Object::newInteger(8));
-        dictionary.replaceKey("/Filter", Object::newName("/DCTDecode"));
-    }
+    const bool bitonal = page.imageKind == ConvertedPage::ImageKind::Bitonal;
+    dictionary.replaceKey("/ColorSpace", Object::newName(bitonal ? "/DeviceGray" : "/DeviceRGB"));
+    dictionary.replaceKey("/BitsPerComponent", Object::newInteger(bitonal ? 1 : 8));
     return image;
 }
 
-Object makePage(QPDF& pdf, const ConvertedPage& page, const Object& font)
+Object makePage(QPDF& pdf, const ConvertedPage& page, const Object& font, ImageStore& images)
 {
     Object resources = Object::newDictionary();
     if (page.imageKind != ConvertedPage::ImageKind::None) {
-        Object images = Object::newDictionary();
-        images.replaceKey("/Im", makeImage(pdf, page));
-        resources.replaceKey("/XObject", images);
+        Object xObjects = Object::newDictionary();
+        xObjects.replaceKey("/Im", makeImage(pdf, page, images));
+        resources.replaceKey("/XObject", xObjects);
     }
     Object fonts = Object::newDictionary();
     fonts.replaceKey(std::string("/") + fontResourceName, font);
@@ -152,7 +160,7 @@ Object makePage(QPDF& pdf, const ConvertedPage& page, const Object& font)
 
 // qpdf reports every failure by exception; they end here, at the edge of the library.
 bool writeWithQpdf(const std::vector<ConvertedPage>& pages, const CharacterCodes& codes,
-                   SaveFilePipeline& output, QString* libraryError)
+                   ImageStore& images, SaveFilePipeline& output, QString* libraryError)
 {
     try {
         QPDF pdf;
@@ -160,7 +168,7 @@ bool writeWithQpdf(const std::vector<ConvertedPage>& pages, const CharacterCodes
         const Object font = makeFont(pdf, codes);
         QPDFPageDocumentHelper document(pdf);
         for (const ConvertedPage& page : pages)
-            document.addPage(QPDFPageObjectHelper(makePage(pdf, page, font)), false);
+            document.addPage(QPDFPageObjectHelper(makePage(pdf, page, font, images)), false);
         QPDFWriter writer(pdf);
         writer.setOutputPipeline(&output);
         writer.setDecodeLevel(qpdf_dl_none);
@@ -177,7 +185,7 @@ bool writeWithQpdf(const std::vector<ConvertedPage>& pages, const CharacterCodes
 } // namespace
 
 bool PdfFileWriter::write(const std::vector<ConvertedPage>& pages, const CharacterCodes& codes,
-                          const QString& filePath, QString* error)
+                          ImageStore& images, const QString& filePath, QString* error)
 {
     const QString message = QCoreApplication::translate(
         "PdfFileWriter", "The converted document cannot be written to \"%1\".");
@@ -189,7 +197,8 @@ bool PdfFileWriter::write(const std::vector<ConvertedPage>& pages, const Charact
     }
     SaveFilePipeline output(file);
     QString libraryError;
-    if (!writeWithQpdf(pages, codes, output, &libraryError) || output.failed() || !file.commit()) {
+    if (!writeWithQpdf(pages, codes, images, output, &libraryError) || output.failed()
+        || !file.commit()) {
         file.cancelWriting();
         const QString detail = libraryError.isEmpty() ? file.errorString() : libraryError;
         *error = message.arg(QFileInfo(filePath).absolutePath()) + QStringLiteral("\n") + detail;

@@ -7,8 +7,10 @@
 #include <QString>
 
 class CharacterCodes;
+class ImageStore;
 
-// Writes converted pages, in order, as one PDF file with qpdf: each page's image as an XObject,
+// Writes converted pages, in order, as one PDF file with qpdf: each page's image, read back from
+// the image store as it is written, as an XObject,
 // its content stream, and one embedded glyphless Type0 font for the invisible text, whose
 // ToUnicode map comes from the document's character codes.
 //
@@ -20,5 +22,5 @@ class PdfFileWriter
 public:
     // False, with a message for the user in error, when the file cannot be written.
     static bool write(const std::vector<ConvertedPage>& pages, const CharacterCodes& codes,
-                      const QString& filePath, QString* error);
+                      ImageStore& images, const QString& filePath, QString* error);
 };
