@@ -1,0 +1,215 @@
+#include "documentopener.h"
+
+#include "appconfig.h"
+#include "browsertabwidget.h"
+#include "documentpluginmanager.h"
+#include "documentprogressdialog.h"
+#include "documenttabwidget.h"
+#include "idocumentloader.h"
+#include "mainwindow.h"
+#include "mainwindowui.h"
+#include "messagebox.h"
+#include "recentfiles.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QFileInfo>
+#include <QStackedWidget>
+
+namespace {
+
+const char sourceFilePathProperty[] = "sourceFilePath";
+
+} // namespace
+
+DocumentOpener::DocumentOpener(MainWindow& window, Ui_MainWindow& ui,
+                               DocumentPluginManager& plugins)
+    : m_window(window)
+    , m_ui(ui)
+    , m_plugins(plugins)
+{ }
+
+DocumentOpener::~DocumentOpener()
+{
+    for (auto entry = m_loaders.cbegin(); entry != m_loaders.cend(); ++entry) {
+        QObject* const loader = entry.key();
+        loader->disconnect(&m_window);
+        // The loader may only go once its final signal has come; each ends in one of these.
+        for (const char* final : {SIGNAL(pdfFileReady(QString)), SIGNAL(pdfDataReady(QByteArray)),
+                                  SIGNAL(failed(QString))})
+            connect(loader, final, loader, SLOT(deleteLater()));
+        if (auto* const documentLoader = qobject_cast<IDocumentLoader*>(loader))
+            documentLoader->cancel();
+    }
+}
+
+void DocumentOpener::openDocument(const QString& path)
+{
+    if (path.isEmpty())
+        return;
+    const QFileInfo file(path);
+    if (!file.exists()) {
+        showWarning(&m_window, MainWindow::tr("Open Failed"),
+                    MainWindow::tr("File does not exist."));
+        return;
+    }
+    const QString absolutePath = file.absoluteFilePath();
+    const qsizetype openIndex = m_ui.tabWidget->openFiles().indexOf(absolutePath);
+    if (openIndex >= 0) {
+        rememberOpened(absolutePath);
+        m_ui.tabWidget->setCurrentIndex(int(openIndex));
+        m_ui.stackedWidget->setCurrentWidget(m_ui.tabPage);
+        return;
+    }
+    // A second request while the first load runs would add a tab the open-file list does not
+    // know; its progress dialog is brought forward instead.
+    for (const TaskEntry& running : std::as_const(m_loaders)) {
+        if (running.path == absolutePath) {
+            if (running.dialog) {
+                running.dialog->raise();
+                running.dialog->activateWindow();
+            }
+            return;
+        }
+    }
+    if (!m_plugins.canOpen(absolutePath)) {
+        showWarning(&m_window, MainWindow::tr("Unsupported Format"),
+                    MainWindow::tr("No document plugin can open this file."));
+        return;
+    }
+    if (m_plugins.hasWidgetPlugin(absolutePath)) {
+        openWithWidgetPlugin(absolutePath);
+        return;
+    }
+    IDocumentLoader* const loader = m_plugins.createLoader(absolutePath);
+    if (!loader) {
+        showWarning(&m_window, MainWindow::tr("Open Failed"),
+                    MainWindow::tr("No document plugin can open this file."));
+        return;
+    }
+    startLoader(loader, absolutePath);
+    loader->start();
+}
+
+void DocumentOpener::openWithWidgetPlugin(const QString& absolutePath)
+{
+    QString error;
+    QWidget* const widget
+        = m_plugins.createDocumentWidget(absolutePath, m_ui.tabWidget, &m_window, &error);
+    if (!widget) {
+        showWarning(&m_window, MainWindow::tr("Open Failed"),
+                    error.isEmpty() ? MainWindow::tr("File error. Unable to open document.")
+                                    : error);
+        return;
+    }
+    widget->setProperty(sourceFilePathProperty, absolutePath);
+    rememberOpened(absolutePath);
+    showNewTab(widget, absolutePath, QFileInfo(absolutePath).fileName());
+}
+
+void DocumentOpener::startLoader(QObject* loader, const QString& absolutePath)
+{
+    auto* const dialog = new DocumentProgressDialog(QFileInfo(absolutePath).fileName(), &m_window);
+    connect(dialog, &DocumentProgressDialog::cancelRequested, this, [loader] {
+        if (auto* const documentLoader = qobject_cast<IDocumentLoader*>(loader))
+            documentLoader->cancel();
+    });
+    m_loaders.insert(loader, {absolutePath, dialog});
+    dialog->show();
+    connect(loader, SIGNAL(progress(int, int, QString)), &m_window,
+            SLOT(onLoaderProgress(int, int, QString)));
+    connect(loader, SIGNAL(pdfFileReady(QString)), &m_window, SLOT(onLoaderPdfFileReady(QString)));
+    connect(loader, SIGNAL(pdfDataReady(QByteArray)), &m_window,
+            SLOT(onLoaderPdfDataReady(QByteArray)));
+    connect(loader, SIGNAL(failed(QString)), &m_window, SLOT(onLoaderFailed(QString)));
+}
+
+void DocumentOpener::onLoaderProgress(QObject* loader, int current, int total,
+                                      const QString& detail)
+{
+    const TaskEntry entry = m_loaders.value(loader);
+    if (entry.dialog)
+        entry.dialog->onProgress(current, total, detail);
+}
+
+void DocumentOpener::onLoaderPdfFileReady(QObject* loader, const QString& pdfPath)
+{
+    TaskEntry entry;
+    if (finishLoader(loader, true, &entry))
+        openPdfTab(entry.path, pdfPath);
+}
+
+void DocumentOpener::onLoaderPdfDataReady(QObject* loader, const QByteArray& pdfData)
+{
+    TaskEntry entry;
+    if (finishLoader(loader, true, &entry))
+        openPdfDataTab(entry.path, pdfData);
+}
+
+void DocumentOpener::onLoaderFailed(QObject* loader, const QString& message)
+{
+    TaskEntry entry;
+    if (!finishLoader(loader, false, &entry) || message.isEmpty())
+        return;
+    qWarning() << "[Kestrova] Open failed:" << message;
+    showWarning(&m_window, MainWindow::tr("Open Failed"),
+                MainWindow::tr("File error. Unable to open the document."));
+}
+
+bool DocumentOpener::finishLoader(QObject* loader, bool success, TaskEntry* entry)
+{
+    if (!loader || !m_loaders.contains(loader))
+        return false;
+    *entry = m_loaders.take(loader);
+    if (entry->dialog) {
+        entry->dialog->onFinished(success);
+        entry->dialog->deleteLater();
+    }
+    loader->deleteLater();
+    return true;
+}
+
+DocumentTabWidget* DocumentOpener::openPdfTab(const QString& sourcePath, const QString& pdfPath)
+{
+    auto tab = std::make_unique<DocumentTabWidget>(m_ui.tabWidget);
+    if (!tab->openPdfFile(sourcePath, pdfPath))
+        return nullptr;
+    return addDocumentTab(std::move(tab), sourcePath);
+}
+
+DocumentTabWidget* DocumentOpener::openPdfDataTab(const QString& sourcePath,
+                                                  const QByteArray& pdfData)
+{
+    auto tab = std::make_unique<DocumentTabWidget>(m_ui.tabWidget);
+    if (!tab->openPdfData(sourcePath, pdfData))
+        return nullptr;
+    return addDocumentTab(std::move(tab), sourcePath);
+}
+
+DocumentTabWidget* DocumentOpener::addDocumentTab(std::unique_ptr<DocumentTabWidget> owned,
+                                                  const QString& sourcePath)
+{
+    DocumentTabWidget* const tab = owned.release();
+    const QString absolutePath = QFileInfo(sourcePath).absoluteFilePath();
+    tab->setProperty(sourceFilePathProperty, absolutePath);
+    rememberOpened(absolutePath);
+    showNewTab(tab, absolutePath, QString());
+    return tab;
+}
+
+void DocumentOpener::showNewTab(QWidget* tab, const QString& absolutePath, const QString& toolTip)
+{
+    const int index = m_ui.tabWidget->addTab(tab, QFileInfo(absolutePath).fileName());
+    if (!toolTip.isEmpty())
+        m_ui.tabWidget->setTabToolTip(index, toolTip);
+    m_ui.tabWidget->addOpenFile(absolutePath);
+    m_ui.tabWidget->setCurrentIndex(index);
+    m_ui.stackedWidget->setCurrentWidget(m_ui.tabPage);
+    m_window.updateButtonStates();
+}
+
+void DocumentOpener::rememberOpened(const QString& absolutePath)
+{
+    AppConfig::instance()->setLastOpenPath(QFileInfo(absolutePath).absolutePath());
+    RecentFiles::add(absolutePath);
+}
