@@ -1,0 +1,78 @@
+#include "browsertabwidget.h"
+#include "djvufixtures.h"
+#include "documentpluginmanager.h"
+#include "documenttabwidget.h"
+#include "mainwindow.h"
+#include "testenvironment.h"
+
+#include <QImage>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QToolButton>
+
+using namespace zelmora::Test;
+
+// The main window in a real window on a virtual display, with a DjVu document opened through the
+// program's own DjVu plug-in and its thumbnails shown; the screenshot is saved as
+// mainwindow-djvu-screenshot.png in this test's build folder for anyone to look at.
+namespace {
+
+constexpr int timeoutMs = 120000;
+
+int darkPixels(const QImage& image)
+{
+    int count = 0;
+    for (int y = 0; y < image.height(); y += 3) {
+        for (int x = 0; x < image.width(); x += 3)
+            count += qGray(image.pixel(x, y)) < 80 ? 1 : 0;
+    }
+    return count;
+}
+
+} // namespace
+
+class TestMainWindowScreenshot : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void showsADjvuDocument();
+};
+
+void TestMainWindowScreenshot::showsADjvuDocument()
+{
+    Q_INIT_RESOURCE(shell);
+    QTemporaryDir folder;
+    DjvuFixtures fixtures(folder.path());
+    const QString source
+        = fixtures.document(QStringLiteral("field-guide.djvu"), DjvuFixtures::mixedPages());
+    QVERIFY(!source.isEmpty());
+
+    MainWindow window;
+    window.pluginManager()->loadPluginsFrom({QStringLiteral(BRISQUEL_PLUGIN_DIR)});
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    window.openDocument(source);
+    auto* const tabs = window.findChild<BrowserTabWidget*>(QStringLiteral("tabWidget"));
+    QVERIFY(QTest::qWaitFor([tabs] { return tabs->count() == 1; }, timeoutMs));
+    auto* const tab = qobject_cast<DocumentTabWidget*>(tabs->widget(0));
+    QVERIFY(tab);
+    window.findChild<QToolButton*>(QStringLiteral("btnView"))->click();
+    QVERIFY(tab->leftPanelMode() != 0);
+
+    // Waits until the page and the thumbnails are drawn.
+    QImage shot;
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            shot = window.screen()->grabWindow(window.winId()).toImage();
+            return darkPixels(shot) > 400;
+        },
+        timeoutMs));
+    QTest::qWait(500);
+    shot = window.screen()->grabWindow(window.winId()).toImage();
+    QVERIFY(shot.save(QStringLiteral(ZELMORA_SCREENSHOT_DIR) + "/mainwindow-djvu-screenshot.png"));
+}
+
+ZELMORA_TEST_MAIN(TestMainWindowScreenshot)
+
+#include "tst_mainwindowscreenshot.moc"
