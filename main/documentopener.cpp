@@ -27,21 +27,12 @@ DocumentOpener::DocumentOpener(MainWindow& window, Ui_MainWindow& ui,
     : m_window(window)
     , m_ui(ui)
     , m_plugins(plugins)
+    , m_loaders(&window,
+                {SIGNAL(pdfFileReady(QString)), SIGNAL(pdfDataReady(QByteArray)),
+                 SIGNAL(failed(QString))})
 { }
 
-DocumentOpener::~DocumentOpener()
-{
-    for (auto entry = m_loaders.cbegin(); entry != m_loaders.cend(); ++entry) {
-        QObject* const loader = entry.key();
-        loader->disconnect(&m_window);
-        // The loader may only go once its final signal has come; each ends in one of these.
-        for (const char* final : {SIGNAL(pdfFileReady(QString)), SIGNAL(pdfDataReady(QByteArray)),
-                                  SIGNAL(failed(QString))})
-            connect(loader, final, loader, SLOT(deleteLater()));
-        if (auto* const documentLoader = qobject_cast<IDocumentLoader*>(loader))
-            documentLoader->cancel();
-    }
-}
+DocumentOpener::~DocumentOpener() = default;
 
 void DocumentOpener::openDocument(const QString& path)
 {
@@ -63,7 +54,7 @@ void DocumentOpener::openDocument(const QString& path)
     }
     // A second request while the first load runs would add a tab the open-file list does not
     // know; its progress dialog is brought forward instead.
-    for (const TaskEntry& running : std::as_const(m_loaders)) {
+    for (const TaskEntry& running : m_loaders.entries()) {
         if (running.path == absolutePath) {
             if (running.dialog) {
                 running.dialog->raise();
@@ -109,13 +100,10 @@ void DocumentOpener::openWithWidgetPlugin(const QString& absolutePath)
 
 void DocumentOpener::startLoader(QObject* loader, const QString& absolutePath)
 {
-    auto* const dialog = new DocumentProgressDialog(QFileInfo(absolutePath).fileName(), &m_window);
-    connect(dialog, &DocumentProgressDialog::cancelRequested, this, [loader] {
+    m_loaders.add(loader, absolutePath, QFileInfo(absolutePath).fileName(), [loader] {
         if (auto* const documentLoader = qobject_cast<IDocumentLoader*>(loader))
             documentLoader->cancel();
     });
-    m_loaders.insert(loader, {absolutePath, dialog});
-    dialog->show();
     connect(loader, SIGNAL(progress(int, int, QString)), &m_window,
             SLOT(onLoaderProgress(int, int, QString)));
     connect(loader, SIGNAL(pdfFileReady(QString)), &m_window, SLOT(onLoaderPdfFileReady(QString)));
@@ -127,46 +115,31 @@ void DocumentOpener::startLoader(QObject* loader, const QString& absolutePath)
 void DocumentOpener::onLoaderProgress(QObject* loader, int current, int total,
                                       const QString& detail)
 {
-    const TaskEntry entry = m_loaders.value(loader);
-    if (entry.dialog)
-        entry.dialog->onProgress(current, total, detail);
+    m_loaders.progress(loader, current, total, detail);
 }
 
 void DocumentOpener::onLoaderPdfFileReady(QObject* loader, const QString& pdfPath)
 {
     TaskEntry entry;
-    if (finishLoader(loader, true, &entry))
+    if (m_loaders.finish(loader, true, &entry))
         openPdfTab(entry.path, pdfPath);
 }
 
 void DocumentOpener::onLoaderPdfDataReady(QObject* loader, const QByteArray& pdfData)
 {
     TaskEntry entry;
-    if (finishLoader(loader, true, &entry))
+    if (m_loaders.finish(loader, true, &entry))
         openPdfDataTab(entry.path, pdfData);
 }
 
 void DocumentOpener::onLoaderFailed(QObject* loader, const QString& message)
 {
     TaskEntry entry;
-    if (!finishLoader(loader, false, &entry) || message.isEmpty())
+    if (!m_loaders.finish(loader, false, &entry) || message.isEmpty())
         return;
     qWarning() << "[Kestrova] Open failed:" << message;
     showWarning(&m_window, MainWindow::tr("Open Failed"),
                 MainWindow::tr("File error. Unable to open the document."));
-}
-
-bool DocumentOpener::finishLoader(QObject* loader, bool success, TaskEntry* entry)
-{
-    if (!loader || !m_loaders.contains(loader))
-        return false;
-    *entry = m_loaders.take(loader);
-    if (entry->dialog) {
-        entry->dialog->onFinished(success);
-        entry->dialog->deleteLater();
-    }
-    loader->deleteLater();
-    return true;
 }
 
 DocumentTabWidget* DocumentOpener::openPdfTab(const QString& sourcePath, const QString& pdfPath)

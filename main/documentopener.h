@@ -1,10 +1,9 @@
 #pragma once
 
-#include "taskentry.h"
+#include "tasktable.h"
 
 #include <memory>
 
-#include <QHash>
 #include <QObject>
 #include <QString>
 
@@ -27,7 +26,7 @@ class DocumentOpener : public QObject
 
 public:
     DocumentOpener(MainWindow& window, Ui_MainWindow& ui, DocumentPluginManager& plugins);
-    // Cancels the loaders still running; each is deleted once its final signal arrives.
+    // The loaders still running are cancelled, each deleted once its final signal arrives.
     ~DocumentOpener() override;
 
     void openDocument(const QString& path);
@@ -42,12 +41,9 @@ public:
     void onLoaderFailed(QObject* loader, const QString& message);
 
     // The loaders started and not yet ended.
-    QList<QObject*> runningLoaders() const { return m_loaders.keys(); }
+    QList<QObject*> runningLoaders() const { return m_loaders.tasks(); }
 
 private:
-    // Ends the loader's entry: closes its dialog and deletes the loader later. False when the
-    // loader is not in the table (a signal after its final one), which is then ignored.
-    bool finishLoader(QObject* loader, bool success, TaskEntry* entry);
     // Adds the opened tab, which the tab widget owns from then on.
     DocumentTabWidget* addDocumentTab(std::unique_ptr<DocumentTabWidget> tab,
                                       const QString& sourcePath);
@@ -57,5 +53,5 @@ private:
     MainWindow& m_window;
     Ui_MainWindow& m_ui;
     DocumentPluginManager& m_plugins;
-    QHash<QObject*, TaskEntry> m_loaders;
+    TaskTable m_loaders;
 };

@@ -5,6 +5,7 @@
 #include "documentopener.h"
 #include "documentpluginmanager.h"
 #include "documenttabwidget.h"
+#include "imageexports.h"
 #include "mainwindowui.h"
 #include "productconstants.h"
 
@@ -30,6 +31,7 @@ MainWindow::MainWindow(QWidget* parent)
 {
     ui->setupUi(this);
     m_opener = std::make_unique<DocumentOpener>(*this, *ui, *m_pluginManager);
+    m_imageExports = std::make_unique<ImageExports>(*this, *m_pluginManager);
     m_pluginManager->loadPlugins();
     ui->stackedWidget->setCurrentWidget(ui->emptyPage);
     ui->emptyPage->installEventFilter(this);
@@ -47,8 +49,8 @@ MainWindow::MainWindow(QWidget* parent)
     connect(ui->searchBox, &QLineEdit::editingFinished, this, &MainWindow::onSearchEditingFinished);
 }
 
-// The opener, a member, goes first and cancels the loaders still running while the tabs and
-// dialogs, children of the window, still exist.
+// The opener and the image exports, members, go first and cancel the tasks still running while
+// the tabs and dialogs, children of the window, still exist.
 MainWindow::~MainWindow() = default;
 
 void MainWindow::openDocument(const QString& path)
@@ -312,4 +314,25 @@ void MainWindow::onLoaderPdfDataReady(const QByteArray& pdfData)
 void MainWindow::onLoaderFailed(const QString& message)
 {
     m_opener->onLoaderFailed(sender(), message);
+}
+
+void MainWindow::on_btnExport_clicked()
+{
+    onCurrentTab(
+        [this](DocumentTabWidget& tab) { m_imageExports->exportImages(tab.sourcePath()); });
+}
+
+void MainWindow::onImageExportProgress(int current, int total, const QString& detail)
+{
+    m_imageExports->onProgress(sender(), current, total, detail);
+}
+
+void MainWindow::onImageExportFinished()
+{
+    m_imageExports->onFinished(sender());
+}
+
+void MainWindow::onImageExportFailed(const QString& message)
+{
+    m_imageExports->onFailed(sender(), message);
 }

@@ -7,14 +7,15 @@
 #include <QMainWindow>
 
 class DocumentOpener;
+class ImageExports;
 class DocumentPluginManager;
 class DocumentTabWidget;
 class Ui_MainWindow;
 
 // The document window: a toolbar of grouped buttons and a search box above either the empty
-// page or the tabs of the open documents. A facade over its form, the plug-in manager and the
-// document opener (which keeps the running loaders); the host that widget plug-ins are given.
-// Wrapped by the window frame, never a top-level window of its own.
+// page or the tabs of the open documents. A facade over its form, the plug-in manager, the
+// document opener (which keeps the running loaders) and the image exports; the host that widget
+// plug-ins are given. Wrapped by the window frame, never a top-level window of its own.
 //
 // GUI thread only; plug-in signals arrive queued and are told apart by their sender.
 class MainWindow : public QMainWindow, public IDocumentWidgetHost
@@ -61,10 +62,14 @@ private slots:
     void on_btnBookmarks_clicked();
     void on_btnPrint_clicked();
     void on_btnSave_clicked();
+    void on_btnExport_clicked();
     void onLoaderProgress(int current, int total, const QString& detail);
     void onLoaderPdfFileReady(const QString& pdfPath);
     void onLoaderPdfDataReady(const QByteArray& pdfData);
     void onLoaderFailed(const QString& message);
+    void onImageExportProgress(int current, int total, const QString& detail);
+    void onImageExportFinished();
+    void onImageExportFailed(const QString& message);
 
 private:
     DocumentTabWidget* currentDocumentTab() const;
@@ -79,6 +84,7 @@ private:
 
     std::unique_ptr<Ui_MainWindow> ui;
     DocumentPluginManager* m_pluginManager = nullptr;
-    // After the form, so that it goes first.
+    // After the form, so that they go first.
     std::unique_ptr<DocumentOpener> m_opener;
+    std::unique_ptr<ImageExports> m_imageExports;
 };

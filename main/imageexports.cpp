@@ -1,0 +1,87 @@
+#include "imageexports.h"
+
+#include "appconfig.h"
+#include "documentpluginmanager.h"
+#include "idocumentimageexporter.h"
+#include "mainwindow.h"
+#include "messagebox.h"
+
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QUrl>
+
+ImageExports::ImageExports(MainWindow& window, DocumentPluginManager& plugins)
+    : m_window(window)
+    , m_plugins(plugins)
+    , m_exporters(&window, {SIGNAL(finished()), SIGNAL(failed(QString))})
+{ }
+
+ImageExports::~ImageExports() = default;
+
+QString ImageExports::outputFolder(const QString& chosenFolder, const QString& sourcePath)
+{
+    return QDir(chosenFolder)
+        .filePath(QFileInfo(sourcePath).completeBaseName() + QStringLiteral("_images"));
+}
+
+void ImageExports::exportImages(const QString& sourcePath)
+{
+    const QString chosen = QFileDialog::getExistingDirectory(
+        &m_window, MainWindow::tr("Select Output Folder"), AppConfig::instance()->lastSavePath(),
+        QFileDialog::ShowDirsOnly);
+    if (chosen.isEmpty())
+        return;
+    AppConfig::instance()->setLastSavePath(chosen);
+    const QString folder = outputFolder(chosen, sourcePath);
+    const QString title = MainWindow::tr("Export Images");
+    if (!QDir().mkpath(folder)) {
+        showWarning(&m_window, title, MainWindow::tr("Unable to create output folder."));
+        return;
+    }
+    if (!m_plugins.supportsImageExport(sourcePath)) {
+        showInformation(
+            &m_window, title,
+            MainWindow::tr("This document format does not support embedded image export yet."));
+        return;
+    }
+    IDocumentImageExporter* const exporter = m_plugins.createImageExporter(sourcePath, folder, -1);
+    if (!exporter) {
+        showWarning(&m_window, title, MainWindow::tr("Unable to create image exporter."));
+        return;
+    }
+    startImageExport(exporter, folder);
+    exporter->start();
+}
+
+void ImageExports::startImageExport(QObject* exporter, const QString& outputFolder)
+{
+    m_exporters.add(exporter, outputFolder, MainWindow::tr("Exporting images..."), [exporter] {
+        if (auto* const imageExporter = qobject_cast<IDocumentImageExporter*>(exporter))
+            imageExporter->cancel();
+    });
+    connect(exporter, SIGNAL(progress(int, int, QString)), &m_window,
+            SLOT(onImageExportProgress(int, int, QString)));
+    connect(exporter, SIGNAL(finished()), &m_window, SLOT(onImageExportFinished()));
+    connect(exporter, SIGNAL(failed(QString)), &m_window, SLOT(onImageExportFailed(QString)));
+}
+
+void ImageExports::onProgress(QObject* exporter, int current, int total, const QString& detail)
+{
+    m_exporters.progress(exporter, current, total, detail);
+}
+
+void ImageExports::onFinished(QObject* exporter)
+{
+    TaskEntry entry;
+    if (m_exporters.finish(exporter, true, &entry))
+        QDesktopServices::openUrl(QUrl::fromLocalFile(entry.path));
+}
+
+void ImageExports::onFailed(QObject* exporter, const QString& message)
+{
+    TaskEntry entry;
+    if (m_exporters.finish(exporter, false, &entry) && !message.isEmpty())
+        showWarning(&m_window, MainWindow::tr("Export Images"), message);
+}
