@@ -1,6 +1,7 @@
 #include "mainwindow.h"
 
 #include "appconfig.h"
+#include "bookmarklistdialog.h"
 #include "browsertabwidget.h"
 #include "documentopener.h"
 #include "documentpluginmanager.h"
@@ -13,6 +14,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QStackedWidget>
@@ -259,6 +261,41 @@ void MainWindow::on_btnSinglePageRightRotate_clicked()
 void MainWindow::on_btnBookmarks_clicked()
 {
     onCurrentTab([](DocumentTabWidget& tab) { tab.addBookmark(); });
+}
+
+QString MainWindow::bookmarkName(int index) const
+{
+    const auto* const tab = qobject_cast<const DocumentTabWidget*>(ui->tabWidget->widget(index));
+    if (!tab)
+        return {};
+    const QString name = QFileInfo(tab->sourcePath()).fileName();
+    return name.isEmpty() ? ui->tabWidget->tabText(index) : name;
+}
+
+void MainWindow::showBookmarkManagerDialog()
+{
+    QStringList names;
+    for (int index = 0; index < ui->tabWidget->count(); ++index) {
+        const QString name = bookmarkName(index);
+        if (!name.isEmpty() && !names.contains(name))
+            names.append(name);
+    }
+    BookmarkListDialog dialog(names, this);
+    connect(&dialog, &BookmarkListDialog::jumpToPage, this, &MainWindow::jumpToBookmark);
+    dialog.exec();
+}
+
+void MainWindow::jumpToBookmark(const QString& fileName, int pageNumber)
+{
+    if (fileName.isEmpty() || pageNumber <= 0)
+        return;
+    for (int index = 0; index < ui->tabWidget->count(); ++index) {
+        if (bookmarkName(index) == fileName) {
+            ui->tabWidget->setCurrentIndex(index);
+            qobject_cast<DocumentTabWidget*>(ui->tabWidget->widget(index))->jumpToPage(pageNumber);
+            return;
+        }
+    }
 }
 
 void MainWindow::on_btnPrint_clicked()

@@ -60,6 +60,7 @@ private slots:
     void on_btnSinglePageLeftRotate_clicked();
     void on_btnSinglePageRightRotate_clicked();
     void on_btnBookmarks_clicked();
+    void showBookmarkManagerDialog();
     void on_btnPrint_clicked();
     void on_btnSave_clicked();
     void on_btnExport_clicked();
@@ -81,6 +82,10 @@ private:
     void onAllTabClosed();
     void onCurrentTabChanged(int index);
     void onSearchEditingFinished();
+    // The name a document tab goes by in the bookmark manager: its source file's name, else its
+    // tab text.
+    QString bookmarkName(int index) const;
+    void jumpToBookmark(const QString& fileName, int pageNumber);
 
     std::unique_ptr<Ui_MainWindow> ui;
     DocumentPluginManager* m_pluginManager = nullptr;

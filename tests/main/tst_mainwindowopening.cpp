@@ -1,8 +1,11 @@
 #include "appconfig.h"
+#include "bookmarklistdialog.h"
 #include "browsertabwidget.h"
 #include "documentpluginmanager.h"
 #include "documentprogressdialog.h"
+#include "documenttabsupport.h"
 #include "documenttabwidget.h"
+#include "documentview.h"
 #include "mainwindow.h"
 #include "messageboxcloser.h"
 #include "pdfbuilder.h"
@@ -78,6 +81,7 @@ private slots:
     void destroyingTheWindowCancelsRunningLoaders();
     void dropOpensEveryFile();
     void searchBoxShowsAndHidesThePanel();
+    void bookmarkManagerJumpsToTheFirstTabOfTheName();
 
 private:
     QString document(const QString& name, const QJsonObject& script) const;
@@ -365,6 +369,42 @@ void TestMainWindowOpening::searchBoxShowsAndHidesThePanel()
     emit searchBox->editingFinished();
     QVERIFY(!view->isChecked());
     QCOMPARE(tab->leftPanelMode(), 0);
+}
+
+void TestMainWindowOpening::bookmarkManagerJumpsToTheFirstTabOfTheName()
+{
+    PdfBuilder builder;
+    for (int page = 0; page < 3; ++page)
+        builder.addPage();
+    const QString pages = builder.saveIn(m_folder->path(), QStringLiteral("pages.pdf"));
+    QVERIFY(QDir(m_folder->path()).mkpath(QStringLiteral("a")));
+    QVERIFY(QDir(m_folder->path()).mkpath(QStringLiteral("b")));
+    const QJsonObject script = loaderScript("file", {{"pdf", pages}});
+    const QString first = document(QStringLiteral("a/report.sdoc"), script);
+    const QString second = document(QStringLiteral("b/report.sdoc"), script);
+    const QString other = document(QStringLiteral("other.sdoc"), script);
+    BrowserTabWidget* const tabs = tabsOf(*m_window);
+    for (const QString& path : {first, second, other}) {
+        m_window->openDocument(path);
+        QVERIFY(
+            QTest::qWaitFor([tabs, path] { return tabs->openFiles().contains(path); }, timeoutMs));
+    }
+    QCOMPARE(tabs->currentIndex(), 2);
+
+    int dialogs = 0;
+    const ModalAnswerer answerer([&dialogs](QWidget* modal) {
+        auto* const dialog = qobject_cast<BookmarkListDialog*>(modal);
+        if (!dialog)
+            return false;
+        ++dialogs;
+        emit dialog->jumpToPage(QStringLiteral("report.sdoc"), 3);
+        dialog->accept();
+        return true;
+    });
+    QVERIFY(QMetaObject::invokeMethod(m_window.get(), "showBookmarkManagerDialog"));
+    QCOMPARE(dialogs, 1);
+    QCOMPARE(tabs->currentIndex(), 0);
+    QCOMPARE(qobject_cast<DocumentTabWidget*>(tabs->widget(0))->documentView()->currentPage(), 3);
 }
 
 ZELMORA_TEST_MAIN(TestMainWindowOpening)
