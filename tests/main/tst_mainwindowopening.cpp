@@ -16,12 +16,14 @@
 #include <memory>
 
 #include <QDir>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPointer>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTemporaryDir>
@@ -82,6 +84,8 @@ private slots:
     void dropOpensEveryFile();
     void searchBoxShowsAndHidesThePanel();
     void bookmarkManagerJumpsToTheFirstTabOfTheName();
+    void layoutButtonsActOnEveryDocumentTab();
+    void openDialogOpensTheChosenFiles();
 
 private:
     QString document(const QString& name, const QJsonObject& script) const;
@@ -405,6 +409,64 @@ void TestMainWindowOpening::bookmarkManagerJumpsToTheFirstTabOfTheName()
     QCOMPARE(dialogs, 1);
     QCOMPARE(tabs->currentIndex(), 0);
     QCOMPARE(qobject_cast<DocumentTabWidget*>(tabs->widget(0))->documentView()->currentPage(), 3);
+}
+
+void TestMainWindowOpening::layoutButtonsActOnEveryDocumentTab()
+{
+    const QJsonObject script = loaderScript("file", {{"pdf", m_pdf}});
+    const QString first = document(QStringLiteral("first.sdoc"), script);
+    const QString second = document(QStringLiteral("second.sdoc"), script);
+    BrowserTabWidget* const tabs = tabsOf(*m_window);
+    m_window->openDocument(first);
+    m_window->openDocument(second);
+    QVERIFY(QTest::qWaitFor([tabs] { return tabs->count() == 2; }, timeoutMs));
+    const auto viewOf = [tabs](int index) {
+        return qobject_cast<DocumentTabWidget*>(tabs->widget(index))->documentView();
+    };
+
+    auto* const twoPages = m_window->findChild<QToolButton*>(QStringLiteral("btnDoublePage"));
+    twoPages->click();
+    QVERIFY(twoPages->isChecked());
+    for (int index = 0; index < 2; ++index)
+        QCOMPARE(viewOf(index)->layoutMode(), zelmora::TwoPagesMode);
+    twoPages->click();
+    for (int index = 0; index < 2; ++index)
+        QCOMPARE(viewOf(index)->layoutMode(), zelmora::SinglePageMode);
+
+    auto* const pageByPage = m_window->findChild<QToolButton*>(QStringLiteral("btnSinglePage"));
+    pageByPage->click();
+    for (int index = 0; index < 2; ++index)
+        QVERIFY(!viewOf(index)->continuousMode());
+    pageByPage->click();
+    for (int index = 0; index < 2; ++index)
+        QVERIFY(viewOf(index)->continuousMode());
+}
+
+void TestMainWindowOpening::openDialogOpensTheChosenFiles()
+{
+    const QString path
+        = document(QStringLiteral("report.sdoc"), loaderScript("file", {{"pdf", m_pdf}}));
+    QString caption;
+    QString filter;
+    const ModalAnswerer answerer([&](QWidget* modal) {
+        auto* const dialog = qobject_cast<QFileDialog*>(modal);
+        if (!dialog)
+            return false;
+        caption = dialog->windowTitle();
+        filter = dialog->nameFilters().value(0);
+        dialog->setDirectory(m_folder->path());
+        dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))
+            ->setText(QStringLiteral("report.sdoc"));
+        static_cast<QDialog*>(dialog)->accept();
+        return true;
+    });
+    m_window->findChild<QPushButton*>(QStringLiteral("btnOpenFile"))->click();
+    QVERIFY(QTest::qWaitFor([this] { return tabsOf(*m_window)->count() == 1; }, timeoutMs));
+    QCOMPARE(caption, QStringLiteral("Open Document"));
+    QVERIFY2(filter.startsWith(QStringLiteral("Supported Documents ("))
+                 && filter.contains("*.sdoc"),
+             qPrintable(filter));
+    QCOMPARE(tabsOf(*m_window)->openFiles(), QStringList {path});
 }
 
 ZELMORA_TEST_MAIN(TestMainWindowOpening)
