@@ -1,0 +1,9 @@
+#include "updatecheck.h"
+
+#include "ikqupdatesservice.h"
+
+void checkForUpdates()
+{
+    // An empty product stands for the one that start-up handed to the service.
+    Tolvenar::IKQUpdatesService::Shared()->CheckForUpdates({});
+}
