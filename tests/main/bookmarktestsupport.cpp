@@ -3,6 +3,7 @@
 #include "bookmarkstore.h"
 
 #include <QJsonArray>
+#include <QPushButton>
 
 namespace zelmora::Test {
 
@@ -24,6 +25,16 @@ QStringList bookmarksOf(const QString& fileName)
         return bookmarks;
     }
     return {};
+}
+
+QPushButton* button(QWidget* dialog, const QString& text)
+{
+    const QList<QPushButton*> buttons = dialog->findChildren<QPushButton*>();
+    for (QPushButton* candidate : buttons) {
+        if (candidate->text() == text)
+            return candidate;
+    }
+    return nullptr;
 }
 
 } // namespace zelmora::Test

@@ -12,6 +12,7 @@
 #include <QSignalSpy>
 
 using zelmora::Test::bookmarksOf;
+using zelmora::Test::button;
 
 // The dialog is laid over a shown stand-in for a document tab, as the tab would show it, and
 // answered by clicking its buttons.
@@ -50,17 +51,6 @@ QString bookmarksPath()
 QLineEdit* nameField(QWidget* dialog)
 {
     return dialog->findChild<QLineEdit*>();
-}
-
-QPushButton* button(QWidget* dialog, const QString& text)
-{
-    const QList<QPushButton*> buttons = dialog->findChildren<QPushButton*>();
-    for (QPushButton* candidate : buttons) {
-        if (candidate->text() == text) {
-            return candidate;
-        }
-    }
-    return nullptr;
 }
 
 } // namespace

@@ -19,6 +19,7 @@
 #include <QTreeView>
 
 using zelmora::Test::bookmarksOf;
+using zelmora::Test::button;
 
 // The manager is shown over bookmarks written to the store beforehand and worked with the mouse
 // and keyboard as a person would; the one run through exec() is answered from a timer.
@@ -73,17 +74,6 @@ std::unique_ptr<BookmarkListDialog> showDialog(const QStringList& openFileNames)
 QTreeView* treeOf(QWidget* dialog)
 {
     return dialog->findChild<QTreeView*>();
-}
-
-QPushButton* button(QWidget* dialog, const QString& text)
-{
-    const QList<QPushButton*> buttons = dialog->findChildren<QPushButton*>();
-    for (QPushButton* candidate : buttons) {
-        if (candidate->text() == text) {
-            return candidate;
-        }
-    }
-    return nullptr;
 }
 
 // The tree as "file" rows, each followed by its "  page:title" rows, with the page the row keeps.
