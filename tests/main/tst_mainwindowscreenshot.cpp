@@ -3,10 +3,9 @@
 #include "documentpluginmanager.h"
 #include "documenttabwidget.h"
 #include "mainwindow.h"
+#include "screenshot.h"
 #include "testenvironment.h"
 
-#include <QImage>
-#include <QScreen>
 #include <QTemporaryDir>
 #include <QToolButton>
 
@@ -18,16 +17,6 @@ using namespace zelmora::Test;
 namespace {
 
 constexpr int timeoutMs = 120000;
-
-int darkPixels(const QImage& image)
-{
-    int count = 0;
-    for (int y = 0; y < image.height(); y += 3) {
-        for (int x = 0; x < image.width(); x += 3)
-            count += qGray(image.pixel(x, y)) < 80 ? 1 : 0;
-    }
-    return count;
-}
 
 } // namespace
 
@@ -60,16 +49,8 @@ void TestMainWindowScreenshot::showsADjvuDocument()
     window.findChild<QToolButton*>(QStringLiteral("btnView"))->click();
     QVERIFY(tab->leftPanelMode() != 0);
 
-    // Waits until the page and the thumbnails are drawn.
-    QImage shot;
-    QVERIFY(QTest::qWaitFor(
-        [&] {
-            shot = window.screen()->grabWindow(window.winId()).toImage();
-            return darkPixels(shot) > 400;
-        },
-        timeoutMs));
-    QTest::qWait(500);
-    shot = window.screen()->grabWindow(window.winId()).toImage();
+    const QImage shot = grabWhenDrawn(window, timeoutMs);
+    QVERIFY(!shot.isNull());
     QVERIFY(shot.save(QStringLiteral(ZELMORA_SCREENSHOT_DIR) + "/mainwindow-djvu-screenshot.png"));
 }
 

@@ -3,13 +3,12 @@
 #include "documenttabwidget.h"
 #include "documentview.h"
 #include "idocumentloader.h"
+#include "screenshot.h"
 #include "searchmodel.h"
 #include "testenvironment.h"
 
 #include <memory>
 
-#include <QImage>
-#include <QScreen>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
@@ -20,19 +19,6 @@ using namespace zelmora::Test;
 namespace {
 
 constexpr int conversionTimeout = 120000;
-
-// Whether the image holds dark pixels, as a rendered page of text does; a window that shows
-// nothing yet is all one light colour.
-bool hasDarkPixels(const QImage& image)
-{
-    for (int y = 0; y < image.height(); y += 2) {
-        for (int x = 0; x < image.width(); x += 2) {
-            if (qGray(image.pixel(x, y)) < 64)
-                return true;
-        }
-    }
-    return false;
-}
 
 } // namespace
 
@@ -101,13 +87,8 @@ void TestDjvuTab::showsConvertedDocumentInATab()
     tab->clearSearch();
     tab->firstPage();
 
-    // Gives the render threads time to paint the page and the thumbnails.
-    QImage shot;
-    QTRY_VERIFY_WITH_TIMEOUT(
-        (shot = window.screen()->grabWindow(window.winId()).toImage(), hasDarkPixels(shot)),
-        conversionTimeout);
-    QTest::qWait(500);
-    shot = window.screen()->grabWindow(window.winId()).toImage();
+    const QImage shot = grabWhenDrawn(window, conversionTimeout);
+    QVERIFY(!shot.isNull());
     QVERIFY(shot.save(QStringLiteral(ZELMORA_SCREENSHOT_DIR) + "/djvu-tab-screenshot.png"));
 }
 
