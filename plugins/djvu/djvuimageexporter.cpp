@@ -4,6 +4,7 @@
 #include "djvudocument.h"
 #include "djvupage.h"
 #include "pageconverter.h"
+#include "pageencoding.h"
 #include "pageworkers.h"
 
 #include <cstring>
@@ -43,11 +44,7 @@ QByteArray bitonalPng(const DjvuPage& page)
 
 QByteArray colourJpeg(const DjvuPage& page)
 {
-    ColourEncoder encoder(page.width(), page.height(), PageConverter::colourQuality);
-    const bool rendered = page.render([&](char* rows, int count, int rowBytes) {
-        return encoder.writeRows(rows, count, rowBytes);
-    });
-    return rendered ? encoder.finish() : QByteArray();
+    return encodePage<ColourEncoder>(page, PageConverter::colourQuality).data;
 }
 
 bool writeFile(const QString& path, const QByteArray& bytes)

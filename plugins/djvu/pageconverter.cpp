@@ -4,37 +4,13 @@
 #include "colourencoder.h"
 #include "djvudocument.h"
 #include "djvupage.h"
+#include "imagestore.h"
+#include "pageencoding.h"
 #include "textlayer.h"
 
 #include <QCoreApplication>
 
 namespace {
-
-// Encodes the rendered page with the coder for its kind; false when encoding failed. A page with
-// nothing to render keeps no image.
-template<typename Encoder, typename... Arguments>
-bool encodePage(const DjvuPage& source, ImageStore& images, ConvertedPage* page,
-                Arguments... arguments)
-{
-    Encoder encoder(source.width(), source.height(), arguments...);
-    bool encoded = true;
-    const bool rendered = source.render([&](char* rows, int count, int rowBytes) {
-        encoded = encoder.writeRows(rows, count, rowBytes);
-        return encoded;
-    });
-    if (!encoded)
-        return false;
-    if (!rendered)
-        return true;
-    const QByteArray image = encoder.finish();
-    if (image.isEmpty() || !images.append(image, &page->image))
-        return false;
-    page->imageKind = source.kind() == DjvuPage::Kind::Bitonal ? ConvertedPage::ImageKind::Bitonal
-                                                               : ConvertedPage::ImageKind::Colour;
-    page->imageWidth = source.width();
-    page->imageHeight = source.height();
-    return true;
-}
 
 // The page in the file's pixels, scaled to points: the image over the whole page, then the text.
 QByteArray pageOperators(const ConvertedPage& page, double pointsPerPixel, const QByteArray& text)
@@ -75,13 +51,20 @@ bool PageConverter::convert(int pageIndex, ConvertedPage* page, QString* error)
     page->widthPoints = source->width() * pointsPerPixel;
     page->heightPoints = source->height() * pointsPerPixel;
     page->rotation = source->rotation();
-    const bool encoded = source->kind() == DjvuPage::Kind::Bitonal
-        ? encodePage<BitonalEncoder>(*source, m_images, page)
-        : encodePage<ColourEncoder>(*source, m_images, page, colourQuality);
-    if (!encoded) {
-        *error = QCoreApplication::translate("PageConverter", "Page %1 could not be converted.")
-                     .arg(pageIndex + 1);
-        return false;
+    const bool bitonal = source->kind() == DjvuPage::Kind::Bitonal;
+    const EncodedPage image = bitonal ? encodePage<BitonalEncoder>(*source)
+                                      : encodePage<ColourEncoder>(*source, colourQuality);
+    // A page with nothing to render keeps no image.
+    if (image.rendered) {
+        if (image.data.isEmpty() || !m_images.append(image.data, &page->image)) {
+            *error = QCoreApplication::translate("PageConverter", "Page %1 could not be converted.")
+                         .arg(pageIndex + 1);
+            return false;
+        }
+        page->imageKind
+            = bitonal ? ConvertedPage::ImageKind::Bitonal : ConvertedPage::ImageKind::Colour;
+        page->imageWidth = source->width();
+        page->imageHeight = source->height();
     }
     page->contents = flate(pageOperators(
         *page, pointsPerPixel, textLayerOperators(readHiddenText(m_document, pageIndex), m_codes)));
