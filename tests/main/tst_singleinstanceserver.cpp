@@ -1,0 +1,269 @@
+#include "browsertabwidget.h"
+#include "documentpluginmanager.h"
+#include "instancerequest.h"
+#include "mainwindow.h"
+#include "messageboxcloser.h"
+#include "pdfbuilder.h"
+#include "singleinstance.h"
+#include "testenvironment.h"
+#include "testfiles.h"
+
+#include <memory>
+
+#include <QDir>
+#include <QFileInfo>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QTemporaryDir>
+
+using namespace zelmora::Test;
+
+// The running instance's side in this process: its server in the user's runtime folder, requests
+// of later starts read as their bytes arrive (from sockets of the test), and the instance's own
+// command-line documents, which main() below puts on the command line.
+namespace {
+
+constexpr int timeoutMs = 20000;
+
+// Made before the application object, so that its paths can be on the command line.
+QTemporaryDir* documents = nullptr;
+
+QString documentPath(const QString& name)
+{
+    return documents->filePath(name);
+}
+
+BrowserTabWidget* tabsOf(const MainWindow& window)
+{
+    return window.findChild<BrowserTabWidget*>(QStringLiteral("tabWidget"));
+}
+
+QStringList tabTexts(const MainWindow& window)
+{
+    QStringList texts;
+    const BrowserTabWidget* tabs = tabsOf(window);
+    for (int index = 0; index < tabs->count(); ++index)
+        texts.append(tabs->tabText(index));
+    return texts;
+}
+
+QByteArray bigEndian32(quint32 value)
+{
+    const char bytes[] = {char(value >> 24), char(value >> 16), char(value >> 8), char(value)};
+    return QByteArray(bytes, 4);
+}
+
+} // namespace
+
+class TestSingleInstanceServer : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+
+    void ownCommandLineDocumentsOpenInOrderOnceTheLoopRuns();
+    void serverListensForTheUserAlone();
+    void opensTheRequestedPaths_data();
+    void opensTheRequestedPaths();
+    void incompleteOrDamagedRequestsOpenNothing_data();
+    void incompleteOrDamagedRequestsOpenNothing();
+    void aRequestForAnOpenFileSelectsItsTab();
+    void documentArgumentsKeepExistingFilesOnly();
+
+private:
+    // Connects to the server, writes the pieces with turns of the event loop between them, and
+    // disconnects.
+    void send(const QList<QByteArray>& pieces);
+
+    std::unique_ptr<MainWindow> m_window;
+};
+
+void TestSingleInstanceServer::initTestCase()
+{
+    Q_INIT_RESOURCE(shell);
+    // A socket file left by an instance that crashed is taken over.
+    QVERIFY(writeFile(singleInstanceServerName(), "stale"));
+
+    m_window = std::make_unique<MainWindow>();
+    m_window->pluginManager()->loadPluginsFrom({QStringLiteral(BRISQUEL_PLUGIN_DIR)});
+    m_window->show();
+    startSingleInstanceServer(qApp, m_window.get());
+    // The command-line documents wait for the event loop.
+    QCOMPARE(tabsOf(*m_window)->count(), 0);
+}
+
+void TestSingleInstanceServer::cleanupTestCase()
+{
+    m_window.reset();
+}
+
+void TestSingleInstanceServer::ownCommandLineDocumentsOpenInOrderOnceTheLoopRuns()
+{
+    // main() put a folder, a missing file and two documents (the second one twice) on the
+    // command line.
+    QTRY_COMPARE_WITH_TIMEOUT(
+        tabTexts(*m_window),
+        (QStringList {QStringLiteral("second.pdf"), QStringLiteral("first.pdf")}), timeoutMs);
+}
+
+void TestSingleInstanceServer::serverListensForTheUserAlone()
+{
+    const auto* server = qApp->findChild<QLocalServer*>();
+    QVERIFY(server != nullptr);
+    QVERIFY(server->isListening());
+    const QString runtimeFolder = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    QCOMPARE(server->fullServerName(),
+             runtimeFolder + QStringLiteral("/Kestrova.varnholt.Brisquel"));
+    QCOMPARE(server->socketOptions(), QLocalServer::UserAccessOption);
+    const QFileInfo socketFile(server->fullServerName());
+    QVERIFY(!socketFile.isFile());
+    QCOMPARE(socketFile.permissions()
+                 & (QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther),
+             QFile::Permissions());
+}
+
+void TestSingleInstanceServer::send(const QList<QByteArray>& pieces)
+{
+    QLocalSocket socket;
+    socket.connectToServer(singleInstanceServerName());
+    QVERIFY(socket.waitForConnected(timeoutMs));
+    for (const QByteArray& piece : pieces) {
+        socket.write(piece);
+        QVERIFY(socket.waitForBytesWritten(timeoutMs));
+        QTest::qWait(20);
+    }
+    socket.disconnectFromServer();
+}
+
+void TestSingleInstanceServer::opensTheRequestedPaths_data()
+{
+    QTest::addColumn<int>("pieceSize");
+
+    QTest::newRow("in one piece") << 0;
+    QTest::newRow("in pieces of three bytes") << 3;
+}
+
+void TestSingleInstanceServer::opensTheRequestedPaths()
+{
+    QFETCH(int, pieceSize);
+    const QString tag
+        = QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('-'));
+    PdfBuilder builder;
+    builder.addPage();
+    const QStringList paths {builder.saveIn(documents->path(), tag + QStringLiteral("-a.pdf")),
+                             builder.saveIn(documents->path(), tag + QStringLiteral("-b.pdf"))};
+    const QByteArray request = InstanceRequest::encode(paths);
+    QList<QByteArray> pieces;
+    for (qsizetype at = 0; at<request.size(); at += pieceSize> 0 ? pieceSize : request.size())
+        pieces.append(request.mid(at, pieceSize > 0 ? pieceSize : -1));
+
+    const qsizetype before = tabsOf(*m_window)->count();
+    m_window->showMinimized();
+    send(pieces);
+
+    QTRY_COMPARE_WITH_TIMEOUT(
+        tabTexts(*m_window).mid(before),
+        (QStringList {tag + QStringLiteral("-a.pdf"), tag + QStringLiteral("-b.pdf")}), timeoutMs);
+    QTRY_VERIFY(!m_window->isMinimized());
+}
+
+void TestSingleInstanceServer::incompleteOrDamagedRequestsOpenNothing_data()
+{
+    QTest::addColumn<QByteArray>("request");
+
+    const QByteArray twoPaths = InstanceRequest::encode(
+        {documentPath(QStringLiteral("first.pdf")), documentPath(QStringLiteral("second.pdf"))});
+    QTest::newRow("a count of three with two paths, then the peer leaves")
+        << bigEndian32(3) + twoPaths.mid(4);
+    QTest::newRow("an odd length") << bigEndian32(1) + bigEndian32(3) + QByteArray("\0/\0", 3);
+    QTest::newRow("a count beyond any command line") << bigEndian32(0xfffffff0u);
+    QTest::newRow("only part of the count") << QByteArray("\0\0", 2);
+}
+
+void TestSingleInstanceServer::incompleteOrDamagedRequestsOpenNothing()
+{
+    QFETCH(QByteArray, request);
+
+    const QStringList before = tabTexts(*m_window);
+    const int current = tabsOf(*m_window)->currentIndex();
+    tabsOf(*m_window)->setCurrentIndex(0);
+    m_window->showMinimized();
+    MessageBoxCloser boxes;
+    send({request});
+
+    QTRY_VERIFY(!m_window->isMinimized());
+    QTest::qWait(50);
+    QCOMPARE(tabTexts(*m_window), before);
+    QCOMPARE(tabsOf(*m_window)->currentIndex(), 0);
+    QVERIFY(boxes.titles().isEmpty());
+    tabsOf(*m_window)->setCurrentIndex(current);
+}
+
+void TestSingleInstanceServer::aRequestForAnOpenFileSelectsItsTab()
+{
+    const QStringList before = tabTexts(*m_window);
+    const qsizetype first = before.indexOf(QStringLiteral("first.pdf"));
+    QVERIFY(first >= 0);
+    tabsOf(*m_window)->setCurrentIndex(before.size() - 1);
+
+    send({InstanceRequest::encode({documentPath(QStringLiteral("first.pdf"))})});
+
+    QTRY_COMPARE(tabsOf(*m_window)->currentIndex(), int(first));
+    QCOMPARE(tabTexts(*m_window), before);
+}
+
+void TestSingleInstanceServer::documentArgumentsKeepExistingFilesOnly()
+{
+    const QString savedFolder = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(documents->path()));
+    const QStringList arguments {
+        QStringLiteral("/usr/bin/program"),       documents->path(),
+        documentPath(QStringLiteral("gone.pdf")), QStringLiteral("second.pdf"),
+        QStringLiteral("./folder/../first.pdf"),  QStringLiteral("second.pdf")};
+    const QStringList paths = documentArguments(arguments);
+    QVERIFY(QDir::setCurrent(savedFolder));
+
+    QCOMPARE(paths,
+             (QStringList {documentPath(QStringLiteral("second.pdf")),
+                           documentPath(QStringLiteral("first.pdf")),
+                           documentPath(QStringLiteral("second.pdf"))}));
+}
+
+int main(int argc, char* argv[])
+{
+    const IsolatedHome home;
+    QTemporaryDir folder;
+    if (!folder.isValid())
+        return 1;
+    documents = &folder;
+    QDir(folder.path()).mkpath(QStringLiteral("folder"));
+
+    PdfBuilder builder;
+    builder.addPage();
+    const QString second = builder.saveIn(folder.path(), QStringLiteral("second.pdf"));
+    const QString first = builder.saveIn(folder.path(), QStringLiteral("first.pdf"));
+    if (first.isEmpty() || second.isEmpty())
+        return 1;
+
+    // The instance's own command line: the program, a folder, a missing file and the documents.
+    QList<QByteArray> arguments {argv[0],
+                                 QFile::encodeName(folder.path()),
+                                 QFile::encodeName(documentPath(QStringLiteral("gone.pdf"))),
+                                 QFile::encodeName(second),
+                                 QFile::encodeName(first),
+                                 QFile::encodeName(second)};
+    std::vector<char*> applicationArgv;
+    for (QByteArray& argument : arguments)
+        applicationArgv.push_back(argument.data());
+    applicationArgv.push_back(nullptr);
+    int applicationArgc = int(arguments.size());
+
+    QApplication app(applicationArgc, applicationArgv.data());
+    TestSingleInstanceServer test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_singleinstanceserver.moc"
