@@ -1,0 +1,74 @@
+#pragma once
+
+#include <memory>
+
+#include <QMainWindow>
+#include <QPoint>
+#include <QPointer>
+#include <QRect>
+
+class AppMenu;
+class Ui_CustomWindowFrame;
+
+// The program's top-level window: a frameless, translucent window that draws its own chrome
+// around a content widget (the main window): a title bar with the application's icon and name,
+// the menu button carrying the application menu, and buttons to minimise, maximise or restore,
+// and close; a soft shadow falls into a transparent border around the white panel. Dragging the
+// title bar moves the frame, dragging within a few pixels of its outer edge resizes it, and a
+// double-click on the title bar maximises or restores it.
+//
+// The content becomes a child widget, but whoever made it keeps it and may destroy it while the
+// frame lives; the frame owns its form, the shadow and the menu. Edge detection, resizing and
+// dragging work in global screen coordinates; the title-bar area is tested in the frame's own.
+// GUI thread only.
+class CustomWindowFrame : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    explicit CustomWindowFrame(QWidget* content, QWidget* parent = nullptr);
+    ~CustomWindowFrame() override;
+
+    // Maximises the frame when its own record says it is not maximised, else restores it; the
+    // shadow border is dropped while maximised.
+    void toggleMaximized();
+    // The title label and the window title show the application's name.
+    void updateTitle();
+
+protected:
+    bool event(QEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    // Marks the edges the pointer is near and shows the matching cursor, unless a resize is
+    // under way or the window is maximised.
+    void updateResizeCursor();
+    void initFrame();
+    void connectMenu();
+    void connectButtons();
+    void onLanguageChanged();
+    bool inTitleBar(const QPoint& position) const;
+    void dragTo(const QPoint& global, const QPoint& position);
+
+    int resizeEdges = 0;
+    bool maximized = false;
+    bool dragging = false;
+    bool resizing = false;
+    // Guarded: the content's maker may destroy it before the frame.
+    QPointer<QWidget> content;
+    std::unique_ptr<Ui_CustomWindowFrame> ui;
+    QPoint dragPosition;
+    QPoint resizeOrigin;
+    QRect resizeStartGeometry;
+    AppMenu* appMenu = nullptr;
+};
+
+// Wraps a non-null content in a new frame without a parent and shows it. The frame is never
+// deleted by the program; called once at start-up.
+void showMainWindowFrame(QWidget* content);
