@@ -1,5 +1,10 @@
+#include "customwindowframe.h"
+#include "mainwindow.h"
 #include "productconstants.h"
+#include "singleinstance.h"
 #include "startupservices.h"
+
+#include <cstdio>
 
 #include <QApplication>
 #include <QFont>
@@ -20,12 +25,28 @@ int main(int argc, char* argv[])
     font.setPixelSize(12);
     QApplication::setFont(font);
 
+    // A start that hands its files to the running instance leaves no trace: no folder, no log.
+    switch (forwardToRunningInstance(&application)) {
+    case InstanceForwarding::Forwarded:
+        return 0;
+    case InstanceForwarding::NotDelivered:
+        std::fputs("Brisquel Reader is running but did not take the files in time.\n", stderr);
+        return 1;
+    case InstanceForwarding::NoRunningInstance:
+        break;
+    }
+
     if (startupServices == nullptr) {
         startupServices = new StartupServices;
     }
 
+    // Destroyed before the application object; the frame that holds it outlives it.
+    MainWindow mainWindow;
+    startSingleInstanceServer(&application, &mainWindow);
+
     QCoreApplication::setOrganizationName(ORGANIZATION_NAME);
     QCoreApplication::setApplicationName(APPLICATION_NAME);
 
-    return 0;
+    showMainWindowFrame(&mainWindow);
+    return QApplication::exec();
 }

@@ -1,26 +1,54 @@
-#include "logtestsupport.h"
+#include "singleinstance.h"
 #include "testenvironment.h"
 
 #include <QDir>
 #include <QFile>
+#include <QLocalSocket>
 #include <QProcess>
 
 using namespace zelmora::Test;
 
-// Starts the program itself in a home folder of its own.
+// Starts the program itself in a home folder of its own and waits until it runs its event loop,
+// which it shows by answering a request on its single-instance socket. What its start-up writes
+// into the log is tested in process.
 class TestEntry : public QObject
 {
     Q_OBJECT
 
 private slots:
-    void startsUpAndEnds_data();
-    void startsUpAndEnds();
+    void startsUpAndRuns_data();
+    void startsUpAndRuns();
 
 private:
     QTemporaryDir m_directory;
 };
 
-void TestEntry::startsUpAndEnds_data()
+namespace {
+
+constexpr int timeoutMs = 60000;
+
+// Sends an empty request once the program listens; true when the program has read it and closed
+// the connection, which it does only from its event loop, after the window is shown.
+bool programAnswers(const QProcess& program)
+{
+    QLocalSocket socket;
+    const bool connected = QTest::qWaitFor(
+        [&] {
+            if (program.state() != QProcess::Running)
+                return true;
+            socket.connectToServer(singleInstanceServerName());
+            return socket.waitForConnected(100);
+        },
+        timeoutMs);
+    if (!connected || socket.state() != QLocalSocket::ConnectedState)
+        return false;
+    socket.write(QByteArray(4, '\0'));
+    return socket.waitForBytesWritten(timeoutMs) && socket.waitForDisconnected(timeoutMs);
+}
+
+} // namespace
+
+void TestEntry::startsUpAndRuns_data()
 {
     QTest::addColumn<bool>("appDataIsAFile");
 
@@ -28,7 +56,7 @@ void TestEntry::startsUpAndEnds_data()
     QTest::newRow("AppData is a regular file") << true;
 }
 
-void TestEntry::startsUpAndEnds()
+void TestEntry::startsUpAndRuns()
 {
     QFETCH(bool, appDataIsAFile);
 
@@ -45,9 +73,13 @@ void TestEntry::startsUpAndEnds()
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     program.setProcessEnvironment(environment);
     program.start(QStringLiteral(BRISQUEL_EXECUTABLE), {});
-    QVERIFY(program.waitForFinished(-1));
-    QVERIFY2(program.exitStatus() == QProcess::NormalExit, program.readAllStandardError());
-    QCOMPARE(program.exitCode(), 0);
+    QVERIFY(program.waitForStarted(timeoutMs));
+    const bool answers = programAnswers(program);
+    const bool running = program.state() == QProcess::Running;
+    program.kill();
+    program.waitForFinished(timeoutMs);
+    QVERIFY2(running, program.readAllStandardError());
+    QVERIFY(answers);
 
     const QString base = home + QStringLiteral("/AppData/Roaming/Varnholt/Brisquel/");
     if (appDataIsAFile) {
@@ -57,9 +89,8 @@ void TestEntry::startsUpAndEnds()
     for (const char* name : {"Log", "Config", "Temp"}) {
         QVERIFY2(QFileInfo(base + QLatin1String(name)).isDir(), name);
     }
-    const QList<LogLine> lines = readLog(base + QStringLiteral("Log"));
-    QVERIFY(!lines.isEmpty());
-    QCOMPARE(lines.first().text, QStringLiteral("Program startup: initialization in progress..."));
+    // The log's lines may still wait in the killed process's buffer; its file exists.
+    QVERIFY(!QDir(base + QStringLiteral("Log")).entryList({QStringLiteral("*.log")}).isEmpty());
 }
 
 ZELMORA_TEST_MAIN(TestEntry)

@@ -1,0 +1,289 @@
+#include "browsertabwidget.h"
+#include "customwindowframe.h"
+#include "documentpluginmanager.h"
+#include "mainwindow.h"
+#include "pdfbuilder.h"
+#include "screenshot.h"
+#include "singleinstance.h"
+#include "testenvironment.h"
+#include "testfiles.h"
+
+#include <memory>
+
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QProcess>
+#include <QTemporaryDir>
+
+using namespace zelmora::Test;
+
+// The program itself, started as real processes on a virtual display: what a second start puts on
+// the wire, how it ends and what it leaves behind; a first instance that opens its own files and
+// those of later starts; and a minimised instance (this test process) brought back by a start.
+namespace {
+
+constexpr int timeoutMs = 60000;
+
+QByteArray bigEndian32(quint32 value)
+{
+    const char bytes[] = {char(value >> 24), char(value >> 16), char(value >> 8), char(value)};
+    return QByteArray(bytes, 4);
+}
+
+// The bytes of a request, spelt out independently of the program's encoder.
+QByteArray requestBytes(const QStringList& paths)
+{
+    QByteArray bytes = bigEndian32(quint32(paths.size()));
+    for (const QString& path : paths) {
+        bytes += bigEndian32(quint32(path.size() * 2));
+        for (const QChar unit : path) {
+            bytes.append(char(unit.unicode() >> 8));
+            bytes.append(char(unit.unicode() & 0xff));
+        }
+    }
+    return bytes;
+}
+
+bool isEmptyFolder(const QString& path)
+{
+    return QDir(path)
+        .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)
+        .isEmpty();
+}
+
+QStringList recentFilesOf(const QString& home)
+{
+    const QByteArray json = readFile(
+        home + QStringLiteral("/AppData/Roaming/Varnholt/Brisquel/Config/recent_files.json"));
+    QStringList paths;
+    for (const QJsonValue& entry : QJsonDocument::fromJson(json).array())
+        paths.append(entry.toString());
+    return paths;
+}
+
+} // namespace
+
+class TestSingleInstance : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+
+    void secondStartSendsItsFiles_data();
+    void secondStartSendsItsFiles();
+    void requestThatCannotBeWrittenFailsTheStart();
+    void firstInstanceTakesTheFilesOfLaterStarts();
+    void minimisedInstanceIsRestoredAndRaised_data();
+    void minimisedInstanceIsRestoredAndRaised();
+
+private:
+    // A started program in a home folder of its own (a fresh one unless given).
+    std::unique_ptr<QProcess> start(const QStringList& arguments, const QString& home,
+                                    const QString& workingFolder = {});
+    QString freshHome();
+    QString document(const QString& name);
+
+    QTemporaryDir m_folder;
+    int m_homes = 0;
+    std::unique_ptr<MainWindow> m_window;
+};
+
+void TestSingleInstance::initTestCase()
+{
+    Q_INIT_RESOURCE(shell);
+    QVERIFY(m_folder.isValid());
+    QVERIFY(QDir(m_folder.path()).mkpath(QStringLiteral("documents/folder")));
+}
+
+QString TestSingleInstance::freshHome()
+{
+    const QString home = m_folder.filePath(QStringLiteral("home-%1").arg(++m_homes));
+    return QDir().mkpath(home) ? home : QString();
+}
+
+QString TestSingleInstance::document(const QString& name)
+{
+    PdfBuilder builder;
+    const int page = builder.addPage();
+    builder.addText(page, QPointF(72, 100), 24, name);
+    return builder.saveIn(m_folder.filePath(QStringLiteral("documents")), name);
+}
+
+std::unique_ptr<QProcess> TestSingleInstance::start(const QStringList& arguments,
+                                                    const QString& home,
+                                                    const QString& workingFolder)
+{
+    auto program = std::make_unique<QProcess>();
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    // The runtime folder (and with it the server name) is this test's own; the home differs.
+    environment.insert(QStringLiteral("HOME"), home);
+    program->setProcessEnvironment(environment);
+    if (!workingFolder.isEmpty())
+        program->setWorkingDirectory(workingFolder);
+    program->start(QStringLiteral(BRISQUEL_EXECUTABLE), arguments);
+    return program;
+}
+
+void TestSingleInstance::secondStartSendsItsFiles_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("workingFolder");
+    QTest::addColumn<QStringList>("sent");
+
+    const QString existing = document(QStringLiteral("existing.pdf"));
+    const QString documents = QFileInfo(existing).absolutePath();
+    QTest::newRow("no file: a count of 0") << QStringList() << QString() << QStringList();
+    QTest::newRow("a folder, a missing file and an existing file")
+        << QStringList {documents + QStringLiteral("/folder"),
+                        documents + QStringLiteral("/missing.pdf"), existing}
+        << QString() << QStringList {existing};
+    QTest::newRow("a relative name, against the start's working folder")
+        << QStringList {QStringLiteral("../existing.pdf")} << documents + QStringLiteral("/folder")
+        << QStringList {existing};
+}
+
+void TestSingleInstance::secondStartSendsItsFiles()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, workingFolder);
+    QFETCH(QStringList, sent);
+
+    // This test plays the running instance.
+    QLocalServer server;
+    server.setSocketOptions(QLocalServer::UserAccessOption);
+    QVERIFY(server.listen(singleInstanceServerName()));
+    QByteArray received;
+    bool peerLeft = false;
+    connect(&server, &QLocalServer::newConnection, this, [&] {
+        QLocalSocket* socket = server.nextPendingConnection();
+        connect(socket, &QLocalSocket::readyRead, this,
+                [&received, socket] { received += socket->readAll(); });
+        connect(socket, &QLocalSocket::disconnected, this, [&peerLeft] { peerLeft = true; });
+    });
+
+    const QString home = freshHome();
+    const auto program = start(arguments, home, workingFolder);
+    QTRY_VERIFY_WITH_TIMEOUT(program->state() == QProcess::NotRunning, timeoutMs);
+    QTRY_VERIFY(peerLeft);
+
+    QCOMPARE(received.toHex(' '), requestBytes(sent).toHex(' '));
+    QCOMPARE(program->exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program->exitCode(), 0);
+    // No start-up ran: no per-user folder, so no log either.
+    QVERIFY2(isEmptyFolder(home), qPrintable(QDir(home).entryList().join(u',')));
+}
+
+void TestSingleInstance::requestThatCannotBeWrittenFailsTheStart()
+{
+    // An instance that never takes the connection, and a request far larger than
+    // the socket's buffers: the start gives up after its time limit and says so in its exit code.
+    QLocalServer server;
+    server.setSocketOptions(QLocalServer::UserAccessOption);
+    QVERIFY(server.listen(singleInstanceServerName()));
+    const QString longName = QString(200, QLatin1Char('n')) + QStringLiteral(".pdf");
+    const QString existing = document(longName);
+    QVERIFY(!existing.isEmpty());
+    const QStringList arguments(3000, existing);
+
+    const QString home = freshHome();
+    const auto program = start(arguments, home);
+    // Waiting without an event loop keeps the server from taking the connection.
+    QVERIFY(program->waitForFinished(timeoutMs));
+
+    QCOMPARE(program->exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program->exitCode(), 1);
+    QVERIFY(program->readAllStandardError().contains("did not take the files"));
+    QVERIFY(isEmptyFolder(home));
+}
+
+void TestSingleInstance::firstInstanceTakesTheFilesOfLaterStarts()
+{
+    const QString first = document(QStringLiteral("first.pdf"));
+    const QString second = document(QStringLiteral("second.pdf"));
+    const QString third = document(QStringLiteral("third.pdf"));
+    const QString home = freshHome();
+
+    // Nobody answers: the first start becomes the instance and opens its files in order (the
+    // recent files list the newest first).
+    const auto instance = start({first, second}, home);
+    QTRY_COMPARE_WITH_TIMEOUT(recentFilesOf(home), (QStringList {second, first}), timeoutMs);
+    QVERIFY(instance->state() == QProcess::Running);
+
+    const QString laterHome = freshHome();
+    const auto later = start({QFileInfo(third).absolutePath() + QStringLiteral("/folder"),
+                              QStringLiteral("/nonexistent/missing.pdf"), third},
+                             laterHome);
+    QTRY_VERIFY_WITH_TIMEOUT(later->state() == QProcess::NotRunning, timeoutMs);
+    QCOMPARE(later->exitStatus(), QProcess::NormalExit);
+    QCOMPARE(later->exitCode(), 0);
+    QVERIFY(isEmptyFolder(laterHome));
+    QTRY_COMPARE_WITH_TIMEOUT(recentFilesOf(home), (QStringList {third, second, first}), timeoutMs);
+
+    const auto empty = start({}, laterHome);
+    QTRY_VERIFY_WITH_TIMEOUT(empty->state() == QProcess::NotRunning, timeoutMs);
+    QCOMPARE(empty->exitCode(), 0);
+    QVERIFY(isEmptyFolder(laterHome));
+
+    QVERIFY(instance->state() == QProcess::Running);
+    instance->kill();
+    QVERIFY(instance->waitForFinished(timeoutMs));
+}
+
+void TestSingleInstance::minimisedInstanceIsRestoredAndRaised_data()
+{
+    QTest::addColumn<bool>("maximisedFirst");
+
+    QTest::newRow("normal, then minimised") << false;
+    QTest::newRow("maximised, then minimised") << true;
+}
+
+void TestSingleInstance::minimisedInstanceIsRestoredAndRaised()
+{
+    QFETCH(bool, maximisedFirst);
+
+    // From here on this process is the running instance, in its window frame.
+    if (m_window == nullptr) {
+        m_window = std::make_unique<MainWindow>();
+        MainWindow* window = m_window.get();
+        window->pluginManager()->loadPluginsFrom({QStringLiteral(BRISQUEL_PLUGIN_DIR)});
+        startSingleInstanceServer(qApp, window);
+        showMainWindowFrame(window);
+    }
+    MainWindow* window = m_window.get();
+    QWidget* frame = window->window();
+    QVERIFY(frame != window);
+    QVERIFY(QTest::qWaitForWindowExposed(frame));
+
+    if (maximisedFirst) {
+        frame->showMaximized();
+        QTRY_VERIFY(frame->isMaximized());
+    }
+    frame->showMinimized();
+    QTRY_VERIFY(frame->isMinimized());
+
+    const QString name = QStringLiteral("handed-over-%1.pdf").arg(maximisedFirst);
+    const QString path = document(name);
+    const auto later = start({path}, freshHome());
+    QTRY_VERIFY_WITH_TIMEOUT(later->state() == QProcess::NotRunning, timeoutMs);
+    QCOMPARE(later->exitCode(), 0);
+
+    auto* const tabs = window->findChild<BrowserTabWidget*>(QStringLiteral("tabWidget"));
+    QTRY_COMPARE_WITH_TIMEOUT(tabs->tabText(tabs->currentIndex()), name, timeoutMs);
+    QTRY_VERIFY(!frame->isMinimized());
+    QVERIFY(!frame->isMaximized());
+    QTRY_VERIFY(frame->isActiveWindow());
+
+    if (maximisedFirst) {
+        const QImage shot = grabWhenDrawn(*frame, timeoutMs);
+        QVERIFY(!shot.isNull());
+        QVERIFY(shot.save(QStringLiteral(ZELMORA_SCREENSHOT_DIR)
+                          + QStringLiteral("/single-instance-screenshot.png")));
+    }
+}
+
+ZELMORA_TEST_MAIN(TestSingleInstance)
+#include "tst_singleinstance.moc"
