@@ -22,6 +22,8 @@ BrowserTabBar::BrowserTabBar(QWidget* parent)
     // Moves without a pressed button must arrive for the square's hover state.
     setAttribute(Qt::WA_MouseTracking);
     setExpanding(true);
+    // Tabs are at most 180 pixels wide; a longer file name keeps its beginning, which names it.
+    setElideMode(Qt::ElideRight);
 }
 
 BrowserTabBar::~BrowserTabBar() = default;
