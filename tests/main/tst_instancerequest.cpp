@@ -1,4 +1,5 @@
 #include "instancerequest.h"
+#include "requestbytes.h"
 #include "testenvironment.h"
 
 #include <QBuffer>
@@ -20,30 +21,7 @@ private slots:
     void boundsTheBytesOfAnUnfinishedRequest();
 };
 
-namespace {
-
-QByteArray bigEndian32(quint32 value)
-{
-    const char bytes[] = {char(value >> 24), char(value >> 16), char(value >> 8), char(value)};
-    return QByteArray(bytes, 4);
-}
-
-QByteArray utf16BigEndian(const QString& text)
-{
-    QByteArray bytes;
-    for (const QChar unit : text) {
-        bytes.append(char(unit.unicode() >> 8));
-        bytes.append(char(unit.unicode() & 0xff));
-    }
-    return bytes;
-}
-
-QByteArray encodedPath(const QString& path)
-{
-    return bigEndian32(quint32(path.size() * 2)) + utf16BigEndian(path);
-}
-
-} // namespace
+using namespace zelmora::Test;
 
 void TestInstanceRequest::encodesTheWireFormat_data()
 {

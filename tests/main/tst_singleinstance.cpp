@@ -3,6 +3,7 @@
 #include "documentpluginmanager.h"
 #include "mainwindow.h"
 #include "pdfbuilder.h"
+#include "requestbytes.h"
 #include "screenshot.h"
 #include "singleinstance.h"
 #include "testenvironment.h"
@@ -26,26 +27,6 @@ using namespace zelmora::Test;
 namespace {
 
 constexpr int timeoutMs = 60000;
-
-QByteArray bigEndian32(quint32 value)
-{
-    const char bytes[] = {char(value >> 24), char(value >> 16), char(value >> 8), char(value)};
-    return QByteArray(bytes, 4);
-}
-
-// The bytes of a request, spelt out independently of the program's encoder.
-QByteArray requestBytes(const QStringList& paths)
-{
-    QByteArray bytes = bigEndian32(quint32(paths.size()));
-    for (const QString& path : paths) {
-        bytes += bigEndian32(quint32(path.size() * 2));
-        for (const QChar unit : path) {
-            bytes.append(char(unit.unicode() >> 8));
-            bytes.append(char(unit.unicode() & 0xff));
-        }
-    }
-    return bytes;
-}
 
 bool isEmptyFolder(const QString& path)
 {

@@ -4,6 +4,7 @@
 #include "mainwindow.h"
 #include "messageboxcloser.h"
 #include "pdfbuilder.h"
+#include "requestbytes.h"
 #include "singleinstance.h"
 #include "testenvironment.h"
 #include "testfiles.h"
@@ -45,12 +46,6 @@ QStringList tabTexts(const MainWindow& window)
     for (int index = 0; index < tabs->count(); ++index)
         texts.append(tabs->tabText(index));
     return texts;
-}
-
-QByteArray bigEndian32(quint32 value)
-{
-    const char bytes[] = {char(value >> 24), char(value >> 16), char(value >> 8), char(value)};
-    return QByteArray(bytes, 4);
 }
 
 } // namespace
