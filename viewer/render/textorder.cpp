@@ -1,6 +1,8 @@
 #include "textorder.h"
 
+#include "columngutter.h"
 #include "textorderlog.h"
+#include "visuallines.h"
 
 #include <algorithm>
 #include <cmath>
@@ -63,34 +65,6 @@ Records makeRecords(const QList<Model::TextCharacter>& modelCharacters,
             {character.text, character.rect, character.hasRect, lastItemRect, int(index)});
     }
     return records;
-}
-
-QList<VisualLine> makeVisualLines(QList<TextOrderCharacter> characters)
-{
-    std::stable_sort(characters.begin(), characters.end(),
-                     [](const TextOrderCharacter& a, const TextOrderCharacter& b) {
-                         if (a.itemRect.center().y() != b.itemRect.center().y()) {
-                             return a.itemRect.center().y() < b.itemRect.center().y();
-                         }
-                         if (a.itemRect.left() != b.itemRect.left()) {
-                             return a.itemRect.left() < b.itemRect.left();
-                         }
-                         return a.sourceIndex < b.sourceIndex;
-                     });
-
-    QList<VisualLine> lines;
-    for (const TextOrderCharacter& character : std::as_const(characters)) {
-        if (!lines.isEmpty()) {
-            const QRectF& anchor = lines.last().anchorRect;
-            if (std::abs(anchor.center().y() - character.itemRect.center().y())
-                <= 0.7 * std::max(character.itemRect.height(), anchor.height())) {
-                lines.last().characters.append(character);
-                continue;
-            }
-        }
-        lines.append({{character}, character.itemRect});
-    }
-    return lines;
 }
 
 QList<VisualFragment> cutFragments(const QList<VisualLine>& lines, bool logging,
@@ -207,6 +181,39 @@ QList<QRectF> twoColumnRects(const QList<VisualFragment>& fragments)
     return columnRects;
 }
 
+// Lines and fragments formed again within each column and among the spanning text, so that a
+// glyph raised or lowered off its line can only join a line of its own column. Each column's
+// fragments take its number; the spanning ones stay spanning.
+QList<VisualFragment> regroupByColumn(const QList<VisualFragment>& pageFragments,
+                                      const ColumnSplit& split, bool logging,
+                                      QStringList* visualReport, int* lineCount)
+{
+    QList<VisualFragment> assigned;
+    QList<QRectF> unused;
+    for (const VisualFragment& fragment : pageFragments) {
+        assignColumns(fragment, split, &assigned, &unused);
+    }
+
+    QList<TextOrderCharacter> groups[3];
+    for (const VisualFragment& fragment : std::as_const(assigned)) {
+        groups[fragment.spanning ? 2 : fragment.column].append(fragment.characters);
+    }
+
+    QList<VisualFragment> regrouped;
+    *lineCount = 0;
+    for (int group = 0; group < 3; ++group) {
+        QList<VisualLine> lines = makeVisualLines(groups[group]);
+        attachStrayGlyphs(lines);
+        *lineCount += int(lines.size());
+        for (VisualFragment& fragment : cutFragments(lines, logging, visualReport)) {
+            fragment.column = group == 2 ? -1 : group;
+            fragment.spanning = group == 2;
+            regrouped.append(std::move(fragment));
+        }
+    }
+    return regrouped;
+}
+
 QList<VisualFragment> readingOrder(const QList<VisualFragment>& fragments, const ColumnSplit& split)
 {
     if (!split.twoColumns) {
@@ -251,17 +258,26 @@ void TextOrder::build(const QList<Model::TextCharacter>& modelCharacters,
     QStringList orderReport;
 
     const Records records = makeRecords(modelCharacters, pageTransform);
-    const QList<VisualLine> visualLines = makeVisualLines(records.characters);
-    const QList<VisualFragment> fragments = cutFragments(visualLines, logging, &visualReport);
-
-    const ColumnSplit split
-        = findColumnSplit(fragments, records.textRect, medianCharacterHeight(records.characters));
-    QList<VisualFragment> assigned;
-    for (const VisualFragment& fragment : fragments) {
-        assignColumns(fragment, split, &assigned, &m_columnRects);
+    const double medianHeight = medianCharacterHeight(records.characters);
+    const QList<VisualLine> pageLines = makeVisualLines(records.characters);
+    const QList<VisualFragment> pageFragments = cutFragments(pageLines, false, nullptr);
+    ColumnSplit split = findColumnSplit(pageFragments, records.textRect, medianHeight);
+    if (!split.twoColumns) {
+        split = findColumnGutter(pageLines, records.textRect, medianHeight);
     }
+
+    int visualLineCount = 0;
+    QList<VisualFragment> assigned;
     if (split.twoColumns) {
+        assigned = regroupByColumn(pageFragments, split, logging, &visualReport, &visualLineCount);
         m_columnRects = twoColumnRects(assigned);
+    } else {
+        QList<VisualLine> lines = pageLines;
+        attachStrayGlyphs(lines);
+        visualLineCount = int(lines.size());
+        for (const VisualFragment& fragment : cutFragments(lines, logging, &visualReport)) {
+            assignColumns(fragment, split, &assigned, &m_columnRects);
+        }
     }
 
     m_characters.reserve(records.characters.size());
@@ -292,7 +308,7 @@ void TextOrder::build(const QList<Model::TextCharacter>& modelCharacters,
             columnOrder.append(column);
         }
         writeTextOrderLog(pageNumber, int(modelCharacters.size()), int(records.characters.size()),
-                          int(visualLines.size()), int(assigned.size()), m_columnRects, columnOrder,
+                          visualLineCount, int(assigned.size()), m_columnRects, columnOrder,
                           visualReport, orderReport);
     }
     m_valid = true;
@@ -361,6 +377,16 @@ void assignColumns(const VisualFragment& fragment, const ColumnSplit& split,
                 output->append(runs);
                 return;
             }
+            // A line of one column that runs a little into the gutter stays in its column.
+            const double beyond
+                = runs.first().column == 0 ? rect.right() - split.x : split.x - rect.left();
+            if (beyond <= rect.width() / 3.0) {
+                VisualFragment assigned = fragment;
+                assigned.column = runs.first().column;
+                assigned.spanning = false;
+                output->append(assigned);
+                return;
+            }
         }
         VisualFragment spanning = fragment;
         spanning.column = -1;
@@ -377,21 +403,47 @@ void assignColumns(const VisualFragment& fragment, const ColumnSplit& split,
 
 QList<VisualFragment> splitFragmentAtColumn(const VisualFragment& fragment, double x)
 {
-    QList<VisualFragment> runs;
+    // The fragment's words, as [begin, end) ranges of its characters: a word ends before a blank
+    // entry's successor or at a wide gap between boxed glyphs.
     const QList<TextOrderCharacter>& characters = fragment.characters;
-    for (qsizetype begin = 0, end = 0; begin < characters.size(); begin = end) {
-        const bool left = x > characters.at(begin).itemRect.center().x();
-        end = begin + 1;
-        while (end < characters.size() && (x > characters.at(end).itemRect.center().x()) == left) {
-            ++end;
+    QList<std::pair<qsizetype, qsizetype>> words;
+    QRectF previousBox;
+    bool blankSeen = false;
+    for (qsizetype index = 0; index < characters.size(); ++index) {
+        const TextOrderCharacter& character = characters.at(index);
+        const bool boxed = character.hasRect && !character.itemRect.isNull();
+        if (words.isEmpty()
+            || (boxed && !previousBox.isNull()
+                && (blankSeen || isWordGap(previousBox, character.itemRect)))) {
+            words.append({index, index});
+            blankSeen = false;
         }
-        VisualFragment run;
-        run.characters = characters.mid(begin, end - begin);
-        run.rect = unitedCharacterRect(fragment, int(begin), int(end - 1));
-        run.line = fragment.line;
-        run.column = left ? 0 : 1;
-        run.spanning = false;
-        runs.append(run);
+        words.last().second = index + 1;
+        if (boxed) {
+            previousBox = character.itemRect;
+        } else if (character.text.trimmed().isEmpty()) {
+            blankSeen = true;
+        }
+    }
+
+    // A word goes whole to the side that holds most of its width, the side of its centre; one
+    // centred on x goes right.
+    QList<VisualFragment> runs;
+    for (const auto& [begin, end] : std::as_const(words)) {
+        const QRectF word = unitedCharacterRect(fragment, int(begin), int(end - 1));
+        const QRectF box = word.isNull() ? characters.at(begin).itemRect : word;
+        const bool left = x > box.center().x();
+        if (runs.isEmpty() || (runs.last().column == 0) != left) {
+            VisualFragment run;
+            run.line = fragment.line;
+            run.column = left ? 0 : 1;
+            run.spanning = false;
+            runs.append(run);
+        }
+        runs.last().characters.append(characters.mid(begin, end - begin));
+    }
+    for (VisualFragment& run : runs) {
+        run.rect = unitedCharacterRect(run, 0, int(run.characters.size()) - 1);
     }
     return runs;
 }
@@ -426,10 +478,7 @@ QString textOfCharacterRange(const QList<Model::TextCharacter>& characters,
             continue;
         }
         const QRectF box = pageTransform.mapRect(character.rect);
-        if (hasPreviousBox
-            && (pendingBlank
-                || box.left() - previousBox.right()
-                    > 0.35 * std::max(box.height(), previousBox.height()))
+        if (hasPreviousBox && (pendingBlank || isWordGap(previousBox, box))
             && !text.endsWith(QLatin1Char(' '))) {
             text.append(QLatin1Char(' '));
         }

@@ -60,7 +60,10 @@ struct ColumnSplit
 };
 
 // The characters of one page in reading order: visual lines cut into fragments at wide gaps, a
-// header above two columns, the left column, the right column, then the rest.
+// header above two columns, the left column, the right column, then the rest. Two columns show
+// either as wide fragments on both sides of a gap on at least three lines, or as a gap free of
+// text down most of the page; their lines are then formed again within each column, so that a
+// raised or lowered glyph stays with its own column's line.
 //
 // Rectangles of lines and columns are in item coordinates, those of the characters stay in page
 // points, so a built order belongs to the page transform it was built with. Owned by value by its
@@ -93,12 +96,14 @@ double fragmentGapThreshold(const QList<TextOrderCharacter>& characters);
 // The upper median of the boxed characters' heights, 0 when none has a box.
 double medianCharacterHeight(const QList<TextOrderCharacter>& characters);
 
-// Appends the fragment, split or marked as spanning where it crosses the columns, to `output`.
+// Appends the fragment to `output`, split or marked as spanning where it crosses the columns; a
+// fragment that reaches past the split by no more than a third of its width stays in its column.
 // On a one-column page also makes `columnRects` the text rect alone.
 void assignColumns(const VisualFragment& fragment, const ColumnSplit& split,
                    QList<VisualFragment>* output, QList<QRectF>* columnRects);
 
-// The runs of characters on either side of `x`, in character order.
+// The runs of words on either side of `x`, in character order: a word is never cut, it goes to
+// the side of its centre.
 QList<VisualFragment> splitFragmentAtColumn(const VisualFragment& fragment, double x);
 
 // The union of the boxed item rects of characters first .. last; null when none has a box.

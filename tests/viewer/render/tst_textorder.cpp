@@ -168,8 +168,52 @@ void TestTextOrder::order_data()
     QTest::newRow("character centred on the split goes right")
         << columnRows(3)
             + Characters {boxedCharacter(QStringLiteral("a"), QRectF(91.5, 10, 10, 10)),
-                          boxedCharacter(QStringLiteral("b"), QRectF(101.5, 10, 20, 10))}
+                          boxedCharacter(QStringLiteral("b"), QRectF(111.5, 10, 20, 10))}
         << QStringLiteral("L 1|a|L 2|L 3|R 1|b|R 2|R 3") << QStringLiteral("0,0,0,0,1,1,1,1");
+    // A word is not cut at the split: it goes whole to the side of its centre, and a line that
+    // runs only a little past the split stays in its column.
+    QTest::newRow("word crossing the split stays whole")
+        << columnRows(3)
+            + Characters {boxedCharacter(QStringLiteral("a"), QRectF(91.5, 10, 10, 10)),
+                          boxedCharacter(QStringLiteral("b"), QRectF(101.5, 10, 20, 10))}
+        << QStringLiteral("L 1|ab|L 2|L 3|R 1|R 2|R 3") << QStringLiteral("0,0,0,0,1,1,1");
+    QTest::newRow("line running into the gutter stays in its column")
+        << columnRows(3) + textRun(QStringLiteral("f(x),"), QPointF(0, 10), 23)
+        << QStringLiteral("L 1|f(x),|L 2|L 3|R 1|R 2|R 3") << QStringLiteral("0,0,0,0,1,1,1");
+    QTest::newRow("fragment reaching far past the split spans")
+        << columnRows(3) + textRun(QStringLiteral("ww"), QPointF(90, 10), 20)
+        << QStringLiteral("L 1|L 2|L 3|R 1|R 2|R 3|ww") << QStringLiteral("0,0,0,1,1,1,-1");
+
+    // Every row is one fragment, as on a contents page whose titles and page numbers lie far
+    // apart: no pair of fragments gives evidence, but the gap free of text down the rows shows
+    // the columns.
+    Characters contents;
+    for (int row = 0; row < 4; ++row) {
+        const QString number = QString::number(row + 1);
+        contents += textRun(QStringLiteral("Lxx ") + number, QPointF(0, 20 * row), 20, 10, 40);
+        contents += textRun(QStringLiteral("Rxx ") + number, QPointF(170, 20 * row), 20, 10, 40);
+    }
+    QTest::newRow("a gutter down the rows makes two columns")
+        << contents << QStringLiteral("Lxx 1|Lxx 2|Lxx 3|Lxx 4|Rxx 1|Rxx 2|Rxx 3|Rxx 4")
+        << QStringLiteral("0,0,0,0,1,1,1,1");
+    QTest::newRow("a gutter over two rows is not enough")
+        << contents.mid(0, 2 * 10) << QStringLiteral("Lxx 1Rxx 1|Lxx 2Rxx 2")
+        << QStringLiteral("0,0");
+
+    // A raised initial is grouped with the other column's line first; it joins its own word.
+    Characters raised = columnRows(3);
+    raised += Characters {boxedCharacter(QStringLiteral("A"), QRectF(0, 63, 8, 10))};
+    raised += textRun(QStringLiteral("LPHA"), QPointF(8, 68), 8);
+    raised += textRun(QStringLiteral("R 4"), QPointF(150, 60), 35);
+    QTest::newRow("raised initial joins its word")
+        << raised << QStringLiteral("L 1|L 2|L 3|ALPHA|R 1|R 2|R 3|R 4")
+        << QStringLiteral("0,0,0,0,1,1,1,1");
+    QTest::newRow("superscript grouped with the line above joins its own")
+        << textRun(QStringLiteral("above the line"), QPointF(0, 0))
+            + textRun(QStringLiteral("x"), QPointF(0, 11))
+            + Characters {boxedCharacter(QStringLiteral("2"), QRectF(5, 8, 4, 7))}
+            + textRun(QStringLiteral("y"), QPointF(11, 11))
+        << QStringLiteral("above the line|x2y") << QStringLiteral("0,0");
 }
 
 void TestTextOrder::order()

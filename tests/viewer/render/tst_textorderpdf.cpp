@@ -76,6 +76,53 @@ void TestTextOrderPdf::selectAll_data()
     QTest::newRow("caption under a figure across both columns")
         << figure << (QStringList {caption} + leftColumn + rightColumn).join(QLatin1Char('\n'));
 
+    // The heading's initial is raised and set smaller, as in a logo, level with a line of the
+    // right column that is grouped before it.
+    PdfBuilder raised = twoColumnPage(120);
+    raised.addText(0, QPointF(72, 170), 7, QStringLiteral("A"));
+    raised.addText(0, QPointF(72 + PdfBuilder::textWidth(QStringLiteral("A"), 7), 176), 10,
+                   QStringLiteral("LPHA heading"));
+    raised.addText(0, QPointF(320, 168), 10, QStringLiteral("Level with the raised letter"));
+    QTest::newRow("raised initial of a heading")
+        << raised
+        << (leftColumn + QStringList {QStringLiteral("ALPHA heading")} + rightColumn
+            + QStringList {QStringLiteral("Level with the raised letter")})
+               .join(QLatin1Char('\n'));
+
+    // A line of the left column that ends a little past the middle of the gutter.
+    const QString codeLine = QStringLiteral("value = compute(alpha, beta),");
+    PdfBuilder gutter = twoColumnPage(120);
+    const qreal split = (72 + 6 + PdfBuilder::textWidth(leftColumn.at(2), 10) + 320) / 2;
+    gutter.addText(0, QPointF(split + 4 - PdfBuilder::textWidth(codeLine, 10), 168), 10, codeLine);
+    QTest::newRow("line running into the gutter")
+        << gutter << (leftColumn + QStringList {codeLine} + rightColumn).join(QLatin1Char('\n'));
+
+    // A contents page: titles at the left of each column, single-digit page numbers at its
+    // right.
+    const QStringList leftTitles {QStringLiteral("Introduction"), QStringLiteral("Background"),
+                                  QStringLiteral("Methods"),      QStringLiteral("Materials"),
+                                  QStringLiteral("Results"),      QStringLiteral("Discussion")};
+    const QStringList rightTitles {QStringLiteral("Outlook"),    QStringLiteral("Summary"),
+                                   QStringLiteral("Glossary"),   QStringLiteral("Notation"),
+                                   QStringLiteral("References"), QStringLiteral("Index")};
+    PdfBuilder contents;
+    contents.addPage();
+    QStringList leftEntries;
+    QStringList rightEntries;
+    for (int row = 0; row < leftTitles.size(); ++row) {
+        const qreal y = 120 + 14 * row;
+        const QString left = QString::number(row + 1);
+        const QString right = QString::number(row + 4);
+        contents.addText(0, QPointF(72, y), 10, leftTitles.at(row));
+        contents.addText(0, QPointF(280, y), 10, left);
+        contents.addText(0, QPointF(320, y), 10, rightTitles.at(row));
+        contents.addText(0, QPointF(530, y), 10, right);
+        leftEntries.append(leftTitles.at(row) + QLatin1Char(' ') + left);
+        rightEntries.append(rightTitles.at(row) + QLatin1Char(' ') + right);
+    }
+    QTest::newRow("contents page with single-digit numbers")
+        << contents << (leftEntries + rightEntries).join(QLatin1Char('\n'));
+
     // A blank line only where a paragraph leaves room of more than 1.8 line heights.
     PdfBuilder single;
     single.addPage();

@@ -1,0 +1,128 @@
+#include "visuallines.h"
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+#include <utility>
+
+namespace zelmora {
+
+namespace {
+
+bool hasItemBox(const TextOrderCharacter& character)
+{
+    return character.hasRect && !character.itemRect.isNull();
+}
+
+double horizontalGap(const QRectF& a, const QRectF& b)
+{
+    return std::max({0.0, b.left() - a.right(), a.left() - b.right()});
+}
+
+double verticalOverlap(const QRectF& a, const QRectF& b)
+{
+    return std::min(a.bottom(), b.bottom()) - std::max(a.top(), b.top());
+}
+
+// Lines this far apart in the list, which is sorted by anchor, are the only ones a glyph can
+// overlap.
+constexpr qsizetype neighbourLines = 3;
+
+// The largest vertical overlap of glyph with a boxed glyph of line that lies within a glyph width
+// of it horizontally (the glyph itself not counted).
+double overlapWithin(const QRectF& glyph, const VisualLine& line)
+{
+    double best = 0.0;
+    for (const TextOrderCharacter& character : line.characters) {
+        const QRectF& other = character.itemRect;
+        if (!hasItemBox(character) || other == glyph)
+            continue;
+        if (horizontalGap(glyph, other) <= std::max(glyph.width(), other.width()))
+            best = std::max(best, verticalOverlap(glyph, other));
+    }
+    return best;
+}
+
+} // namespace
+
+QList<VisualLine> makeVisualLines(QList<TextOrderCharacter> characters)
+{
+    std::stable_sort(characters.begin(), characters.end(),
+                     [](const TextOrderCharacter& a, const TextOrderCharacter& b) {
+                         if (a.itemRect.center().y() != b.itemRect.center().y()) {
+                             return a.itemRect.center().y() < b.itemRect.center().y();
+                         }
+                         if (a.itemRect.left() != b.itemRect.left()) {
+                             return a.itemRect.left() < b.itemRect.left();
+                         }
+                         return a.sourceIndex < b.sourceIndex;
+                     });
+
+    QList<VisualLine> lines;
+    for (const TextOrderCharacter& character : std::as_const(characters)) {
+        if (!lines.isEmpty()) {
+            const QRectF& anchor = lines.last().anchorRect;
+            if (std::abs(anchor.center().y() - character.itemRect.center().y())
+                <= 0.7 * std::max(character.itemRect.height(), anchor.height())) {
+                lines.last().characters.append(character);
+                continue;
+            }
+        }
+        lines.append({{character}, character.itemRect});
+    }
+    return lines;
+}
+
+void attachStrayGlyphs(QList<VisualLine>& lines)
+{
+    // Decided against the lines as grouped, then carried out, so that no glyph moves twice.
+    struct Move
+    {
+        qsizetype from;
+        qsizetype to;
+        QRectF glyph;
+    };
+    QList<Move> moves;
+    for (qsizetype index = 0; index < lines.size(); ++index) {
+        for (const TextOrderCharacter& character : lines.at(index).characters) {
+            if (!hasItemBox(character))
+                continue;
+            const QRectF& glyph = character.itemRect;
+            double best = std::max(overlapWithin(glyph, lines.at(index)), 0.5 * glyph.height());
+            std::optional<qsizetype> home;
+            for (qsizetype other = std::max<qsizetype>(0, index - neighbourLines);
+                 other < std::min(lines.size(), index + neighbourLines + 1); ++other) {
+                if (other == index)
+                    continue;
+                const double overlap = overlapWithin(glyph, lines.at(other));
+                if (overlap > best) {
+                    best = overlap;
+                    home = other;
+                }
+            }
+            if (home)
+                moves.append({index, *home, glyph});
+        }
+    }
+
+    for (const Move& move : std::as_const(moves)) {
+        // Entries without a box carry the rect of the glyph before them and travel with it.
+        QList<TextOrderCharacter>& from = lines[move.from].characters;
+        QList<TextOrderCharacter>& to = lines[move.to].characters;
+        for (qsizetype index = 0; index < from.size();) {
+            if (from.at(index).itemRect == move.glyph) {
+                to.append(from.takeAt(index));
+            } else {
+                ++index;
+            }
+        }
+    }
+    lines.removeIf([](const VisualLine& line) { return line.characters.isEmpty(); });
+}
+
+bool isWordGap(const QRectF& previous, const QRectF& next)
+{
+    return next.left() - previous.right() > 0.35 * std::max(next.height(), previous.height());
+}
+
+} // namespace zelmora
