@@ -3,6 +3,7 @@
 #include "pdfinteractivewriter.h"
 #include "pdfsyntax.h"
 
+#include <algorithm>
 #include <array>
 
 #include <QFile>
@@ -147,6 +148,15 @@ void PdfBuilder::addText(int page, const QPointF& origin, qreal fontSize, const 
         + " Tj ET\n";
 }
 
+void PdfBuilder::addUnicodeText(int page, const QPointF& origin, qreal fontSize,
+                                const QString& text)
+{
+    PageContent& setup = m_pages[page];
+    setup.content += "BT /F2 " + number(fontSize) + " Tf " + number(origin.x()) + ' '
+        + number(setup.size.height() - origin.y()) + " Td " + m_unicodeFont.encode(text)
+        + " Tj ET\n";
+}
+
 void PdfBuilder::addLines(int page, const QPointF& origin, qreal fontSize, const QStringList& lines)
 {
     QPointF baseline = origin;
@@ -230,12 +240,22 @@ qreal PdfBuilder::textWidth(const QString& text, qreal fontSize)
     return width * fontSize / 1000.0;
 }
 
+qreal PdfBuilder::unicodeTextWidth(const QString& text, qreal fontSize)
+{
+    return PdfUnicodeFont::textWidth(text, fontSize);
+}
+
 QByteArray PdfBuilder::toPdf() const
 {
     PdfObjectTable objects;
     const int catalog = objects.reserve();
     const int pageTree = objects.reserve();
     const int font = objects.add(fontObject());
+    // Written only when a page uses it, so that every other file stays as it was.
+    const bool hasUnicodeText = std::any_of(m_pages.cbegin(), m_pages.cend(), [](const auto& page) {
+        return page.content.contains("/F2 ");
+    });
+    const int unicodeFont = hasUnicodeText ? objects.add(m_unicodeFont.fontObject(objects)) : 0;
 
     QList<int> pageObjects;
     for (qsizetype index = 0; index < m_pages.size(); ++index) {
@@ -288,8 +308,15 @@ QByteArray PdfBuilder::toPdf() const
             + QByteArray::number(page.rotate) + " /Contents "
             + ref(objects.add(stream(page.content)));
         // A font resource on a page without text would still be listed among the fonts.
-        if (page.content.contains(" Tf ")) {
-            dictionary += " /Resources << /Font << /F1 " + ref(font) + " >> >>";
+        QByteArray fonts;
+        if (page.content.contains("/F1 ")) {
+            fonts += " /F1 " + ref(font);
+        }
+        if (page.content.contains("/F2 ")) {
+            fonts += " /F2 " + ref(unicodeFont);
+        }
+        if (!fonts.isEmpty()) {
+            dictionary += " /Resources << /Font <<" + fonts + " >> >>";
         }
         if (!annotations.isEmpty()) {
             dictionary += " /Annots [" + annotations + " ]";

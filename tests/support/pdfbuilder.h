@@ -1,5 +1,7 @@
 #pragma once
 
+#include "pdfunicodefont.h"
+
 #include <optional>
 #include <variant>
 
@@ -18,7 +20,7 @@ namespace zelmora::Test {
 //
 // Text is set in the standard Helvetica font with WinAnsiEncoding, so Poppler extracts it without
 // an embedded font. The font's widths are written into the file, so textWidth() tells exactly
-// where a word ends.
+// where a word ends. Text that must extract as other Unicode goes through addUnicodeText().
 //
 // Positions and areas on a page are points from the top-left corner of the page as stored
 // (before /Rotate), y downwards, like the document model. Destination coordinates are the one
@@ -110,6 +112,11 @@ public:
     // One run of text whose baseline starts at `origin`; WinAnsi characters only.
     void addText(int page, const QPointF& origin, qreal fontSize, const QString& text);
 
+    // One run of text whose baseline starts at `origin`, one glyph per code point, that Poppler
+    // extracts as `text` itself: any Unicode, surrogate pairs included (PdfUnicodeFont). At most
+    // 128 different code points outside printable ASCII per file.
+    void addUnicodeText(int page, const QPointF& origin, qreal fontSize, const QString& text);
+
     // Lines downwards from the baseline at `origin`, 1.2 font sizes apart; two calls with
     // different origins make two columns.
     void addLines(int page, const QPointF& origin, qreal fontSize, const QStringList& lines);
@@ -149,6 +156,8 @@ public:
 
     // Advance width of the text in points, as Poppler measures it in these files.
     static qreal textWidth(const QString& text, qreal fontSize);
+    // The same for text written by addUnicodeText().
+    static qreal unicodeTextWidth(const QString& text, qreal fontSize);
 
 private:
     enum class ActionKind { GoTo, GoToRemote, Uri, Launch };
@@ -184,6 +193,7 @@ private:
     QList<LabelEntry> m_labels;
     QList<QPair<QByteArray, QString>> m_info;
     QByteArray m_pageLayout;
+    PdfUnicodeFont m_unicodeFont;
 };
 
 } // namespace zelmora::Test

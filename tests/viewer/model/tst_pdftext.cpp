@@ -8,6 +8,8 @@
 
 #include <memory>
 
+#include <poppler-qt6.h>
+
 using namespace zelmora;
 
 class TestPdfText : public QObject
@@ -24,6 +26,8 @@ private slots:
     void charactersOfAPage();
     void charactersOfAnEmptyPage();
 
+    void popplerBoxesUnicodeTextByCodePoint();
+
     void search_data();
     void search();
     void searchFindsTheWordWhereItIs();
@@ -38,6 +42,7 @@ private:
     std::unique_ptr<Model::Page> m_words;
     std::unique_ptr<Model::Page> m_columns;
     std::unique_ptr<Model::Page> m_empty;
+    std::unique_ptr<Model::Page> m_unicode;
 };
 
 namespace {
@@ -45,6 +50,16 @@ namespace {
 constexpr qreal fontSize = 20;
 const QPointF origin {72, 100};
 const QString line = QStringLiteral("Hello World");
+
+// A line whose words hold a character beyond the Basic Multilingual Plane (U+1D45B, a surrogate
+// pair), then plain ASCII, set at `origin` on a page of its own: its characters as the page must
+// list them, the gaps included.
+const QStringList unicodeCharacters {QStringLiteral("𝑛"), QStringLiteral("→"), QStringLiteral("∞"),
+                                     QStringLiteral(" "), QStringLiteral("x"), QStringLiteral("𝑛"),
+                                     QStringLiteral("y"), QStringLiteral(" "), QStringLiteral("p"),
+                                     QStringLiteral("l"), QStringLiteral("a"), QStringLiteral("i"),
+                                     QStringLiteral("n")};
+const QString unicodeLine = unicodeCharacters.join(QString());
 
 const QStringList leftColumn {QStringLiteral("left one"), QStringLiteral("left two")};
 const QStringList rightColumn {QStringLiteral("right one"), QStringLiteral("right two")};
@@ -59,6 +74,14 @@ QRectF band(int first, int last)
     };
     return QRectF(QPointF(middle(first), origin.y() - 0.5 * fontSize),
                   QPointF(middle(last), origin.y() - 0.3 * fontSize));
+}
+
+// Where the character `index` of `unicodeCharacters` starts.
+qreal unicodeLeft(int index)
+{
+    return origin.x()
+        + Test::PdfBuilder::unicodeTextWidth(unicodeCharacters.mid(0, index).join(QString()),
+                                             fontSize);
 }
 
 // Only the address is used: it is the cache's key, even after its page is gone.
@@ -87,6 +110,7 @@ void TestPdfText::initTestCase()
     builder.addLines(columns, {72, 100}, 12, leftColumn);
     builder.addLines(columns, {320, 100}, 12, rightColumn);
     builder.addPage();
+    builder.addUnicodeText(builder.addPage(), origin, fontSize, unicodeLine);
 
     m_document.reset(PdfDocumentFactory::instance()->loadDocument(
         builder.saveIn(m_directory.path(), QStringLiteral("text.pdf"))));
@@ -94,6 +118,7 @@ void TestPdfText::initTestCase()
     m_words.reset(m_document->page(0));
     m_columns.reset(m_document->page(1));
     m_empty.reset(m_document->page(2));
+    m_unicode.reset(m_document->page(3));
 }
 
 void TestPdfText::textFromTextBoxes_data()
@@ -170,6 +195,36 @@ void TestPdfText::charactersOfAnEmptyPage()
     QVERIFY(m_empty->characters().isEmpty());
     QVERIFY(m_empty->textFromTextBoxes(QRectF(0, 0, 612, 792)).isEmpty());
     QVERIFY(m_empty->search(QStringLiteral("a"), false, false).isEmpty());
+}
+
+// The fixture itself: Poppler reads the line as its words, with one box per code point where the
+// builder's widths put it, so a surrogate pair has fewer boxes than UTF-16 units.
+void TestPdfText::popplerBoxesUnicodeTextByCodePoint()
+{
+    const std::unique_ptr<Poppler::Document> document
+        = Poppler::Document::load(m_directory.filePath(QStringLiteral("text.pdf")));
+    QVERIFY(document != nullptr);
+    const std::unique_ptr<Poppler::Page> page = document->page(3);
+    QVERIFY(page != nullptr);
+
+    QStringList words;
+    int index = 0;
+    for (const std::unique_ptr<Poppler::TextBox>& word : page->textList()) {
+        words.append(word->text());
+        const int codePoints = int(word->text().toUcs4().size());
+        for (int box = 0; box < codePoints; ++box, ++index) {
+            const QRectF rect = word->charBoundingBox(box);
+            QVERIFY2(qAbs(rect.left() - unicodeLeft(index)) < 0.5,
+                     qPrintable(QStringLiteral("%1 at %2").arg(index).arg(rect.left())));
+            QVERIFY(
+                qAbs(rect.width()
+                     - Test::PdfBuilder::unicodeTextWidth(unicodeCharacters.at(index), fontSize))
+                < 0.5);
+        }
+        QVERIFY(word->charBoundingBox(codePoints).isNull());
+        ++index;
+    }
+    QCOMPARE(words, unicodeLine.split(QLatin1Char(' ')));
 }
 
 void TestPdfText::search_data()
