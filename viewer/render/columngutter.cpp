@@ -65,31 +65,50 @@ struct Run
     Interval band;
     double top = 0.0;
     double bottom = 0.0;
+    // Where the columns part: halfway between the left column's right edge and the right
+    // column's left edge on the lines that hold both.
+    double split = 0.0;
 };
 
-// Whether the lines of the run have enough text on both sides of the band to be two columns.
-bool holdsTwoColumns(const QList<VisualLine>& lines, const Run& run, double width)
+double lineTop(const VisualLine& line);
+double lineBottom(const VisualLine& line);
+
+// The part of lines first .. last from the first to the last line with text on both sides of the
+// band, when at least three lines do and the text on each side of them reaches over 0.3 of the
+// width. Text inside the band on lines without both sides neither counts nor moves the split.
+std::optional<Run> columnsAround(const QList<VisualLine>& lines, qsizetype first, qsizetype last,
+                                 const Interval& band, double width)
 {
     int linesWithBothSides = 0;
+    Run run {-1, -1, band, 0.0, 0.0};
     QRectF left;
     QRectF right;
-    for (qsizetype index = run.first; index <= run.last; ++index) {
-        bool hasLeft = false;
-        bool hasRight = false;
+    for (qsizetype index = first; index <= last; ++index) {
+        QRectF lineLeft;
+        QRectF lineRight;
         for (const TextOrderCharacter& character : lines.at(index).characters) {
             if (!hasItemBox(character))
                 continue;
-            if (character.itemRect.right() <= run.band.first) {
-                left = left.united(character.itemRect);
-                hasLeft = true;
-            } else if (character.itemRect.left() >= run.band.second) {
-                right = right.united(character.itemRect);
-                hasRight = true;
+            if (character.itemRect.right() <= band.first) {
+                lineLeft = lineLeft.united(character.itemRect);
+            } else if (character.itemRect.left() >= band.second) {
+                lineRight = lineRight.united(character.itemRect);
             }
         }
-        linesWithBothSides += hasLeft && hasRight;
+        if (!lineLeft.isNull() && !lineRight.isNull()) {
+            ++linesWithBothSides;
+            run.first = run.first < 0 ? index : run.first;
+            run.last = index;
+            left = left.united(lineLeft);
+            right = right.united(lineRight);
+        }
     }
-    return linesWithBothSides >= 3 && left.width() >= 0.3 * width && right.width() >= 0.3 * width;
+    if (linesWithBothSides < 3 || left.width() < 0.3 * width || right.width() < 0.3 * width)
+        return std::nullopt;
+    run.top = lineTop(lines.at(run.first));
+    run.bottom = lineBottom(lines.at(run.last));
+    run.split = (left.right() + right.left()) * 0.5;
+    return run;
 }
 
 double lineTop(const VisualLine& line)
@@ -140,29 +159,28 @@ ColumnSplit findColumnGutter(const QList<VisualLine>& lines, const QRectF& textR
                 common = intersected(common, free.at(last), minimumGap);
             if (common.isEmpty())
                 break;
-            const double top = lineTop(lines.at(first));
-            const double bottom = lineBottom(lines.at(last));
-            if (bottom - top < 0.5 * textRect.height()
-                || (best && bottom - top <= best->bottom - best->top)) {
+            const double height = lineBottom(lines.at(last)) - lineTop(lines.at(first));
+            if (height < 0.5 * textRect.height())
                 continue;
-            }
-            // The widest band that has the columns' text on both sides.
-            std::optional<Run> widest;
             for (const Interval& band : std::as_const(common)) {
-                const Run run {first, last, band, top, bottom};
-                if ((!widest || band.second - band.first > widest->band.second - widest->band.first)
-                    && holdsTwoColumns(lines, run, width)) {
-                    widest = run;
+                const std::optional<Run> run = columnsAround(lines, first, last, band, width);
+                if (!run || run->bottom - run->top < 0.5 * textRect.height())
+                    continue;
+                // The tallest run of columns, and on it the widest band.
+                const double runHeight = run->bottom - run->top;
+                const double bestHeight = best ? best->bottom - best->top : 0.0;
+                if (!best || runHeight > bestHeight
+                    || (runHeight == bestHeight
+                        && band.second - band.first > best->band.second - best->band.first)) {
+                    best = run;
                 }
             }
-            if (widest)
-                best = widest;
         }
     }
 
     if (best) {
         split.twoColumns = true;
-        split.x = (best->band.first + best->band.second) * 0.5;
+        split.x = best->split;
         split.regionTop = best->top;
         split.regionBottom = best->bottom;
     }

@@ -5,12 +5,14 @@
 namespace zelmora {
 
 // Finds two columns from the page's text as a whole: a vertical band at least as wide as the
-// column gap (2.5 % of the text width, at least 1.2 median heights), lying within the middle 40 %
-// of the text width, that no glyph crosses on consecutive visual lines covering at least half the
-// text height, with at least three of those lines holding text on both sides and the text on each
-// side reaching over at least 0.3 of the text width. The split is the middle of the widest such
-// band on the tallest such run of lines; the region is that run's extent. Short fragments, such as
-// the page numbers of a contents page, then cannot hide the columns. One column when none is found.
+// column gap (2.5 % of the text width, at least 1.2 median heights), within the middle 40 % of the
+// text width, that no glyph crosses on a run of consecutive visual lines, where at least three
+// lines hold text on both sides, the text on each side reaches over at least 0.3 of the text width,
+// and the lines from the first to the last with text on both sides cover at least half the text
+// height. Those lines are the region (the tallest one found); the split lies halfway between the
+// left column's right edge and the right column's left edge on those lines. Short fragments, such
+// as the page numbers of a contents page, then cannot hide the columns. One column when none is
+// found.
 ColumnSplit findColumnGutter(const QList<VisualLine>& lines, const QRectF& textRect,
                              double medianHeight);
 

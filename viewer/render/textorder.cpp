@@ -261,9 +261,11 @@ void TextOrder::build(const QList<Model::TextCharacter>& modelCharacters,
     const double medianHeight = medianCharacterHeight(records.characters);
     const QList<VisualLine> pageLines = makeVisualLines(records.characters);
     const QList<VisualFragment> pageFragments = cutFragments(pageLines, false, nullptr);
-    ColumnSplit split = findColumnSplit(pageFragments, records.textRect, medianHeight);
+    // A gutter free of text places the split where the columns really part; wide fragments on
+    // both sides of a gap still find columns that something crosses.
+    ColumnSplit split = findColumnGutter(pageLines, records.textRect, medianHeight);
     if (!split.twoColumns) {
-        split = findColumnGutter(pageLines, records.textRect, medianHeight);
+        split = findColumnSplit(pageFragments, records.textRect, medianHeight);
     }
 
     int visualLineCount = 0;
