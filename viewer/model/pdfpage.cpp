@@ -1,5 +1,6 @@
 #include "pdfpage.h"
 
+#include "codepoints.h"
 #include "link.h"
 #include "messagebox.h"
 #include "pdfannotation.h"
@@ -198,6 +199,9 @@ TextBoxList PdfPage::textBoxes() const
     return boxes;
 }
 
+// Poppler gives a word one box per character, while its text is UTF-16: a character beyond the
+// Basic Multilingual Plane is two units there but has one box, so boxes are counted by code point.
+// Should a word have fewer boxes than characters, Poppler answers a null box for the rest.
 QString PdfPage::textFromTextBoxes(const QRectF& rect) const
 {
     QString text;
@@ -207,10 +211,10 @@ QString PdfPage::textFromTextBoxes(const QRectF& rect) const
             continue;
         }
 
-        const QString boxText = box->text();
-        for (qsizetype index = 0; index < boxText.size(); ++index) {
+        const QStringList boxCharacters = splitCodePoints(box->text());
+        for (qsizetype index = 0; index < boxCharacters.size(); ++index) {
             if (box->charBoundingBox(int(index)).intersects(rect)) {
-                text.append(boxText.at(index));
+                text.append(boxCharacters.at(index));
             }
         }
 
@@ -227,9 +231,9 @@ QList<TextCharacter> PdfPage::characters() const
     QList<TextCharacter> characters;
 
     for (const QSharedPointer<Poppler::TextBox>& box : textBoxes()) {
-        const QString boxText = box->text();
-        for (qsizetype index = 0; index < boxText.size(); ++index) {
-            characters.append({QString(boxText.at(index)), box->charBoundingBox(int(index)), true});
+        const QStringList boxCharacters = splitCodePoints(box->text());
+        for (qsizetype index = 0; index < boxCharacters.size(); ++index) {
+            characters.append({boxCharacters.at(index), box->charBoundingBox(int(index)), true});
         }
 
         if (box->hasSpaceAfter()) {

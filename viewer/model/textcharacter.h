@@ -6,7 +6,8 @@
 namespace zelmora::Model {
 
 // One character of a page's text in points, or an inserted single space standing for the gap
-// after a word; such a gap has a null rectangle and `hasRect` false.
+// after a word; such a gap has a null rectangle and `hasRect` false. A character is one code
+// point, so its text is two UTF-16 units when it lies beyond the Basic Multilingual Plane.
 struct TextCharacter
 {
     QString text;

@@ -27,6 +27,9 @@ private slots:
     void charactersOfAnEmptyPage();
 
     void popplerBoxesUnicodeTextByCodePoint();
+    void charactersBeyondTheBasicPlane();
+    void textFromTextBoxesBeyondTheBasicPlane_data();
+    void textFromTextBoxesBeyondTheBasicPlane();
 
     void search_data();
     void search();
@@ -82,6 +85,17 @@ qreal unicodeLeft(int index)
     return origin.x()
         + Test::PdfBuilder::unicodeTextWidth(unicodeCharacters.mid(0, index).join(QString()),
                                              fontSize);
+}
+
+// As band(), over the characters of `unicodeCharacters`.
+QRectF unicodeBand(int first, int last)
+{
+    const auto middle = [](int index) {
+        return unicodeLeft(index)
+            + Test::PdfBuilder::unicodeTextWidth(unicodeCharacters.at(index), fontSize) / 2;
+    };
+    return QRectF(QPointF(middle(first), origin.y() - 0.5 * fontSize),
+                  QPointF(middle(last), origin.y() - 0.3 * fontSize));
 }
 
 // Only the address is used: it is the cache's key, even after its page is gone.
@@ -225,6 +239,53 @@ void TestPdfText::popplerBoxesUnicodeTextByCodePoint()
         ++index;
     }
     QCOMPARE(words, unicodeLine.split(QLatin1Char(' ')));
+}
+
+// A surrogate pair is one character with one box, and every later box stays with its character.
+void TestPdfText::charactersBeyondTheBasicPlane()
+{
+    const QList<Model::TextCharacter> characters = m_unicode->characters();
+
+    QStringList texts;
+    for (const Model::TextCharacter& character : characters) {
+        texts.append(character.text);
+    }
+    QCOMPARE(texts, unicodeCharacters);
+
+    for (int index = 0; index < int(characters.size()); ++index) {
+        const Model::TextCharacter& character = characters.at(index);
+        if (character.text == QLatin1String(" ")) {
+            QVERIFY(!character.hasRect);
+            continue;
+        }
+        QVERIFY(character.hasRect);
+        QVERIFY2(!character.rect.isNull(), qPrintable(character.text));
+        QVERIFY2(qAbs(character.rect.left() - unicodeLeft(index)) < 0.5,
+                 qPrintable(QStringLiteral("%1 at %2").arg(index).arg(character.rect.left())));
+        QVERIFY(character.rect.top() < origin.y() - 0.5 * fontSize);
+        QVERIFY(character.rect.bottom() > origin.y() - 0.3 * fontSize);
+    }
+}
+
+void TestPdfText::textFromTextBoxesBeyondTheBasicPlane_data()
+{
+    QTest::addColumn<QRectF>("rect");
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("a pair alone") << unicodeBand(0, 0).adjusted(-1, 0, 1, 0) << QStringLiteral("𝑛");
+    QTest::newRow("a pair and the next character") << unicodeBand(0, 1) << QStringLiteral("𝑛→");
+    QTest::newRow("after a pair inside a word")
+        << unicodeBand(6, 6).adjusted(-1, 0, 1, 0) << QStringLiteral("y");
+    QTest::newRow("across the gap into a pair") << unicodeBand(2, 5) << QStringLiteral("∞ x𝑛");
+    QTest::newRow("the whole page") << QRectF(0, 0, 612, 792) << unicodeLine;
+}
+
+void TestPdfText::textFromTextBoxesBeyondTheBasicPlane()
+{
+    QFETCH(QRectF, rect);
+    QFETCH(QString, text);
+
+    QCOMPARE(m_unicode->textFromTextBoxes(rect), text);
 }
 
 void TestPdfText::search_data()
