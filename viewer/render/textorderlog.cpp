@@ -163,7 +163,8 @@ QString formatLogText(const VisualFragment& fragment)
             output.append(QLatin1Char(' '));
         }
         previousWasSpace = space;
-        if (output.size() >= maximumTextLength) {
+        // A pair of surrogates stays whole at the cut.
+        if (output.size() >= maximumTextLength && !character.isHighSurrogate()) {
             output.append(QLatin1String("..."));
             break;
         }

@@ -299,6 +299,9 @@ void TestTextOrderLog::formatLogText_data()
         << QStringList {a240.left(120), QStringLiteral(" \t\n "), a240.left(119),
                         QStringLiteral("bc")}
         << a240.left(120) + QLatin1Char(' ') + a240.left(119) + QStringLiteral("...");
+    const QString n = QStringLiteral("\U0001D45B");
+    QTest::newRow("a surrogate pair at the cut stays whole")
+        << QStringList {a240.left(239), n, QStringLiteral("b")} << a240.left(239) + n + "...";
     QTest::newRow("tabs and line breaks")
         << QStringList {QStringLiteral("\t one"), QStringLiteral("\t\n"), QStringLiteral("two \n")}
         << QStringLiteral("one two");
