@@ -13,6 +13,9 @@ struct TextCharacter
     QString text;
     QRectF rect;
     bool hasRect = false;
+
+    // A glyph with a place on the page, not a word gap.
+    bool hasBox() const { return hasRect && !rect.isNull(); }
 };
 
 } // namespace zelmora::Model

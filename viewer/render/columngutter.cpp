@@ -10,18 +10,13 @@ namespace {
 
 using Interval = std::pair<double, double>;
 
-bool hasItemBox(const TextOrderCharacter& character)
-{
-    return character.hasRect && !character.itemRect.isNull();
-}
-
 // The stretches of [from, to] that no glyph of the line covers and that are at least `minimum`
 // wide, left to right.
 QList<Interval> freeIntervals(const VisualLine& line, double from, double to, double minimum)
 {
     QList<Interval> covered;
     for (const TextOrderCharacter& character : line.characters) {
-        if (hasItemBox(character))
+        if (character.hasBox())
             covered.append({character.itemRect.left(), character.itemRect.right()});
     }
     std::sort(covered.begin(), covered.end());
@@ -70,8 +65,7 @@ struct Run
     double split = 0.0;
 };
 
-double lineTop(const VisualLine& line);
-double lineBottom(const VisualLine& line);
+QRectF lineExtent(const VisualLine& line);
 
 // The part of lines first .. last from the first to the last line with text on both sides of the
 // band, when at least three lines do and the text on each side of them reaches over 0.3 of the
@@ -87,7 +81,7 @@ std::optional<Run> columnsAround(const QList<VisualLine>& lines, qsizetype first
         QRectF lineLeft;
         QRectF lineRight;
         for (const TextOrderCharacter& character : lines.at(index).characters) {
-            if (!hasItemBox(character))
+            if (!character.hasBox())
                 continue;
             if (character.itemRect.right() <= band.first) {
                 lineLeft = lineLeft.united(character.itemRect);
@@ -105,30 +99,21 @@ std::optional<Run> columnsAround(const QList<VisualLine>& lines, qsizetype first
     }
     if (linesWithBothSides < 3 || left.width() < 0.3 * width || right.width() < 0.3 * width)
         return std::nullopt;
-    run.top = lineTop(lines.at(run.first));
-    run.bottom = lineBottom(lines.at(run.last));
+    run.top = lineExtent(lines.at(run.first)).top();
+    run.bottom = lineExtent(lines.at(run.last)).bottom();
     run.split = (left.right() + right.left()) * 0.5;
     return run;
 }
 
-double lineTop(const VisualLine& line)
+// The line's extent: its anchor and every glyph that joined it.
+QRectF lineExtent(const VisualLine& line)
 {
-    double top = line.anchorRect.top();
+    QRectF extent = line.anchorRect;
     for (const TextOrderCharacter& character : line.characters) {
-        if (hasItemBox(character))
-            top = std::min(top, character.itemRect.top());
+        if (character.hasBox())
+            extent = extent.united(character.itemRect);
     }
-    return top;
-}
-
-double lineBottom(const VisualLine& line)
-{
-    double bottom = line.anchorRect.bottom();
-    for (const TextOrderCharacter& character : line.characters) {
-        if (hasItemBox(character))
-            bottom = std::max(bottom, character.itemRect.bottom());
-    }
-    return bottom;
+    return extent;
 }
 
 } // namespace
@@ -136,9 +121,7 @@ double lineBottom(const VisualLine& line)
 ColumnSplit findColumnGutter(const QList<VisualLine>& lines, const QRectF& textRect,
                              double medianHeight)
 {
-    ColumnSplit split;
-    split.textRect = textRect;
-    split.medianHeight = medianHeight;
+    ColumnSplit split = ColumnSplit::oneColumn(textRect, medianHeight);
     const double width = textRect.width();
     if (width <= 0.0 || medianHeight <= 0.0 || lines.size() < 3)
         return split;
@@ -159,7 +142,8 @@ ColumnSplit findColumnGutter(const QList<VisualLine>& lines, const QRectF& textR
                 common = intersected(common, free.at(last), minimumGap);
             if (common.isEmpty())
                 break;
-            const double height = lineBottom(lines.at(last)) - lineTop(lines.at(first));
+            const double height
+                = lineExtent(lines.at(last)).bottom() - lineExtent(lines.at(first)).top();
             if (height < 0.5 * textRect.height())
                 continue;
             for (const Interval& band : std::as_const(common)) {

@@ -13,11 +13,6 @@ namespace zelmora {
 
 namespace {
 
-bool hasBox(const Model::TextCharacter& character)
-{
-    return character.hasRect && !character.rect.isNull();
-}
-
 // Equal up to rounding, so that lines at the same distance are told apart by the horizontal one.
 bool nearlyEqual(double a, double b)
 {
@@ -49,7 +44,7 @@ int PageItem::characterIndexAt(const QPointF& point, bool nearest) const
     // Glyph boxes are tight; the margin lets a pointer between lines or letters still hit one.
     for (int index = 0; index < int(characters.size()); ++index) {
         const Model::TextCharacter& character = characters.at(index);
-        if (hasBox(character)
+        if (character.hasBox()
             && m_transform.mapRect(character.rect).adjusted(-6.0, -8.0, 6.0, 8.0).contains(point)) {
             return index;
         }
@@ -110,7 +105,7 @@ int PageItem::characterIndexAt(const QPointF& point, bool nearest) const
     double closestDistance = std::numeric_limits<double>::infinity();
     for (int index = best->first; index <= best->last; ++index) {
         const Model::TextCharacter& character = characters.at(index);
-        if (!hasBox(character)) {
+        if (!character.hasBox()) {
             continue;
         }
         const double distance
@@ -197,7 +192,7 @@ void PageItem::paintTextSelection(QPainter* painter) const
         const int last = std::min(m_selectionLast, line.last);
         QRectF rect;
         for (int index = first; index <= last; ++index) {
-            if (hasBox(characters.at(index))) {
+            if (characters.at(index).hasBox()) {
                 rect = rect.united(m_transform.mapRect(characters.at(index).rect));
             }
         }

@@ -14,11 +14,6 @@ namespace zelmora {
 
 namespace {
 
-bool hasBox(const Model::TextCharacter& character)
-{
-    return character.hasRect && !character.rect.isNull();
-}
-
 double horizontalDistance(const QRectF& a, const QRectF& b)
 {
     if (a.right() < b.left()) {
@@ -54,7 +49,7 @@ Records makeRecords(const QList<Model::TextCharacter>& modelCharacters,
     bool boxSeen = false;
     for (qsizetype index = 0; index < modelCharacters.size(); ++index) {
         const Model::TextCharacter& character = modelCharacters.at(index);
-        if (hasBox(character)) {
+        if (character.hasBox()) {
             lastItemRect = pageTransform.mapRect(character.rect);
             records.textRect = records.textRect.united(lastItemRect);
             boxSeen = true;
@@ -114,9 +109,7 @@ QList<VisualFragment> cutFragments(const QList<VisualLine>& lines, bool logging,
 ColumnSplit findColumnSplit(const QList<VisualFragment>& fragments, const QRectF& textRect,
                             double medianHeight)
 {
-    ColumnSplit split;
-    split.textRect = textRect;
-    split.medianHeight = medianHeight;
+    ColumnSplit split = ColumnSplit::oneColumn(textRect, medianHeight);
     const double width = textRect.width();
     if (width <= 0.0 || medianHeight <= 0.0) {
         return split;
@@ -343,7 +336,7 @@ double medianCharacterHeight(const QList<TextOrderCharacter>& characters)
 {
     QList<double> heights;
     for (const TextOrderCharacter& character : characters) {
-        if (character.hasRect && !character.itemRect.isNull()) {
+        if (character.hasBox()) {
             heights.append(character.itemRect.height());
         }
     }
@@ -413,7 +406,7 @@ QList<VisualFragment> splitFragmentAtColumn(const VisualFragment& fragment, doub
     bool blankSeen = false;
     for (qsizetype index = 0; index < characters.size(); ++index) {
         const TextOrderCharacter& character = characters.at(index);
-        const bool boxed = character.hasRect && !character.itemRect.isNull();
+        const bool boxed = character.hasBox();
         if (words.isEmpty()
             || (boxed && !previousBox.isNull()
                 && (blankSeen || isWordGap(previousBox, character.itemRect)))) {
@@ -456,7 +449,7 @@ QRectF unitedCharacterRect(const VisualFragment& fragment, int first, int last)
     for (int index = std::max(first, 0); index <= last && index < int(fragment.characters.size());
          ++index) {
         const TextOrderCharacter& character = fragment.characters.at(index);
-        if (character.hasRect && !character.itemRect.isNull()) {
+        if (character.hasBox()) {
             united = united.united(character.itemRect);
         }
     }
@@ -476,7 +469,7 @@ QString textOfCharacterRange(const QList<Model::TextCharacter>& characters,
             pendingBlank = true;
             continue;
         }
-        if (!hasBox(character)) {
+        if (!character.hasBox()) {
             continue;
         }
         const QRectF box = pageTransform.mapRect(character.rect);

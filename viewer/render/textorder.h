@@ -18,6 +18,9 @@ struct TextOrderCharacter
     bool hasRect = false;
     QRectF itemRect;
     int sourceIndex = 0;
+
+    // A glyph of its own, not a blank entry travelling with the one before it.
+    bool hasBox() const { return hasRect && !itemRect.isNull(); }
 };
 
 // Characters sharing one baseline band; the anchor is the first character's item rect, against
@@ -57,6 +60,12 @@ struct ColumnSplit
     double regionTop = 0.0;
     double regionBottom = 0.0;
     double medianHeight = 0.0;
+
+    // A one-column page, until evidence says otherwise.
+    static ColumnSplit oneColumn(const QRectF& textRect, double medianHeight)
+    {
+        return {false, 0.0, textRect, 0.0, 0.0, medianHeight};
+    }
 };
 
 // The characters of one page in reading order: visual lines cut into fragments at wide gaps, a

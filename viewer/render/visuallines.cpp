@@ -9,11 +9,6 @@ namespace zelmora {
 
 namespace {
 
-bool hasItemBox(const TextOrderCharacter& character)
-{
-    return character.hasRect && !character.itemRect.isNull();
-}
-
 double horizontalGap(const QRectF& a, const QRectF& b)
 {
     return std::max({0.0, b.left() - a.right(), a.left() - b.right()});
@@ -35,7 +30,7 @@ double overlapWithin(const QRectF& glyph, const VisualLine& line)
     double best = 0.0;
     for (const TextOrderCharacter& character : line.characters) {
         const QRectF& other = character.itemRect;
-        if (!hasItemBox(character) || other == glyph)
+        if (!character.hasBox() || other == glyph)
             continue;
         if (horizontalGap(glyph, other) <= std::max(glyph.width(), other.width()))
             best = std::max(best, verticalOverlap(glyph, other));
@@ -85,7 +80,7 @@ void attachStrayGlyphs(QList<VisualLine>& lines)
     QList<Move> moves;
     for (qsizetype index = 0; index < lines.size(); ++index) {
         for (const TextOrderCharacter& character : lines.at(index).characters) {
-            if (!hasItemBox(character))
+            if (!character.hasBox())
                 continue;
             const QRectF& glyph = character.itemRect;
             double best = std::max(overlapWithin(glyph, lines.at(index)), 0.5 * glyph.height());
