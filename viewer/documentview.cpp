@@ -125,6 +125,7 @@ DocumentView::DocumentView(QWidget* parent)
 
 DocumentView::~DocumentView()
 {
+    abortRenders();
     cancelSearch();
     SearchModel::instance()->clearResults(this);
     deleteDocumentItems();
@@ -184,6 +185,8 @@ bool DocumentView::refresh()
         return false;
     }
 
+    // The outline and the position below are read from the old document.
+    abortRenders();
     const QPointF position = currentPosition();
     QSet<QByteArray> expandedPaths;
     collectExpandedPaths(m_outlineModel.get(), expandedPaths, QModelIndex(), QByteArray());
@@ -262,7 +265,9 @@ void DocumentView::installDocument(std::unique_ptr<Model::Document> document,
     m_prefetchTimer->blockSignals(true);
     m_prefetchTimer->stop();
 
-    // The search thread and the text jobs read the pages; they stop before anything goes.
+    // The search thread and the text jobs read the pages; they stop before anything goes. A render
+    // holding the document would keep them waiting.
+    abortRenders();
     cancelSearch();
     clearResults();
 
@@ -332,6 +337,16 @@ void DocumentView::addProperty(Model::Properties& properties, const char* name,
                                const QString& value)
 {
     properties.append(qMakePair(tr(name), value));
+}
+
+void DocumentView::abortRenders()
+{
+    for (PageItem* item : std::as_const(m_pageItems)) {
+        item->abortRender();
+    }
+    for (ThumbnailItem* item : std::as_const(m_thumbnailItems)) {
+        item->abortRender();
+    }
 }
 
 void DocumentView::deleteDocumentItems()

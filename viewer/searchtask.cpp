@@ -8,25 +8,30 @@ namespace zelmora {
 
 namespace {
 
-// Mapped over the pages in parallel mode; the text belongs to the task, which outlives the map.
+// Mapped over the pages in parallel mode; the text and the cancel flag belong to the task, which
+// outlives the map. The pages' searches wait for one another on the document's lock, so a page
+// whose turn comes after a cancel is skipped rather than searched.
 class Search
 {
 public:
-    Search(const QString& text, bool matchCase, bool wholeWords)
+    Search(const QString& text, bool matchCase, bool wholeWords, const std::atomic_int& canceled)
         : m_text(text)
         , m_matchCase(matchCase)
         , m_wholeWords(wholeWords)
+        , m_canceled(canceled)
     { }
 
     QList<QRectF> operator()(const Model::Page* page) const
     {
-        return page->search(m_text, m_matchCase, m_wholeWords);
+        return page->search(m_text, m_matchCase, m_wholeWords,
+                            [this]() { return m_canceled.load(std::memory_order_relaxed) != 0; });
     }
 
 private:
     const QString& m_text;
     const bool m_matchCase;
     const bool m_wholeWords;
+    const std::atomic_int& m_canceled;
 };
 
 } // namespace
@@ -100,22 +105,31 @@ void SearchTask::searchSequentially(const QList<const Model::Page*>& order, int 
 {
     const int count = int(order.size());
     for (int position = 0; position < count && !isCanceled(); ++position) {
-        reportPage(position, order.at(position)->search(m_text, m_matchCase, m_wholeWords), count,
-                   first, run);
+        bool skipped = false;
+        const QList<QRectF> results
+            = order.at(position)->search(m_text, m_matchCase, m_wholeWords, [this, &skipped]() {
+                  skipped = isCanceled();
+                  return skipped;
+              });
+        // A page searched to its end is reported; one skipped for the cancel was not searched.
+        if (!skipped) {
+            reportPage(position, results, count, first, run);
+        }
     }
 }
 
 void SearchTask::searchInParallel(const QList<const Model::Page*>& order, int first, int run)
 {
     const int count = int(order.size());
-    QFuture<QList<QRectF>> future
-        = QtConcurrent::mapped(&m_threadPool, order, Search(m_text, m_matchCase, m_wholeWords));
+    QFuture<QList<QRectF>> future = QtConcurrent::mapped(
+        &m_threadPool, order, Search(m_text, m_matchCase, m_wholeWords, m_canceled));
     for (int position = 0; position < count; ++position) {
+        const QList<QRectF> results = isCanceled() ? QList<QRectF>() : future.resultAt(position);
         if (isCanceled()) {
             future.cancel();
             break;
         }
-        reportPage(position, future.resultAt(position), count, first, run);
+        reportPage(position, results, count, first, run);
     }
     // The pages and the text belong to the view, which may drop them once this thread ends.
     future.waitForFinished();

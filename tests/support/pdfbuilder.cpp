@@ -173,6 +173,11 @@ void PdfBuilder::fillRect(int page, const QRectF& rect)
         + number(rect.width()) + ' ' + number(rect.height()) + " re f\n";
 }
 
+void PdfBuilder::addContent(int page, const QByteArray& operators)
+{
+    m_pages[page].content += operators + '\n';
+}
+
 void PdfBuilder::addGoToLink(int page, const QRectF& area, const Destination& destination)
 {
     m_pages[page].links.append({area, ActionKind::GoTo, destination, {}});

@@ -124,6 +124,10 @@ public:
     // A black filled rectangle.
     void fillRect(int page, const QRectF& rect);
 
+    // Content-stream operators appended as they are, in PDF user space (origin bottom-left), for
+    // content the other calls do not write.
+    void addContent(int page, const QByteArray& operators);
+
     void addGoToLink(int page, const QRectF& area, const Destination& destination);
     void addRemoteGoToLink(int page, const QRectF& area, const QString& fileName,
                            const Destination& destination);

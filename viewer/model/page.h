@@ -3,6 +3,8 @@
 #include "global.h"
 #include "textcharacter.h"
 
+#include <functional>
+
 #include <QColor>
 #include <QImage>
 #include <QList>
@@ -37,6 +39,19 @@ public:
     virtual QImage render(qreal horizontalResolution, qreal verticalResolution, Rotation rotation,
                           const QRect& boundingRect) const = 0;
 
+    // Asked from the rendering thread, possibly many times a second, whether to stop drawing.
+    using AbortCheck = std::function<bool()>;
+
+    // The same rendering, stopped as soon as `shouldAbort` returns true; a stopped rendering
+    // returns a null image, never a part-drawn one. Back ends that cannot stop part-way ask once
+    // when they are done. An empty check renders in full.
+    virtual QImage render(qreal horizontalResolution, qreal verticalResolution, Rotation rotation,
+                          const QRect& boundingRect, const AbortCheck& shouldAbort) const
+    {
+        QImage image = render(horizontalResolution, verticalResolution, rotation, boundingRect);
+        return shouldAbort && shouldAbort() ? QImage() : image;
+    }
+
     // The page's own label, empty when it has none.
     virtual QString label() const = 0;
 
@@ -55,6 +70,14 @@ public:
 
     // One rectangle in points per match; empty when there is none.
     virtual QList<QRectF> search(const QString& text, bool matchCase, bool wholeWords) const = 0;
+
+    // The same search, skipped with no matches when `shouldAbort` returns true once the page's
+    // turn has come; back ends that take one page at a time ask after waiting for their turn.
+    virtual QList<QRectF> search(const QString& text, bool matchCase, bool wholeWords,
+                                 const AbortCheck& shouldAbort) const
+    {
+        return shouldAbort && shouldAbort() ? QList<QRectF>() : search(text, matchCase, wholeWords);
+    }
 
     // New annotations without a parent, made on the calling thread; the caller moves them to the
     // GUI thread.

@@ -43,6 +43,28 @@ bool isRenderable(qreal width, qreal height)
         && width * height <= qreal(maximumImagePixels);
 }
 
+bool shouldAbortRender(const QVariant& payload)
+{
+    return (*reinterpret_cast<const Page::AbortCheck*>(payload.value<quintptr>()))();
+}
+
+QImage renderToImage(const Poppler::Page& page, qreal horizontalResolution,
+                     qreal verticalResolution, const QRect& box, Rotation rotation,
+                     const Page::AbortCheck& shouldAbort)
+{
+    if (!shouldAbort) {
+        return page.renderToImage(horizontalResolution, verticalResolution, box.x(), box.y(),
+                                  box.width(), box.height(), popplerRotation(rotation));
+    }
+    // The check outlives the call, so its address serves as the payload.
+    const QImage image = page.renderToImage(
+        horizontalResolution, verticalResolution, box.x(), box.y(), box.width(), box.height(),
+        popplerRotation(rotation), nullptr, nullptr, shouldAbortRender,
+        QVariant::fromValue(reinterpret_cast<quintptr>(&shouldAbort)));
+    // Poppler returns what it had drawn when it stopped.
+    return shouldAbort() ? QImage() : image;
+}
+
 Link* convertLink(const Poppler::Link& popplerLink)
 {
     auto link = std::make_unique<Link>();
@@ -130,6 +152,12 @@ QSizeF PdfPage::size() const
 QImage PdfPage::render(qreal horizontalResolution, qreal verticalResolution, Rotation rotation,
                        const QRect& boundingRect) const
 {
+    return render(horizontalResolution, verticalResolution, rotation, boundingRect, AbortCheck());
+}
+
+QImage PdfPage::render(qreal horizontalResolution, qreal verticalResolution, Rotation rotation,
+                       const QRect& boundingRect, const AbortCheck& shouldAbort) const
+{
     const QMutexLocker locker(m_mutex);
 
     if (boundingRect.isNull()) {
@@ -141,16 +169,15 @@ QImage PdfPage::render(qreal horizontalResolution, qreal verticalResolution, Rot
                           size.height() * verticalResolution / 72.0)) {
             return {};
         }
-        return m_page->renderToImage(horizontalResolution, verticalResolution, -1, -1, -1, -1,
-                                     popplerRotation(rotation));
+        return renderToImage(*m_page, horizontalResolution, verticalResolution,
+                             QRect(-1, -1, -1, -1), rotation, shouldAbort);
     }
 
     if (!isRenderable(boundingRect.width(), boundingRect.height())) {
         return {};
     }
-    return m_page->renderToImage(horizontalResolution, verticalResolution, boundingRect.x(),
-                                 boundingRect.y(), boundingRect.width(), boundingRect.height(),
-                                 popplerRotation(rotation));
+    return renderToImage(*m_page, horizontalResolution, verticalResolution, boundingRect, rotation,
+                         shouldAbort);
 }
 
 QString PdfPage::label() const
@@ -246,6 +273,12 @@ QList<TextCharacter> PdfPage::characters() const
 
 QList<QRectF> PdfPage::search(const QString& text, bool matchCase, bool wholeWords) const
 {
+    return search(text, matchCase, wholeWords, AbortCheck());
+}
+
+QList<QRectF> PdfPage::search(const QString& text, bool matchCase, bool wholeWords,
+                              const AbortCheck& shouldAbort) const
+{
     Poppler::Page::SearchFlags flags;
     if (!matchCase) {
         flags |= Poppler::Page::IgnoreCase;
@@ -258,6 +291,10 @@ QList<QRectF> PdfPage::search(const QString& text, bool matchCase, bool wholeWor
     // page's text again for every match, which made searching a page with many matches many
     // times slower. The matches and their order are the same.
     const QMutexLocker locker(m_mutex);
+    // Searches of other pages queue on the lock; one canceled meanwhile need not extract its page.
+    if (shouldAbort && shouldAbort()) {
+        return {};
+    }
     return m_page->search(text, flags, Poppler::Page::Rotate0);
 }
 

@@ -28,6 +28,9 @@ public:
 
     QImage render(qreal horizontalResolution, qreal verticalResolution, Rotation rotation,
                   const QRect& boundingRect) const override;
+    // Poppler polls the check between the drawing operations of the page's content.
+    QImage render(qreal horizontalResolution, qreal verticalResolution, Rotation rotation,
+                  const QRect& boundingRect, const AbortCheck& shouldAbort) const override;
 
     QString label() const override;
 
@@ -38,6 +41,8 @@ public:
     QList<TextCharacter> characters() const override;
 
     QList<QRectF> search(const QString& text, bool matchCase, bool wholeWords) const override;
+    QList<QRectF> search(const QString& text, bool matchCase, bool wholeWords,
+                         const AbortCheck& shouldAbort) const override;
 
     QList<Annotation*> annotations() const override;
 

@@ -235,6 +235,16 @@ void PageItem::cancelRender()
     }
 }
 
+void PageItem::abortRender()
+{
+    for (const auto& tile : m_tiles) {
+        tile->abortRender();
+    }
+    for (TileItem* tile : std::as_const(m_droppedTiles)) {
+        tile->abortRender();
+    }
+}
+
 void PageItem::prepareGeometry()
 {
     const RenderParameters& parameters = m_renderParameters;

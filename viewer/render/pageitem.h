@@ -135,6 +135,10 @@ public slots:
     void refresh(bool keepObsoletePixmaps = false, bool dropCachedPixmaps = false);
     int startRender(bool prefetch = false);
     void cancelRender();
+    // Cancels every tile's render by force, prefetching ones included, and does not wait: for an
+    // owner that is about to drop the item or its document, so that Poppler lets go of the
+    // document at once.
+    void abortRender();
 
     void showAnnotationOverlay(zelmora::Model::Annotation* selectedAnnotation);
     void hideAnnotationOverlay(bool deleteLater = true);

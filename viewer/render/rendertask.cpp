@@ -150,9 +150,12 @@ bool RenderTask::renderAndProcess(QImage& image, QRectF& cropRect) const
 
     const qreal devicePixelRatio = m_renderParameters.devicePixelRatio();
     const qreal scale = devicePixelRatio * m_renderParameters.scaleFactor();
+    // The page stops drawing once the run is canceled, so a canceled or superseded render frees
+    // its worker and the document's lock at once instead of after the whole page. The image it
+    // then returns is null and the cancel state stays set, so the checks below discard it.
     image = m_page->render(m_renderParameters.resolutionX() * scale,
                            m_renderParameters.resolutionY() * scale, m_renderParameters.rotation(),
-                           scaledRect(m_rect, devicePixelRatio));
+                           scaledRect(m_rect, devicePixelRatio), [this]() { return isCanceled(); });
     image.setDevicePixelRatio(devicePixelRatio);
 
     const RenderFlags flags = m_renderParameters.flags();

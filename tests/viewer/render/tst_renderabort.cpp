@@ -1,0 +1,144 @@
+#include "document.h"
+#include "page.h"
+#include "pdfbuilder.h"
+#include "pdfdocumentfactory.h"
+#include "recordingparent.h"
+#include "rendertask.h"
+#include "testenvironment.h"
+
+#include <memory>
+
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <QThread>
+
+using namespace zelmora;
+using namespace zelmora::Test;
+
+namespace {
+
+// Thousands of whole-page fills keep Poppler drawing for many seconds at 72 dpi, one cheap
+// operator after another.
+constexpr int slowFills = 4000;
+// A canceled render ends well within this; the page itself takes several times as long.
+constexpr qint64 stopBoundMs = 2000;
+
+const QRect wholeLetterPage(0, 0, 612, 792);
+
+} // namespace
+
+// A render stops soon after it is canceled, also in the middle of a page that takes long to
+// draw, and what it had drawn goes nowhere.
+class TestRenderAbort : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+
+    void abortCheckDecidesTheImage_data();
+    void abortCheckDecidesTheImage();
+    void canceledRenderStopsMidPage_data();
+    void canceledRenderStopsMidPage();
+
+private:
+    QTemporaryDir m_directory;
+    std::unique_ptr<Model::Document> m_document;
+    // Page 0 draws slowly, page 1 is one black square.
+    std::unique_ptr<Model::Page> m_slowPage;
+    std::unique_ptr<Model::Page> m_quickPage;
+};
+
+void TestRenderAbort::initTestCase()
+{
+    QVERIFY(m_directory.isValid());
+    PdfBuilder builder;
+    const int slow = builder.addPage();
+    builder.addContent(slow, QByteArray("0 0 612 792 re f\n").repeated(slowFills));
+    builder.fillRect(builder.addPage(), QRectF(100.0, 100.0, 200.0, 200.0));
+    const QString path = builder.saveIn(m_directory.path(), QStringLiteral("slow.pdf"));
+    QVERIFY(!path.isEmpty());
+
+    m_document.reset(PdfDocumentFactory::instance()->loadDocument(path));
+    QVERIFY(m_document != nullptr);
+    m_slowPage.reset(m_document->page(0));
+    m_quickPage.reset(m_document->page(1));
+    QVERIFY(m_slowPage != nullptr && m_quickPage != nullptr);
+}
+
+void TestRenderAbort::cleanupTestCase()
+{
+    m_slowPage.reset();
+    m_quickPage.reset();
+    m_document.reset();
+}
+
+void TestRenderAbort::abortCheckDecidesTheImage_data()
+{
+    QTest::addColumn<bool>("slowPage");
+    QTest::addColumn<int>("abortAfterCalls");
+    QTest::addColumn<bool>("expectImage");
+
+    // -1 never aborts.
+    QTest::newRow("a check that never aborts renders in full") << false << -1 << true;
+    QTest::newRow("a check that aborts at once") << false << 0 << false;
+    QTest::newRow("a check that aborts part-way through a long page") << true << 5 << false;
+}
+
+void TestRenderAbort::abortCheckDecidesTheImage()
+{
+    QFETCH(bool, slowPage);
+    QFETCH(int, abortAfterCalls);
+    QFETCH(bool, expectImage);
+
+    const Model::Page* const page = slowPage ? m_slowPage.get() : m_quickPage.get();
+    int calls = 0;
+    const Model::Page::AbortCheck check = [&calls, abortAfterCalls]() {
+        return abortAfterCalls >= 0 && calls++ >= abortAfterCalls;
+    };
+
+    QElapsedTimer timer;
+    timer.start();
+    const QImage image = page->render(72.0, 72.0, Rotation0, wholeLetterPage, check);
+    QVERIFY2(timer.elapsed() < stopBoundMs, qPrintable(QString::number(timer.elapsed())));
+
+    QCOMPARE(!image.isNull(), expectImage);
+    if (expectImage) {
+        QCOMPARE(image, page->render(72.0, 72.0, Rotation0, wholeLetterPage));
+    }
+}
+
+void TestRenderAbort::canceledRenderStopsMidPage_data()
+{
+    QTest::addColumn<bool>("prefetch");
+
+    QTest::newRow("on demand, canceled") << false;
+    QTest::newRow("prefetching, canceled by force") << true;
+}
+
+void TestRenderAbort::canceledRenderStopsMidPage()
+{
+    QFETCH(bool, prefetch);
+
+    DeliveryLog log;
+    RecordingParent parent(m_slowPage.get(), &log, 1);
+    parent.task().start(renderParameters(), wholeLetterPage, prefetch);
+    // Long enough for Poppler to be well inside the page, far too short to finish it.
+    QThread::msleep(300);
+    QVERIFY(parent.task().isRunning());
+
+    QElapsedTimer timer;
+    timer.start();
+    parent.task().cancel(prefetch);
+    parent.task().wait();
+    QVERIFY2(timer.elapsed() < stopBoundMs, qPrintable(QString::number(timer.elapsed())));
+
+    deliverPostedEvents();
+    const QList<Delivery> deliveries = log.deliveriesTo(1);
+    QCOMPARE(deliveries.size(), 1);
+    QCOMPARE(deliveries.front().kind, Delivery::Canceled);
+}
+
+ZELMORA_TEST_MAIN(TestRenderAbort)
+#include "tst_renderabort.moc"
