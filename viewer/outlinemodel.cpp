@@ -1,12 +1,55 @@
 #include "outlinemodel.h"
 
 #include <utility>
+#include <vector>
 
 namespace zelmora {
 
+namespace {
+
+using Entries = QList<Model::OutlineEntry>;
+
+// Taken apart list by list, since destroying nested entries recurses once per level.
+void destroyFlat(Entries entries)
+{
+    std::vector<Entries> pending;
+    pending.push_back(std::move(entries));
+    while (!pending.empty()) {
+        Entries current = std::move(pending.back());
+        pending.pop_back();
+        for (Model::OutlineEntry& entry : current) {
+            if (!entry.children.isEmpty()) {
+                pending.push_back(std::move(entry.children));
+            }
+        }
+    }
+}
+
+// Without recursion, as the outline may come from anywhere; what is left below the maximum
+// depth is bounded for the walks over this model (finding a parent, expansion paths, a tree
+// view expanding everything).
+Model::Outline cutToMaximumDepth(Model::Outline outline)
+{
+    std::vector<std::pair<Entries*, int>> pending {{&outline, 1}};
+    while (!pending.empty()) {
+        const auto [entries, depth] = pending.back();
+        pending.pop_back();
+        for (Model::OutlineEntry& entry : *entries) {
+            if (depth < Model::maximumOutlineDepth) {
+                pending.push_back({&entry.children, depth + 1});
+            } else if (!entry.children.isEmpty()) {
+                destroyFlat(std::move(entry.children));
+            }
+        }
+    }
+    return outline;
+}
+
+} // namespace
+
 OutlineModel::OutlineModel(Model::Outline outline, PageLabelFunction pageLabel, QObject* parent)
     : QAbstractItemModel(parent)
-    , m_outline(std::move(outline))
+    , m_outline(cutToMaximumDepth(std::move(outline)))
     , m_pageLabel(std::move(pageLabel))
 { }
 

@@ -15,7 +15,7 @@ namespace zelmora {
 // An index's internal pointer is the entry list that holds its row: the outline itself for
 // top-level entries, else the children of the parent entry. The outline never changes after
 // construction, so these pointers and the expanded entries stay valid. Children hang below
-// column 0 only.
+// column 0 only. Entries below Model::maximumOutlineDepth are cut off.
 //
 // Owned by its QObject parent, which also provides the page labels; GUI thread only.
 class OutlineModel : public QAbstractItemModel

@@ -109,6 +109,28 @@ int addOutlineItems(PdfObjectTable& objects, const QList<PdfBuilder::OutlineItem
     return count;
 }
 
+// Each item is the only child of the one before it.
+int addOutlineChain(PdfObjectTable& objects, int levels, int parent, int page, QByteArray& links)
+{
+    QList<int> numbers;
+    for (int level = 0; level < levels; ++level) {
+        numbers.append(objects.reserve());
+    }
+
+    for (int level = 0; level < levels; ++level) {
+        QByteArray dictionary = "<< /Title (Level " + QByteArray::number(level + 1) + ") /Parent "
+            + ref(level == 0 ? parent : numbers.at(level - 1));
+        if (level + 1 < levels) {
+            dictionary += " /First " + ref(numbers.at(level + 1)) + " /Last "
+                + ref(numbers.at(level + 1)) + " /Count " + QByteArray::number(levels - level - 1);
+        }
+        objects.set(numbers.at(level), dictionary + " /Dest [" + ref(page) + " /Fit] >>");
+    }
+
+    links = " /First " + ref(numbers.first()) + " /Last " + ref(numbers.first());
+    return levels;
+}
+
 QByteArray serialise(const PdfObjectTable& objects, int catalog, int info)
 {
     QByteArray out {"%PDF-1.7\n%\xE2\xE3\xCF\xD3\n"};
@@ -217,6 +239,13 @@ void PdfBuilder::addRadioGroup(int page, const RadioGroup& group)
 void PdfBuilder::setOutline(const QList<OutlineItem>& items)
 {
     m_outline = items;
+    m_outlineChain = 0;
+}
+
+void PdfBuilder::setOutlineChain(int levels)
+{
+    m_outline.clear();
+    m_outlineChain = levels;
 }
 
 void PdfBuilder::addPageLabels(int firstPage, const QByteArray& style, const QString& prefix,
@@ -334,10 +363,12 @@ QByteArray PdfBuilder::toPdf() const
                     + " >>");
 
     QByteArray root = "<< /Type /Catalog /Pages " + ref(pageTree);
-    if (!m_outline.isEmpty()) {
+    if (!m_outline.isEmpty() || (m_outlineChain > 0 && !pageObjects.isEmpty())) {
         const int outlines = objects.reserve();
         QByteArray links;
-        const int count = addOutlineItems(objects, m_outline, outlines, pageObjects, links);
+        const int count = m_outline.isEmpty()
+            ? addOutlineChain(objects, m_outlineChain, outlines, pageObjects.first(), links)
+            : addOutlineItems(objects, m_outline, outlines, pageObjects, links);
         objects.set(outlines,
                     "<< /Type /Outlines" + links + " /Count " + QByteArray::number(count) + " >>");
         root += " /Outlines " + ref(outlines);

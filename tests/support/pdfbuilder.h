@@ -140,6 +140,10 @@ public:
     void addRadioGroup(int page, const RadioGroup& group);
 
     void setOutline(const QList<OutlineItem>& items);
+    // An outline of one chain `levels` deep in place of the one of setOutline(): "Level 1" holds
+    // "Level 2" and so on, each pointing at page 1. Written without nesting, so that it may be as
+    // deep as a hostile file.
+    void setOutlineChain(int levels);
 
     // Labels from the 0-based `firstPage` on: `style` is "D", "r", "R", "a", "A" or empty for
     // the prefix alone, numbered from `start`.
@@ -194,6 +198,7 @@ private:
 
     QList<PageContent> m_pages;
     QList<OutlineItem> m_outline;
+    int m_outlineChain = 0;
     QList<LabelEntry> m_labels;
     QList<QPair<QByteArray, QString>> m_info;
     QByteArray m_pageLayout;

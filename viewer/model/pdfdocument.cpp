@@ -5,6 +5,8 @@
 #include "pdfpage.h"
 #include "pdftexts.h"
 
+#include <vector>
+
 #include <QDateTime>
 
 #include <poppler-qt6.h>
@@ -13,36 +15,62 @@ namespace zelmora::Model {
 
 namespace {
 
-Outline convertOutline(const QVector<Poppler::OutlineItem>& items, int numberOfPages)
+OutlineEntry convertItem(const Poppler::OutlineItem& item, int numberOfPages)
 {
-    Outline outline;
-    outline.reserve(items.size());
+    OutlineEntry entry;
+    entry.title = item.name();
 
-    for (const Poppler::OutlineItem& item : items) {
-        OutlineEntry entry;
-        entry.title = item.name();
+    if (const QSharedPointer<const Poppler::LinkDestination> destination = item.destination()) {
+        entry.link.page = qBound(1, destination->pageNumber(), qMax(1, numberOfPages));
+        setTargetPosition(entry.link, *destination);
 
-        if (const QSharedPointer<const Poppler::LinkDestination> destination = item.destination()) {
-            entry.link.page = qBound(1, destination->pageNumber(), qMax(1, numberOfPages));
-            setTargetPosition(entry.link, *destination);
-
-            const QString externalFileName = item.externalFileName();
-            const QString uri = item.uri();
-            if (!externalFileName.isEmpty()) {
-                entry.link.urlOrFileName = externalFileName;
-            } else if (!uri.isEmpty()) {
-                entry.link.urlOrFileName = uri;
-            }
+        const QString externalFileName = item.externalFileName();
+        const QString uri = item.uri();
+        if (!externalFileName.isEmpty()) {
+            entry.link.urlOrFileName = externalFileName;
+        } else if (!uri.isEmpty()) {
+            entry.link.urlOrFileName = uri;
         }
-
-        if (item.hasChildren()) {
-            entry.children = convertOutline(item.children(), numberOfPages);
-        }
-
-        outline.append(entry);
     }
 
-    return outline;
+    return entry;
+}
+
+// The siblings of one level being converted; the entry whose children are converted on the next
+// level is the last of `entries`.
+struct OutlineLevel
+{
+    QVector<Poppler::OutlineItem> items;
+    qsizetype next = 0;
+    Outline entries;
+};
+
+// Depth first without recursion, and the children of an item at the maximum depth are never
+// asked for, so that Poppler opens no deeper item either.
+Outline convertOutline(QVector<Poppler::OutlineItem> topLevel, int numberOfPages)
+{
+    std::vector<OutlineLevel> levels;
+    levels.reserve(maximumOutlineDepth);
+    levels.push_back({std::move(topLevel), 0, {}});
+
+    for (;;) {
+        OutlineLevel& level = levels.back();
+        if (level.next < level.items.size()) {
+            const Poppler::OutlineItem& item = level.items.at(level.next++);
+            level.entries.append(convertItem(item, numberOfPages));
+            if (item.hasChildren() && int(levels.size()) < maximumOutlineDepth) {
+                levels.push_back({item.children(), 0, {}});
+            }
+            continue;
+        }
+
+        Outline entries = std::move(level.entries);
+        levels.pop_back();
+        if (levels.empty()) {
+            return entries;
+        }
+        levels.back().entries.last().children = std::move(entries);
+    }
 }
 
 } // namespace
