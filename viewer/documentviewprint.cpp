@@ -4,6 +4,7 @@
 
 #include "document.h"
 #include "documentview.h"
+#include "imagebudget.h"
 #include "page.h"
 
 #include <QCoreApplication>
@@ -15,6 +16,7 @@
 #include <QProgressDialog>
 #include <QSaveFile>
 #include <QTemporaryFile>
+#include <QtMath>
 
 namespace zelmora {
 
@@ -34,6 +36,52 @@ constexpr qreal fallbackExportResolution = 72.0;
 qreal fallbackPrintResolution(qreal resolution)
 {
     return qMin(resolution / 2.0, 72.0);
+}
+
+// A printed page is drawn in bands within the budget of one image; a page larger than these
+// limits at the resolution asked for counts as one that cannot be rendered at it.
+constexpr qreal maximumPrintedSide = 32767.0;
+constexpr qreal maximumPrintedPixels = 16.0 * qreal(Model::maximumImagePixels);
+
+// Draws the page unrotated at the resolution, at (0, 0) in pixels of that resolution, band by
+// band from the top, so that only one band's image is held at a time.
+bool drawPageInBands(QPainter& painter, const Model::Page& page, qreal resolutionX,
+                     qreal resolutionY)
+{
+    const QSizeF size = page.size();
+    const qreal width = size.width() * resolutionX / 72.0;
+    const qreal height = size.height() * resolutionY / 72.0;
+    if (width > maximumPrintedSide || height > maximumPrintedSide
+        || width * height > maximumPrintedPixels) {
+        return false;
+    }
+    const int pixelWidth = qCeil(width);
+    const int pixelHeight = qCeil(height);
+    const int bandHeight = qMax(1, int(Model::maximumImagePixels / qMax(pixelWidth, 1)));
+    for (int top = 0; top < pixelHeight; top += bandHeight) {
+        const QRect band(0, top, pixelWidth, qMin(bandHeight, pixelHeight - top));
+        const QImage image = page.render(resolutionX, resolutionY, Rotation0, band);
+        if (image.isNull()) {
+            return false;
+        }
+        painter.drawImage(QPointF(0.0, top), image);
+    }
+    return true;
+}
+
+// The resolution, at most `resolution`, at which the whole page fits the budget of one image and
+// the renderer's longest side.
+qreal budgetedResolution(const QSizeF& size, qreal resolution)
+{
+    const QSizeF pixels = size * (resolution / 72.0);
+    const qreal longerSide = qMax(pixels.width(), pixels.height());
+    const qreal sideScale = longerSide > maximumPrintedSide ? maximumPrintedSide / longerSide : 1.0;
+    const qreal budgetScale = Model::imageBudgetScale(pixels);
+    if (sideScale >= 1.0 && budgetScale >= 1.0) {
+        return resolution;
+    }
+    // A little under the limits, so that rounding cannot take the image over them.
+    return 0.999 * resolution * qMin(sideScale, budgetScale);
 }
 
 } // namespace
@@ -141,18 +189,6 @@ bool DocumentView::printPage(QPainter& painter, QPrinter* printer, const PrintOp
 
     const qreal physicalDpiX = printer->physicalDpiX();
     const qreal physicalDpiY = printer->physicalDpiY();
-    qreal resolutionX = physicalDpiX;
-    qreal resolutionY = physicalDpiY;
-    QImage image = page.render(resolutionX, resolutionY, Rotation0, QRect());
-    if (image.isNull()) {
-        resolutionX = fallbackPrintResolution(physicalDpiX);
-        resolutionY = fallbackPrintResolution(physicalDpiY);
-        image = page.render(resolutionX, resolutionY, Rotation0, QRect());
-        if (image.isNull()) {
-            return false;
-        }
-    }
-
     QTransform transform;
     if (printOptions.fitToPage) {
         const qreal scale = qMin(printer->width() / (size.width() * physicalDpiX / 72.0),
@@ -162,14 +198,19 @@ bool DocumentView::printPage(QPainter& painter, QPrinter* printer, const PrintOp
         transform.scale(printer->logicalDpiX() / physicalDpiX,
                         printer->logicalDpiY() / physicalDpiY);
     }
-    // An image rendered at the lower resolution covers the size the page has at the printer's.
-    transform.scale(physicalDpiX / resolutionX, physicalDpiY / resolutionY);
 
     painter.save();
     painter.setTransform(transform);
-    painter.drawImage(QPointF(0.0, 0.0), image);
+    bool drawn = drawPageInBands(painter, page, physicalDpiX, physicalDpiY);
+    if (!drawn) {
+        // What the first try drew lies under the second, which covers the page at its true size.
+        const qreal resolutionX = fallbackPrintResolution(physicalDpiX);
+        const qreal resolutionY = fallbackPrintResolution(physicalDpiY);
+        painter.scale(physicalDpiX / resolutionX, physicalDpiY / resolutionY);
+        drawn = drawPageInBands(painter, page, resolutionX, resolutionY);
+    }
     painter.restore();
-    return true;
+    return drawn;
 }
 
 bool DocumentView::save(const QString& filePath, bool withChanges)
@@ -237,6 +278,9 @@ bool DocumentView::exportPageToPdf(int pageNumber, const QString& filePath)
         = qBound(minimumExportResolution,
                  qRound(exportLongerSide * 72.0 / qMax(size.width(), size.height())),
                  maximumExportResolution);
+    // A page too large even at the lowest resolution renders lower still, as one image within
+    // the budget.
+    const qreal renderResolution = budgetedResolution(size, resolution);
 
     QPdfWriter writer(filePath);
     writer.setResolution(resolution);
@@ -248,7 +292,7 @@ bool DocumentView::exportPageToPdf(int pageNumber, const QString& filePath)
         return false;
     }
 
-    QImage image = page->render(resolution, resolution, Rotation0, QRect());
+    QImage image = page->render(renderResolution, renderResolution, Rotation0, QRect());
     if (image.isNull()) {
         image
             = page->render(fallbackExportResolution, fallbackExportResolution, Rotation0, QRect());

@@ -158,8 +158,14 @@ QByteArray serialise(const PdfObjectTable& objects, int catalog, int info)
 
 int PdfBuilder::addPage(const QSizeF& size, int rotate)
 {
-    m_pages.append({size, rotate, {}, {}, {}, {}});
+    m_pages.append({size, rotate, {}, {}, {}, {}, {}});
     return int(m_pages.size()) - 1;
+}
+
+void PdfBuilder::setCropBox(int page, qreal x1, qreal y1, qreal x2, qreal y2)
+{
+    m_pages[page].cropBox
+        = " /CropBox [" + number(x1) + ' ' + number(y1) + ' ' + number(x2) + ' ' + number(y2) + ']';
 }
 
 void PdfBuilder::addText(int page, const QPointF& origin, qreal fontSize, const QString& text)
@@ -339,7 +345,7 @@ QByteArray PdfBuilder::toPdf() const
 
         QByteArray dictionary = "<< /Type /Page /Parent " + ref(pageTree) + " /MediaBox [0 0 "
             + number(page.size.width()) + ' ' + number(height) + "] /Rotate "
-            + QByteArray::number(page.rotate) + " /Contents "
+            + QByteArray::number(page.rotate) + page.cropBox + " /Contents "
             + ref(objects.add(stream(page.content)));
         // A font resource on a page without text would still be listed among the fonts.
         QByteArray fonts;

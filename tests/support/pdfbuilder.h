@@ -109,6 +109,10 @@ public:
     // Returns the new page's 0-based index. `rotate` becomes the page's /Rotate entry.
     int addPage(const QSizeF& size = letter, int rotate = 0);
 
+    // Gives the page a /CropBox of [x1 y1 x2 y2] written as given, in PDF user space (origin
+    // bottom-left), so that empty, inverted and enormous boxes can be written too.
+    void setCropBox(int page, qreal x1, qreal y1, qreal x2, qreal y2);
+
     // One run of text whose baseline starts at `origin`; WinAnsi characters only.
     void addText(int page, const QPointF& origin, qreal fontSize, const QString& text);
 
@@ -182,6 +186,7 @@ private:
     {
         QSizeF size;
         int rotate = 0;
+        QByteArray cropBox;
         QByteArray content;
         QList<LinkEntry> links;
         QList<Annotation> annotations;

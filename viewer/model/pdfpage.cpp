@@ -1,6 +1,7 @@
 #include "pdfpage.h"
 
 #include "codepoints.h"
+#include "imagebudget.h"
 #include "link.h"
 #include "messagebox.h"
 #include "pdfannotation.h"
@@ -19,9 +20,8 @@ namespace zelmora::Model {
 namespace {
 
 // Splash aborts the process when it cannot allocate its bitmap, so images beyond what a QImage
-// could hold anyway are refused up front as failed renderings.
+// could hold, or beyond the budget of one image, are refused up front as failed renderings.
 constexpr qint64 maximumImageDimension = 32767;
-constexpr qint64 maximumImagePixels = qint64(1) << 28;
 
 Poppler::Page::Rotation popplerRotation(Rotation rotation)
 {
@@ -146,7 +146,7 @@ PdfPage::~PdfPage()
 QSizeF PdfPage::size() const
 {
     const QMutexLocker locker(m_mutex);
-    return m_page->pageSizeF();
+    return boundedPageSize(m_page->pageSizeF());
 }
 
 QImage PdfPage::render(qreal horizontalResolution, qreal verticalResolution, Rotation rotation,
@@ -160,11 +160,22 @@ QImage PdfPage::render(qreal horizontalResolution, qreal verticalResolution, Rot
 {
     const QMutexLocker locker(m_mutex);
 
+    // A page whose box lies beyond the extents it reports draws scaled to the reported size; one
+    // without area has nothing to draw.
+    QSizeF size = m_page->pageSizeF();
+    if (size.isEmpty()) {
+        return {};
+    }
+    const QSizeF shown = boundedPageSize(size);
+    QSizeF scale(shown.width() / size.width(), shown.height() / size.height());
+    if (rotation == Rotation90 || rotation == Rotation270) {
+        size.transpose();
+        scale.transpose();
+    }
+    horizontalResolution *= scale.width();
+    verticalResolution *= scale.height();
+
     if (boundingRect.isNull()) {
-        QSizeF size = m_page->pageSizeF();
-        if (rotation == Rotation90 || rotation == Rotation270) {
-            size.transpose();
-        }
         if (!isRenderable(size.width() * horizontalResolution / 72.0,
                           size.height() * verticalResolution / 72.0)) {
             return {};

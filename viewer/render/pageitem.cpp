@@ -39,6 +39,7 @@ PageItem::PageItem(Model::Page* page, int index, DisplayMode displayMode, QGraph
     , m_settings(Settings::instance())
 {
     setAcceptHoverEvents(true);
+    m_renderedParameters = boundedParameters(m_renderParameters);
     prepareGeometry();
 }
 
@@ -123,6 +124,7 @@ void PageItem::setRenderParameters(const RenderParameters& renderParameters)
     refresh(!rotationChanged && present.flags() == renderParameters.flags(), false);
 
     m_renderParameters = renderParameters;
+    m_renderedParameters = boundedParameters(renderParameters);
 
     if (rotationChanged) {
         // Indices into the old order would select other text once the lines run the other way.
@@ -214,9 +216,14 @@ void PageItem::refresh(bool keepObsoletePixmaps, bool dropCachedPixmaps)
 
 int PageItem::startRender(bool prefetch)
 {
+    // A page beyond the budget of one image renders only where it is seen: prefetching all of it
+    // would hold many such images at once.
+    const bool onlyExposed = prefetch && m_tilingForced;
     int started = 0;
     for (const auto& tile : m_tiles) {
-        started += tile->startRender(prefetch);
+        if (!onlyExposed || m_exposedTiles.contains(tile.get())) {
+            started += tile->startRender(prefetch);
+        }
     }
     return started;
 }
@@ -235,6 +242,37 @@ void PageItem::cancelRender()
     }
 }
 
+RenderParameters PageItem::boundedParameters(const RenderParameters& renderParameters) const
+{
+    const qreal devicePixelRatio = qMax(renderParameters.devicePixelRatio(), 1.0);
+    const qreal scaleX = renderParameters.resolutionX() * renderParameters.scaleFactor() / 72.0;
+    const qreal scaleY = renderParameters.resolutionY() * renderParameters.scaleFactor() / 72.0;
+    // Either side may lie along either axis once turned.
+    const qreal longSide
+        = qMax(m_size.width(), m_size.height()) * qMax(scaleX, scaleY) * devicePixelRatio;
+    qreal factor = 1.0;
+    if (longSide > maximumExtent) {
+        factor = maximumExtent / longSide;
+    }
+    if (m_displayMode == ThumbnailDisplay) {
+        // Never tiled, so its one image keeps within the budget itself, with a twentieth to spare
+        // for the rounding to whole pixels (the shorter side of such an image is 32 pixels at
+        // least).
+        const qreal budgetScale
+            = Model::imageBudgetScale(QSizeF(m_size.width() * scaleX * devicePixelRatio,
+                                             m_size.height() * scaleY * devicePixelRatio));
+        if (budgetScale < 1.0) {
+            factor = qMin(factor, 0.95 * budgetScale);
+        }
+    }
+    if (factor >= 1.0) {
+        return renderParameters;
+    }
+    RenderParameters bounded = renderParameters;
+    bounded.setScaleFactor(renderParameters.scaleFactor() * factor);
+    return bounded;
+}
+
 void PageItem::abortRender()
 {
     for (const auto& tile : m_tiles) {
@@ -247,7 +285,7 @@ void PageItem::abortRender()
 
 void PageItem::prepareGeometry()
 {
-    const RenderParameters& parameters = m_renderParameters;
+    const RenderParameters& parameters = m_renderedParameters;
     m_transform.reset();
     m_transform.scale(parameters.resolutionX() * parameters.scaleFactor() / 72.0,
                       parameters.resolutionY() * parameters.scaleFactor() / 72.0);
@@ -263,9 +301,10 @@ void PageItem::prepareGeometry()
     m_boundingRect.setHeight(qRound(m_boundingRect.height()));
 
     const qreal devicePixelRatio = parameters.devicePixelRatio();
-    m_tilingForced
-        = m_boundingRect.width() * m_boundingRect.height() * devicePixelRatio * devicePixelRatio
-        > qreal(maximumUntiledPixels);
+    // Measured as the render task rounds the device rectangle.
+    m_tilingForced = qint64(qRound(m_boundingRect.width() * devicePixelRatio))
+            * qRound(m_boundingRect.height() * devicePixelRatio)
+        > maximumUntiledPixels;
 
     prepareTiling();
     updateAnnotationOverlay();
@@ -288,17 +327,20 @@ void PageItem::prepareTiling()
             columns = 0;
             rows = 0;
         } else {
-            int tileSize = m_settings->pageItem().tileSize();
             const int longSide = qMax(width, height);
+            qint64 tileSize = m_settings->pageItem().tileSize();
             if (longSide > 16 * tileSize) {
                 tileSize *= 4;
             } else if (longSide > 8 * tileSize) {
                 tileSize *= 2;
             }
-            const int columnDivisor
-                = width < height ? int(qint64(tileSize) * width / height) : tileSize;
-            const int rowDivisor
-                = width > height ? int(qint64(tileSize) * height / width) : tileSize;
+            // However small the set tile size, the grid stays bounded; however large, a tile stays
+            // within the budget of one image.
+            const qreal devicePixelRatio = qMax(m_renderedParameters.devicePixelRatio(), 1.0);
+            tileSize = qMax(tileSize, qint64(ceilDivide(longSide, maximumTilesPerSide)));
+            tileSize = qMin(tileSize, qint64(Model::maximumImageSide / devicePixelRatio));
+            const int columnDivisor = int(width < height ? tileSize * width / height : tileSize);
+            const int rowDivisor = int(width > height ? tileSize * height / width : tileSize);
             columns = ceilDivide(width, qMax(columnDivisor, 1));
             rows = ceilDivide(height, qMax(rowDivisor, 1));
             tileWidth = ceilDivide(width, columns);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "imagebudget.h"
 #include "renderparameters.h"
 #include "textorder.h"
 
@@ -58,8 +59,14 @@ public:
     enum DisplayMode { NormalDisplay = 0, PresentationDisplay = 1, ThumbnailDisplay = 2 };
 
     // Above this many device pixels a page is tiled even with tiling switched off, so that no
-    // zoom turns one page into a single image of gigabytes.
-    static constexpr qint64 maximumUntiledPixels = qint64(1) << 24;
+    // zoom turns one page into a single image of gigabytes; no tile exceeds it either.
+    static constexpr qint64 maximumUntiledPixels = Model::maximumImagePixels;
+
+    // The longest side of an item in device pixels and the most tiles along one side: a zoom
+    // beyond them draws the page at the largest size within them, so that the grid and its
+    // arithmetic stay bounded.
+    static constexpr int maximumExtent = 1 << 19;
+    static constexpr int maximumTilesPerSide = 128;
 
     PageItem(Model::Page* page, int index, DisplayMode displayMode = NormalDisplay,
              QGraphicsItem* parent = nullptr);
@@ -73,6 +80,9 @@ public:
     int index() const { return m_index; }
     DisplayMode displayMode() const { return m_displayMode; }
     const RenderParameters& renderParameters() const { return m_renderParameters; }
+    // What the tiles render with: the view's parameters, with the zoom lowered where it would
+    // take the page beyond the largest extent, or a thumbnail beyond the budget of one image.
+    const RenderParameters& renderedParameters() const { return m_renderedParameters; }
     const QTransform& pageTransform() const { return m_transform; }
     const QTransform& normalizedTransform() const { return m_normalizedTransform; }
     const QRectF& uncroppedBoundingRect() const { return m_boundingRect; }
@@ -173,6 +183,7 @@ private:
     bool isExposed(const TileItem* tile) const { return m_exposedTiles.contains(tile); }
     void forgetDroppedTile(TileItem* tile) { m_droppedTiles.remove(tile); }
 
+    RenderParameters boundedParameters(const RenderParameters& renderParameters) const;
     void prepareGeometry();
     void prepareTiling();
     void setTileCount(int count);
@@ -225,6 +236,7 @@ private:
     const Settings* const m_settings;
 
     RenderParameters m_renderParameters = defaultRenderParameters();
+    RenderParameters m_renderedParameters = defaultRenderParameters();
     QTransform m_transform;
     QTransform m_normalizedTransform;
     QRectF m_boundingRect;

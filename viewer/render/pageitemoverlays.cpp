@@ -154,7 +154,7 @@ void PageItem::setProxyGeometry(Model::FormField* formField, QGraphicsProxyWidge
     default:
         break;
     }
-    const qreal scale = m_renderParameters.scaleFactor();
+    const qreal scale = m_renderedParameters.scaleFactor();
     proxy->setRotation(angle);
     proxy->setScale(scale);
     proxy->setGeometry(QRectF(rect.x() - 2.0, rect.y() - 2.0, rect.width() / scale + 2.0,

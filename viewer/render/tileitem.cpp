@@ -115,7 +115,7 @@ bool TileItem::isRenderPending() const
 void TileItem::startRenderTask(bool prefetch)
 {
     m_awaitingResult = true;
-    m_renderTask.start(m_pageItem->renderParameters(), m_rect, prefetch);
+    m_renderTask.start(m_pageItem->renderedParameters(), m_rect, prefetch);
 }
 
 void TileItem::cancelRender()
@@ -175,7 +175,7 @@ void TileItem::renderFinished(const RenderParameters& renderParameters, const QR
         return;
     }
 
-    if (renderParameters == m_pageItem->renderParameters() && rect == m_rect) {
+    if (renderParameters == m_pageItem->renderedParameters() && rect == m_rect) {
         m_obsoletePixmap = QPixmap();
         if (image.isNull()) {
             m_error = true;
@@ -210,7 +210,7 @@ void TileItem::updateAfterRender()
 
 void TileItem::updateCropRect(const QRectF& cropRect)
 {
-    if (m_pageItem->renderParameters().flags().testFlag(TrimMargins) && m_cropRect.isNull()
+    if (m_pageItem->renderedParameters().flags().testFlag(TrimMargins) && m_cropRect.isNull()
         && !cropRect.isNull()) {
         m_cropRect = cropRect;
         m_pageItem->updateCropRect();
@@ -219,7 +219,7 @@ void TileItem::updateCropRect(const QRectF& cropRect)
 
 PixmapCacheKey TileItem::cacheKey() const
 {
-    return pixmapCacheKey(m_pageItem, m_pageItem->renderParameters(), m_rect);
+    return pixmapCacheKey(m_pageItem, m_pageItem->renderedParameters(), m_rect);
 }
 
 bool TileItem::insertIntoCache(const QPixmap& pixmap, const QRectF& cropRect)
