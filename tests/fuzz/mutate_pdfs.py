@@ -46,29 +46,51 @@ def huge_boxes(data, rng):
     return pattern.sub(lambda m: b"/" + m.group(1) + b" " + rng.choice(HUGE_BOXES), data)
 
 
+def append_update(data, objects, root=None):
+    """Appends an incremental update that defines or redefines the numbered objects, so that the
+    rest of the file keeps its offsets. Returns None when the file has no trailer to follow."""
+    start = data.rfind(b"startxref")
+    previous = re.search(rb"\d+", data[start + 9:]) if start >= 0 else None
+    roots = re.findall(rb"/Root\s+(\d+)\s+\d+\s+R", data)
+    sizes = re.findall(rb"/Size\s+(\d+)", data)
+    if not previous or not (root or roots) or not sizes:
+        return None
+    size = max([int(sizes[-1])] + [number + 1 for number in objects])
+    out = bytearray(data if data.endswith(b"\n") else data + b"\n")
+    xref = b""
+    for number in sorted(objects):
+        xref += b"%d 1\n%010d 00000 n \n" % (number, len(out))
+        out += b"%d 0 obj\n" % number + objects[number] + b"\nendobj\n"
+    infos = re.findall(rb"/Info\s+\d+\s+\d+\s+R", data)
+    offset = len(out)
+    out += b"xref\n" + xref
+    out += (b"trailer\n<< /Size %d /Root %d 0 R %s /Prev %s >>\nstartxref\n%d\n%%%%EOF\n"
+            % (size, root or int(roots[-1]), infos[-1] if infos else b"", previous.group(0),
+               offset))
+    return bytes(out)
+
+
 def nest_streams(data, rng):
-    """Wraps Flate content in thousands of saved graphics states, or in a huge string."""
+    """Redefines the page contents: thousands of saved graphics states, or a huge string."""
     depth = rng.choice([5000, 50000])
-    out = bytearray()
-    position = 0
-    for match in re.finditer(rb"stream\r?\n", data):
-        if match.start() < position:
+    objects = {}
+    pattern = rb"(\d+)\s+0\s+obj\s*<<([^<>]*/FlateDecode[^<>]*)>>\s*stream\r?\n"
+    for match in re.finditer(pattern, data):
+        if b"/Type" in match.group(2) or b"/Subtype" in match.group(2):
             continue
         end = data.find(b"endstream", match.end())
-        if end < 0:
-            break
-        body = data[match.end():end]
         try:
-            content = zlib.decompressobj().decompress(body)
+            content = zlib.decompressobj().decompress(data[match.end():end])
         except zlib.error:
             continue
         if rng.random() < 0.5:
             content = b"q " * depth + content + b" Q" * depth
         else:
             content = b"BT /F1 1 Tf (" + b"W" * (depth * 4) + b") Tj ET " + content
-        out += data[position:match.end()] + zlib.compress(content) + b"\n"
-        position = end
-    return bytes(out + data[position:])
+        packed = zlib.compress(content)
+        objects[int(match.group(1))] = (b"<< /Length %d /Filter /FlateDecode >>\nstream\n"
+                                        % len(packed) + packed + b"\nendstream")
+    return append_update(data, objects) or truncate(data, rng)
 
 
 def nest_arrays(data, rng):
@@ -80,41 +102,28 @@ def nest_arrays(data, rng):
 
 def deep_outline(data, rng):
     """Appends an update whose catalog has an outline that is one chain thousands deep."""
-    start = data.rfind(b"startxref")
-    if start < 0:
-        return truncate(data, rng)
-    previous = re.search(rb"\d+", data[start + 9:])
     sizes = re.findall(rb"/Size\s+(\d+)", data)
     levels = rng.choice([300, 20000])
     base = int(sizes[-1]) if sizes else 100000
     # A catalog in a compressed object stream hides its page tree: then one page of our own.
     pages = re.search(rb"/Pages\s+(\d+\s+\d+)\s+R", data)
     tree = pages.group(1) if pages else b"%d 0" % (base + 2 + levels)
-    objects = [b"<< /Type /Catalog /Pages " + tree + b" R /Outlines %d 0 R >>" % (base + 1),
-               b"<< /Type /Outlines /First %d 0 R /Last %d 0 R /Count %d >>"
-               % (base + 2, base + 2, levels)]
+    objects = {base: b"<< /Type /Catalog /Pages " + tree + b" R /Outlines %d 0 R >>" % (base + 1),
+               base + 1: b"<< /Type /Outlines /First %d 0 R /Last %d 0 R /Count %d >>"
+               % (base + 2, base + 2, levels)}
     for level in range(levels):
         number = base + 2 + level
         item = b"<< /Title (Level %d) /Parent %d 0 R" % (level + 1, number - 1)
         if level + 1 < levels:
             item += b" /First %d 0 R /Last %d 0 R /Count %d" % (number + 1, number + 1,
                                                                levels - level - 1)
-        objects.append(item + b" >>")
+        objects[number] = item + b" >>"
     if not pages:
-        objects.append(b"<< /Type /Pages /Kids [%d 0 R] /Count 1 >>" % (base + 3 + levels))
-        objects.append(b"<< /Type /Page /Parent %d 0 R /MediaBox [0 0 612 792] >>"
-                       % (base + 2 + levels))
-    out = bytearray(data if data.endswith(b"\n") else data + b"\n")
-    offsets = []
-    for index, body in enumerate(objects):
-        offsets.append(len(out))
-        out += b"%d 0 obj\n" % (base + index) + body + b"\nendobj\n"
-    xref = len(out)
-    out += b"xref\n%d %d\n" % (base, len(objects))
-    out += b"".join(b"%010d 00000 n \n" % offset for offset in offsets)
-    out += (b"trailer\n<< /Size %d /Root %d 0 R /Prev %s >>\nstartxref\n%d\n%%%%EOF\n"
-            % (base + len(objects), base, previous.group(0) if previous else b"0", xref))
-    return bytes(out)
+        objects[base + 2 + levels] = b"<< /Type /Pages /Kids [%d 0 R] /Count 1 >>" % (
+            base + 3 + levels)
+        objects[base + 3 + levels] = (b"<< /Type /Page /Parent %d 0 R /MediaBox [0 0 612 792] >>"
+                                      % (base + 2 + levels))
+    return append_update(data, objects, root=base) or truncate(data, rng)
 
 
 MUTATIONS = [flip_bytes, truncate, cut_xref, huge_boxes, nest_streams, nest_arrays, deep_outline]
