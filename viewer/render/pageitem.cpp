@@ -46,6 +46,9 @@ PageItem::PageItem(Model::Page* page, int index, DisplayMode displayMode, QGraph
 PageItem::~PageItem()
 {
     if (m_elementLoader != nullptr) {
+        // A job still queued behind long renders is dropped: waiting for it would run it here, on
+        // the GUI thread. One already running is waited for.
+        m_elementLoader->cancel();
         m_elementLoader->waitForFinished();
         // The acquire read orders the job's writes of the lists before their deletion below.
         [[maybe_unused]] const bool loaded = elementsLoaded();

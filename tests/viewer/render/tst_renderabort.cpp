@@ -1,5 +1,7 @@
 #include "document.h"
+#include "fakepage.h"
 #include "page.h"
+#include "pageitem.h"
 #include "pdfbuilder.h"
 #include "pdfdocumentfactory.h"
 #include "recordingparent.h"
@@ -41,6 +43,7 @@ private slots:
     void abortCheckDecidesTheImage();
     void canceledRenderStopsMidPage_data();
     void canceledRenderStopsMidPage();
+    void queuedElementJobIsDroppedWithItsItem();
 
 private:
     QTemporaryDir m_directory;
@@ -138,6 +141,29 @@ void TestRenderAbort::canceledRenderStopsMidPage()
     const QList<Delivery> deliveries = log.deliveriesTo(1);
     QCOMPARE(deliveries.size(), 1);
     QCOMPARE(deliveries.front().kind, Delivery::Canceled);
+}
+
+// An item that goes while its element job still waits behind renders does not load its elements
+// on the GUI thread.
+void TestRenderAbort::queuedElementJobIsDroppedWithItsItem()
+{
+    const SingleThreadPool singleThread;
+    FakePage busyPage;
+    DeliveryLog log;
+    RecordingParent busy(&busyPage, &log, 1);
+    const PageReleaser releaser({&busyPage});
+    busyPage.hold();
+    busy.task().start(renderParameters(), QRect(0, 0, 10, 10), false);
+    QVERIFY(busyPage.waitForRenderCalls(1));
+
+    FakePage page;
+    auto item = std::make_unique<PageItem>(&page, 0);
+    item->startLoadInteractiveElements();
+    item.reset();
+
+    QCOMPARE(page.elementCallCount(FakePage::ElementCall::Links), 0);
+    busyPage.release();
+    busy.task().wait();
 }
 
 ZELMORA_TEST_MAIN(TestRenderAbort)
