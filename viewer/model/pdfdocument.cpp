@@ -45,8 +45,8 @@ struct OutlineLevel
     Outline entries;
 };
 
-// Depth first without recursion, and the children of an item at the maximum depth are never
-// asked for, so that Poppler opens no deeper item either.
+// Depth first without recursion. An item at the maximum depth is not even asked whether it has
+// children, since Poppler opens an item to answer that; so Poppler holds no deeper items either.
 Outline convertOutline(QVector<Poppler::OutlineItem> topLevel, int numberOfPages)
 {
     std::vector<OutlineLevel> levels;
@@ -58,7 +58,7 @@ Outline convertOutline(QVector<Poppler::OutlineItem> topLevel, int numberOfPages
         if (level.next < level.items.size()) {
             const Poppler::OutlineItem& item = level.items.at(level.next++);
             level.entries.append(convertItem(item, numberOfPages));
-            if (item.hasChildren() && int(levels.size()) < maximumOutlineDepth) {
+            if (int(levels.size()) < maximumOutlineDepth && item.hasChildren()) {
                 levels.push_back({item.children(), 0, {}});
             }
             continue;
