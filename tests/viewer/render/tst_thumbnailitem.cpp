@@ -235,7 +235,11 @@ void TestThumbnailItem::neverTiled()
     QVERIFY(!item.useTiling());
     QCOMPARE(item.startRender(), 1);
     QVERIFY(page.waitForRenderCalls(1));
-    QCOMPARE(page.renderCalls().constFirst().rect, QRect(0, 0, 4097, 4096));
+    // One image of the whole item, which a thumbnail keeps within the budget of one image by
+    // drawing such a page smaller.
+    const QRect whole(QPoint(), item.uncroppedBoundingRect().size().toSize());
+    QCOMPARE(page.renderCalls().constFirst().rect, whole);
+    QVERIFY(qint64(whole.width()) * whole.height() <= PageItem::maximumUntiledPixels);
     settleRenders();
 }
 
