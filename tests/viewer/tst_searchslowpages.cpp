@@ -9,7 +9,6 @@
 #include <vector>
 
 #include <QElapsedTimer>
-#include <QSignalSpy>
 #include <QTemporaryDir>
 
 using namespace zelmora;
@@ -86,9 +85,12 @@ void TestSearchSlowPages::stopsSoonAfterCancel()
     QFETCH(bool, parallel);
 
     SearchTask task;
-    QSignalSpy results(&task, &SearchTask::resultsReady);
+    // Counted on this thread: the task reports from its own.
+    QObject receiver;
+    int reported = 0;
+    connect(&task, &SearchTask::resultsReady, &receiver, [&reported] { ++reported; });
     task.start(m_pages, QStringLiteral("ab"), false, false, 1, parallel);
-    QVERIFY(results.wait(20000));
+    QTRY_VERIFY_WITH_TIMEOUT(reported > 0, 20000);
 
     QElapsedTimer timer;
     timer.start();
@@ -98,7 +100,7 @@ void TestSearchSlowPages::stopsSoonAfterCancel()
     QVERIFY(task.wasCanceled());
 
     QCoreApplication::processEvents();
-    QVERIFY(results.count() < slowPages);
+    QVERIFY(reported < slowPages);
 }
 
 ZELMORA_TEST_MAIN(TestSearchSlowPages)
