@@ -2,6 +2,7 @@
 
 #include "annotationwidget.h"
 #include "fileattachmentannotationwidget.h"
+#include "pdfinstancepool.h"
 
 #include <QMutexLocker>
 
@@ -9,8 +10,8 @@
 
 namespace zelmora::Model {
 
-PdfAnnotation::PdfAnnotation(QMutex* mutex, std::unique_ptr<Poppler::Annotation> annotation)
-    : m_mutex(mutex)
+PdfAnnotation::PdfAnnotation(PdfInstancePool* pool, std::unique_ptr<Poppler::Annotation> annotation)
+    : m_pool(pool)
     , m_annotation(std::move(annotation))
 { }
 
@@ -18,13 +19,13 @@ PdfAnnotation::~PdfAnnotation() = default;
 
 QRectF PdfAnnotation::boundary() const
 {
-    const QMutexLocker locker(m_mutex);
+    const QMutexLocker locker(m_pool->primaryMutex());
     return m_annotation->boundary().normalized();
 }
 
 QString PdfAnnotation::contents() const
 {
-    const QMutexLocker locker(m_mutex);
+    const QMutexLocker locker(m_pool->primaryMutex());
     return m_annotation->contents();
 }
 
@@ -36,14 +37,18 @@ QWidget* PdfAnnotation::createWidget()
     switch (m_annotation->subType()) {
     case Poppler::Annotation::AText:
     case Poppler::Annotation::AHighlight: {
-        auto* annotationWidget = new AnnotationWidget(m_mutex, m_annotation.get());
+        auto* annotationWidget = new AnnotationWidget(m_pool->primaryMutex(), m_annotation.get());
+        PdfInstancePool* pool = m_pool;
+        connect(annotationWidget, &AnnotationWidget::wasModified, this,
+                [pool]() { pool->markEdited(); });
         connect(annotationWidget, &AnnotationWidget::wasModified, this, &Annotation::wasModified);
         widget = annotationWidget;
         break;
     }
     case Poppler::Annotation::AFileAttachment:
         widget = new FileAttachmentAnnotationWidget(
-            m_mutex, static_cast<Poppler::FileAttachmentAnnotation*>(m_annotation.get()));
+            m_pool->primaryMutex(),
+            static_cast<Poppler::FileAttachmentAnnotation*>(m_annotation.get()));
         break;
     default:
         return nullptr;

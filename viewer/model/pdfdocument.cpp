@@ -75,8 +75,8 @@ Outline convertOutline(QVector<Poppler::OutlineItem> topLevel, int numberOfPages
 
 } // namespace
 
-PdfDocument::PdfDocument(std::unique_ptr<Poppler::Document> document)
-    : m_document(std::move(document))
+PdfDocument::PdfDocument(std::unique_ptr<Poppler::Document> document, PdfSource source)
+    : m_pool(std::move(document), std::move(source))
 { }
 
 PdfDocument::~PdfDocument() = default;
@@ -84,50 +84,52 @@ PdfDocument::~PdfDocument() = default;
 // Poppler crashes when a locked document is asked for its pages, so a locked document has none.
 int PdfDocument::numberOfPages() const
 {
-    const QMutexLocker locker(&m_mutex);
-    return m_document->isLocked() ? 0 : m_document->numPages();
+    return m_pool.isLocked() ? 0 : m_pool.numberOfPages();
 }
 
+// Cheap: the Poppler page is made when the page is first used.
 Page* PdfDocument::page(int index) const
 {
-    const QMutexLocker locker(&m_mutex);
-    if (m_document->isLocked()) {
+    if (index < 0 || index >= numberOfPages()) {
         return nullptr;
     }
-    std::unique_ptr<Poppler::Page> page = m_document->page(index);
-    return page ? new PdfPage(&m_mutex, std::move(page)) : nullptr;
+    return new PdfPage(&m_pool, index);
 }
 
 bool PdfDocument::isLocked() const
 {
-    const QMutexLocker locker(&m_mutex);
-    return m_document->isLocked();
+    return m_pool.isLocked();
 }
 
 // Older encryption takes the password as Latin-1 bytes, AES-256 as UTF-8 bytes; a password that
 // Latin-1 cannot represent could never unlock if only Latin-1 were tried.
 bool PdfDocument::unlock(const QString& password)
 {
-    const QMutexLocker locker(&m_mutex);
+    const PdfInstancePool::Lease lease = m_pool.acquirePrimary();
+    Poppler::Document* document = lease.document();
 
-    const Poppler::Document::RenderHints hints = m_document->renderHints();
-    const Poppler::Document::RenderBackend backend = m_document->renderBackend();
+    const Poppler::Document::RenderHints hints = document->renderHints();
+    const Poppler::Document::RenderBackend backend = document->renderBackend();
 
-    const QByteArray latin1 = password.toLatin1();
-    bool locked = m_document->unlock(latin1, latin1);
+    QByteArray bytes = password.toLatin1();
+    bool locked = document->unlock(bytes, bytes);
     if (locked) {
         const QByteArray utf8 = password.toUtf8();
-        if (utf8 != latin1) {
-            locked = m_document->unlock(utf8, utf8);
+        if (utf8 != bytes) {
+            bytes = utf8;
+            locked = document->unlock(bytes, bytes);
         }
     }
 
-    m_document->setRenderHint(Poppler::Document::Antialiasing,
-                              hints.testFlag(Poppler::Document::Antialiasing));
-    m_document->setRenderHint(Poppler::Document::TextAntialiasing,
-                              hints.testFlag(Poppler::Document::TextAntialiasing));
-    m_document->setRenderBackend(backend);
+    document->setRenderHint(Poppler::Document::Antialiasing,
+                            hints.testFlag(Poppler::Document::Antialiasing));
+    document->setRenderHint(Poppler::Document::TextAntialiasing,
+                            hints.testFlag(Poppler::Document::TextAntialiasing));
+    document->setRenderBackend(backend);
 
+    if (!locked) {
+        m_pool.setUnlocked(bytes, document->numPages());
+    }
     return locked;
 }
 
@@ -143,9 +145,9 @@ bool PdfDocument::supportsSaving() const
 
 bool PdfDocument::save(const QString& filePath, bool withChanges) const
 {
-    const QMutexLocker locker(&m_mutex);
+    const PdfInstancePool::Lease lease = m_pool.acquirePrimary();
 
-    const std::unique_ptr<Poppler::PDFConverter> converter = m_document->pdfConverter();
+    const std::unique_ptr<Poppler::PDFConverter> converter = lease.document()->pdfConverter();
     converter->setOutputFileName(filePath);
 
     Poppler::PDFConverter::PDFOptions options = converter->pdfOptions();
@@ -164,59 +166,61 @@ bool PdfDocument::reservedQuery() const
 
 void PdfDocument::setPaperColor(const QColor& paperColor)
 {
-    const QMutexLocker locker(&m_mutex);
-    m_document->setPaperColor(paperColor);
+    m_pool.setPaperColor(paperColor);
 }
 
 Outline PdfDocument::outline() const
 {
-    const QMutexLocker locker(&m_mutex);
-    if (m_document->isLocked()) {
+    const PdfInstancePool::Lease lease = m_pool.acquireAny();
+    Poppler::Document* document = lease.document();
+    if (document->isLocked()) {
         return {};
     }
-    return convertOutline(m_document->outline(), m_document->numPages());
+    return convertOutline(document->outline(), document->numPages());
 }
 
 // Like the outline and the fonts, the version crashes Poppler while the document is locked.
 Properties PdfDocument::properties() const
 {
-    const QMutexLocker locker(&m_mutex);
-    if (m_document->isLocked()) {
+    const PdfInstancePool::Lease lease = m_pool.acquireAny();
+    const Poppler::Document* document = lease.document();
+    if (document->isLocked()) {
         return {};
     }
 
     Properties properties;
 
-    const QStringList keys = m_document->infoKeys();
+    const QStringList keys = document->infoKeys();
     for (const QString& key : keys) {
-        QString value = m_document->info(key);
+        QString value = document->info(key);
         if (value.startsWith(QLatin1String("D:"))) {
-            value = m_document->date(key).toString(Qt::TextDate);
+            value = document->date(key).toString(Qt::TextDate);
         }
         properties.append({key, value});
     }
 
-    const Poppler::Document::PdfVersion version = m_document->getPdfVersion();
+    const Poppler::Document::PdfVersion version = document->getPdfVersion();
     properties.append(
         {pdfText("PDF version"), QStringLiteral("%1.%2").arg(version.major).arg(version.minor)});
-    properties.append({pdfText("Encrypted"), pdfYesOrNo(m_document->isEncrypted())});
-    properties.append({pdfText("Linearized"), pdfYesOrNo(m_document->isLinearized())});
+    properties.append({pdfText("Encrypted"), pdfYesOrNo(document->isEncrypted())});
+    properties.append({pdfText("Linearized"), pdfYesOrNo(document->isLinearized())});
 
     return properties;
 }
 
 QAbstractItemModel* PdfDocument::fonts() const
 {
-    const QMutexLocker locker(&m_mutex);
-    return createFontsModel(m_document->isLocked() ? QList<Poppler::FontInfo>()
-                                                   : m_document->fonts());
+    const PdfInstancePool::Lease lease = m_pool.acquireAny();
+    const Poppler::Document* document = lease.document();
+    return createFontsModel(document->isLocked() ? QList<Poppler::FontInfo>() : document->fonts());
 }
 
 // The page layout crashes Poppler while the document is locked; a locked document asks for none.
 int PdfDocument::pageLayout() const
 {
-    const QMutexLocker locker(&m_mutex);
-    return m_document->isLocked() ? Poppler::Document::NoLayout : m_document->pageLayout();
+    const PdfInstancePool::Lease lease = m_pool.acquireAny();
+    const Poppler::Document* document = lease.document();
+    return document->isLocked() ? Poppler::Document::NoLayout : document->pageLayout();
 }
 
 bool PdfDocument::prefersContinuousMode() const

@@ -1,10 +1,9 @@
 #pragma once
 
 #include "document.h"
+#include "pdfinstancepool.h"
 
 #include <memory>
-
-#include <QMutex>
 
 namespace Poppler {
 class Document;
@@ -12,15 +11,17 @@ class Document;
 
 namespace zelmora::Model {
 
-// A document over one Poppler document, which it owns.
+// A document over a pool of Poppler documents of one file, which it owns.
 //
-// Poppler is not thread-safe, so every call into it is made under one mutex per document that
-// its pages, annotations and form fields share. The mutex is not recursive: no operation calls
-// another while holding it. Made by the PDF document factory or the PDF plug-in.
+// Poppler is not thread-safe within one document, so every call into it is made under the lock
+// of one instance of the pool: reading work may run on several instances at once, while edits,
+// unlocking and saving happen on the primary one (see PdfInstancePool). No operation leases a
+// second instance while holding one. Made by the PDF document factory or the PDF plug-in.
 class PdfDocument : public Document
 {
 public:
-    explicit PdfDocument(std::unique_ptr<Poppler::Document> document);
+    // Without a source file, every operation uses the one given document.
+    explicit PdfDocument(std::unique_ptr<Poppler::Document> document, PdfSource source = {});
     ~PdfDocument() override;
 
     int numberOfPages() const override;
@@ -51,8 +52,7 @@ public:
 private:
     int pageLayout() const;
 
-    mutable QMutex m_mutex;
-    std::unique_ptr<Poppler::Document> m_document;
+    mutable PdfInstancePool m_pool;
 };
 
 } // namespace zelmora::Model

@@ -11,8 +11,11 @@
 
 namespace zelmora {
 
+using Model::PdfSource;
+
 Model::Document* loadPdfDocument(const QString& filePath, const QSettings& settings)
 {
+    PdfSource source = PdfSource::of(filePath);
     std::unique_ptr<Poppler::Document> document = Poppler::Document::load(filePath);
     if (!document) {
         return nullptr;
@@ -24,7 +27,7 @@ Model::Document* loadPdfDocument(const QString& filePath, const QSettings& setti
                             settings.value(pdfTextAntialiasingKey, true).toBool());
     document->setRenderBackend(Poppler::Document::SplashBackend);
 
-    return new Model::PdfDocument(std::move(document));
+    return new Model::PdfDocument(std::move(document), std::move(source));
 }
 
 PdfDocumentFactory::PdfDocumentFactory(QObject* parent)

@@ -5,6 +5,7 @@
 #include "listboxchoicefieldwidget.h"
 #include "multilinetextfieldwidget.h"
 #include "normaltextfieldwidget.h"
+#include "pdfinstancepool.h"
 #include "radiochoicefieldwidget.h"
 
 #include <QMutexLocker>
@@ -15,45 +16,50 @@ namespace zelmora::Model {
 
 namespace {
 
-// A new editing widget whose changes the form field reports as its own.
+// A new editing widget whose changes the form field reports as its own, once the pool reads every
+// page from the instance that holds them.
 template<typename Widget, typename Field>
-QWidget* createEditor(QMutex* mutex, Field* field, FormField* formField)
+QWidget* createEditor(PdfInstancePool* pool, Field* field, FormField* formField)
 {
-    auto* widget = new Widget(mutex, field);
+    auto* widget = new Widget(pool->primaryMutex(), field);
+    QObject::connect(widget, &Widget::wasModified, formField, [pool]() { pool->markEdited(); });
     QObject::connect(widget, &Widget::wasModified, formField, &FormField::wasModified);
     return widget;
 }
 
-QWidget* createTextEditor(QMutex* mutex, Poppler::FormFieldText* field, FormField* formField)
+QWidget* createTextEditor(PdfInstancePool* pool, Poppler::FormFieldText* field,
+                          FormField* formField)
 {
     switch (field->textType()) {
     case Poppler::FormFieldText::Normal:
-        return createEditor<NormalTextFieldWidget>(mutex, field, formField);
+        return createEditor<NormalTextFieldWidget>(pool, field, formField);
     case Poppler::FormFieldText::Multiline:
-        return createEditor<MultilineTextFieldWidget>(mutex, field, formField);
+        return createEditor<MultilineTextFieldWidget>(pool, field, formField);
     default:
         return nullptr;
     }
 }
 
-QWidget* createChoiceEditor(QMutex* mutex, Poppler::FormFieldChoice* field, FormField* formField)
+QWidget* createChoiceEditor(PdfInstancePool* pool, Poppler::FormFieldChoice* field,
+                            FormField* formField)
 {
     switch (field->choiceType()) {
     case Poppler::FormFieldChoice::ComboBox:
-        return createEditor<ComboBoxChoiceFieldWidget>(mutex, field, formField);
+        return createEditor<ComboBoxChoiceFieldWidget>(pool, field, formField);
     case Poppler::FormFieldChoice::ListBox:
-        return createEditor<ListBoxChoiceFieldWidget>(mutex, field, formField);
+        return createEditor<ListBoxChoiceFieldWidget>(pool, field, formField);
     }
     return nullptr;
 }
 
-QWidget* createButtonEditor(QMutex* mutex, Poppler::FormFieldButton* field, FormField* formField)
+QWidget* createButtonEditor(PdfInstancePool* pool, Poppler::FormFieldButton* field,
+                            FormField* formField)
 {
     switch (field->buttonType()) {
     case Poppler::FormFieldButton::CheckBox:
-        return createEditor<CheckBoxChoiceFieldWidget>(mutex, field, formField);
+        return createEditor<CheckBoxChoiceFieldWidget>(pool, field, formField);
     case Poppler::FormFieldButton::Radio:
-        return createEditor<RadioChoiceFieldWidget>(mutex, field, formField);
+        return createEditor<RadioChoiceFieldWidget>(pool, field, formField);
     default:
         return nullptr;
     }
@@ -61,8 +67,8 @@ QWidget* createButtonEditor(QMutex* mutex, Poppler::FormFieldButton* field, Form
 
 } // namespace
 
-PdfFormField::PdfFormField(QMutex* mutex, std::unique_ptr<Poppler::FormField> field)
-    : m_mutex(mutex)
+PdfFormField::PdfFormField(PdfInstancePool* pool, std::unique_ptr<Poppler::FormField> field)
+    : m_pool(pool)
     , m_field(std::move(field))
 { }
 
@@ -70,13 +76,13 @@ PdfFormField::~PdfFormField() = default;
 
 QRectF PdfFormField::boundary() const
 {
-    const QMutexLocker locker(m_mutex);
+    const QMutexLocker locker(m_pool->primaryMutex());
     return m_field->rect().normalized();
 }
 
 QString PdfFormField::name() const
 {
-    const QMutexLocker locker(m_mutex);
+    const QMutexLocker locker(m_pool->primaryMutex());
     return m_field->name();
 }
 
@@ -86,12 +92,12 @@ QWidget* PdfFormField::createWidget()
 {
     switch (m_field->type()) {
     case Poppler::FormField::FormText:
-        return createTextEditor(m_mutex, static_cast<Poppler::FormFieldText*>(m_field.get()), this);
+        return createTextEditor(m_pool, static_cast<Poppler::FormFieldText*>(m_field.get()), this);
     case Poppler::FormField::FormChoice:
-        return createChoiceEditor(m_mutex, static_cast<Poppler::FormFieldChoice*>(m_field.get()),
+        return createChoiceEditor(m_pool, static_cast<Poppler::FormFieldChoice*>(m_field.get()),
                                   this);
     case Poppler::FormField::FormButton:
-        return createButtonEditor(m_mutex, static_cast<Poppler::FormFieldButton*>(m_field.get()),
+        return createButtonEditor(m_pool, static_cast<Poppler::FormFieldButton*>(m_field.get()),
                                   this);
     default:
         return nullptr;

@@ -4,25 +4,26 @@
 
 #include <memory>
 
-class QMutex;
-
 namespace Poppler {
 class FormField;
 }
 
 namespace zelmora::Model {
 
+class PdfInstancePool;
+
 // A visible, writable form field over a Poppler form field, which it owns.
 //
 // Made by PdfPage::formFields without a parent on the thread that asks; used on the GUI thread
-// after its owner has moved it there. Calls into Poppler are made under the document's mutex
-// (not owned); the destructor takes no lock. `boundary` is normalised.
+// after its owner has moved it there. It belongs to the primary instance of the document's pool
+// (not owned): calls into Poppler are made under its mutex, and an edit marks the document edited
+// before it is reported. The destructor takes no lock. `boundary` is normalised.
 class PdfFormField : public FormField
 {
     Q_OBJECT
 
 public:
-    PdfFormField(QMutex* mutex, std::unique_ptr<Poppler::FormField> field);
+    PdfFormField(PdfInstancePool* pool, std::unique_ptr<Poppler::FormField> field);
     ~PdfFormField() override;
 
     QRectF boundary() const override;
@@ -33,7 +34,7 @@ public:
     QWidget* createWidget() override;
 
 private:
-    QMutex* const m_mutex;
+    PdfInstancePool* const m_pool;
     std::unique_ptr<Poppler::FormField> m_field;
 };
 

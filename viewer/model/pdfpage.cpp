@@ -7,6 +7,7 @@
 #include "pdfannotation.h"
 #include "pdfdestination.h"
 #include "pdfformfield.h"
+#include "pdfinstancepool.h"
 
 #include <QCoreApplication>
 #include <QMutexLocker>
@@ -128,25 +129,42 @@ bool isEditableField(const Poppler::FormField& field)
     }
 }
 
+// A page that Poppler cannot read is shown blank at the size of a letter page, which is what
+// Poppler assumes for a page without a media box.
+const QSizeF unreadablePageSize(612.0, 792.0);
+
 } // namespace
 
-PdfPage::PdfPage(QMutex* mutex, std::unique_ptr<Poppler::Page> page)
-    : m_mutex(mutex)
-    , m_page(std::move(page))
+PdfPage::PdfPage(PdfInstancePool* pool, int index)
+    : m_pool(pool)
+    , m_index(index)
 { }
 
 PdfPage::~PdfPage()
 {
     textBoxCache().remove(this);
-
-    const QMutexLocker locker(m_mutex);
-    m_page.reset();
 }
 
 QSizeF PdfPage::size() const
 {
-    const QMutexLocker locker(m_mutex);
-    return boundedPageSize(m_page->pageSizeF());
+    {
+        const QMutexLocker locker(&m_readOnceMutex);
+        if (m_size) {
+            return *m_size;
+        }
+    }
+
+    QSizeF size = unreadablePageSize;
+    {
+        const PdfInstancePool::Lease lease = m_pool->acquireAny();
+        if (const Poppler::Page* page = lease.page(m_index)) {
+            size = boundedPageSize(page->pageSizeF());
+        }
+    }
+
+    const QMutexLocker locker(&m_readOnceMutex);
+    m_size = size;
+    return size;
 }
 
 QImage PdfPage::render(qreal horizontalResolution, qreal verticalResolution, Rotation rotation,
@@ -158,11 +176,15 @@ QImage PdfPage::render(qreal horizontalResolution, qreal verticalResolution, Rot
 QImage PdfPage::render(qreal horizontalResolution, qreal verticalResolution, Rotation rotation,
                        const QRect& boundingRect, const AbortCheck& shouldAbort) const
 {
-    const QMutexLocker locker(m_mutex);
+    const PdfInstancePool::Lease lease = m_pool->acquireAny();
+    const Poppler::Page* page = lease.page(m_index);
+    if (page == nullptr) {
+        return {};
+    }
 
     // A page whose box lies beyond the extents it reports draws scaled to the reported size; one
     // without area has nothing to draw.
-    QSizeF size = m_page->pageSizeF();
+    QSizeF size = page->pageSizeF();
     if (size.isEmpty()) {
         return {};
     }
@@ -180,29 +202,49 @@ QImage PdfPage::render(qreal horizontalResolution, qreal verticalResolution, Rot
                           size.height() * verticalResolution / 72.0)) {
             return {};
         }
-        return renderToImage(*m_page, horizontalResolution, verticalResolution,
-                             QRect(-1, -1, -1, -1), rotation, shouldAbort);
+        return renderToImage(*page, horizontalResolution, verticalResolution, QRect(-1, -1, -1, -1),
+                             rotation, shouldAbort);
     }
 
     if (!isRenderable(boundingRect.width(), boundingRect.height())) {
         return {};
     }
-    return renderToImage(*m_page, horizontalResolution, verticalResolution, boundingRect, rotation,
+    return renderToImage(*page, horizontalResolution, verticalResolution, boundingRect, rotation,
                          shouldAbort);
 }
 
 QString PdfPage::label() const
 {
-    const QMutexLocker locker(m_mutex);
-    return m_page->label();
+    {
+        const QMutexLocker locker(&m_readOnceMutex);
+        if (m_label) {
+            return *m_label;
+        }
+    }
+
+    QString label;
+    {
+        const PdfInstancePool::Lease lease = m_pool->acquireAny();
+        if (const Poppler::Page* page = lease.page(m_index)) {
+            label = page->label();
+        }
+    }
+
+    const QMutexLocker locker(&m_readOnceMutex);
+    m_label = label;
+    return label;
 }
 
 QList<Link*> PdfPage::links() const
 {
-    const QMutexLocker locker(m_mutex);
+    const PdfInstancePool::Lease lease = m_pool->acquireAny();
+    Poppler::Page* page = lease.page(m_index);
+    if (page == nullptr) {
+        return {};
+    }
 
     QList<Link*> links;
-    for (const std::unique_ptr<Poppler::Link>& popplerLink : m_page->links()) {
+    for (const std::unique_ptr<Poppler::Link>& popplerLink : page->links()) {
         if (Link* link = convertLink(*popplerLink)) {
             links.append(link);
         }
@@ -212,8 +254,9 @@ QList<Link*> PdfPage::links() const
 
 QString PdfPage::text(const QRectF& rect) const
 {
-    const QMutexLocker locker(m_mutex);
-    return m_page->text(rect).simplified();
+    const PdfInstancePool::Lease lease = m_pool->acquireAny();
+    const Poppler::Page* page = lease.page(m_index);
+    return page != nullptr ? page->text(rect).simplified() : QString();
 }
 
 TextBoxList PdfPage::textBoxes() const
@@ -224,9 +267,13 @@ TextBoxList PdfPage::textBoxes() const
     }
 
     {
-        const QMutexLocker locker(m_mutex);
+        const PdfInstancePool::Lease lease = m_pool->acquireAny();
+        const Poppler::Page* page = lease.page(m_index);
+        if (page == nullptr) {
+            return {};
+        }
         std::vector<std::unique_ptr<Poppler::TextBox>> textList
-            = m_page->textList(Poppler::Page::Rotate0);
+            = page->textList(Poppler::Page::Rotate0);
         boxes.reserve(qsizetype(textList.size()));
         for (std::unique_ptr<Poppler::TextBox>& box : textList) {
             boxes.append(QSharedPointer<Poppler::TextBox>(box.release()));
@@ -301,22 +348,28 @@ QList<QRectF> PdfPage::search(const QString& text, bool matchCase, bool wholeWor
     // All matches in one call: asking for them one after another makes Poppler extract the
     // page's text again for every match, which made searching a page with many matches many
     // times slower. The matches and their order are the same.
-    const QMutexLocker locker(m_mutex);
-    // Searches of other pages queue on the lock; one canceled meanwhile need not extract its page.
-    if (shouldAbort && shouldAbort()) {
+    const PdfInstancePool::Lease lease = m_pool->acquireAny();
+    // Searches of other pages queue for an instance; one canceled meanwhile need not extract its
+    // page.
+    const Poppler::Page* page = lease.page(m_index);
+    if (page == nullptr || (shouldAbort && shouldAbort())) {
         return {};
     }
-    return m_page->search(text, flags, Poppler::Page::Rotate0);
+    return page->search(text, flags, Poppler::Page::Rotate0);
 }
 
 QList<Annotation*> PdfPage::annotations() const
 {
-    const QMutexLocker locker(m_mutex);
+    const PdfInstancePool::Lease lease = m_pool->acquirePrimary();
+    Poppler::Page* page = lease.page(m_index);
+    if (page == nullptr) {
+        return {};
+    }
 
     QList<Annotation*> annotations;
-    for (std::unique_ptr<Poppler::Annotation>& annotation : m_page->annotations()) {
+    for (std::unique_ptr<Poppler::Annotation>& annotation : page->annotations()) {
         if (isEditableAnnotation(*annotation)) {
-            annotations.append(new PdfAnnotation(m_mutex, std::move(annotation)));
+            annotations.append(new PdfAnnotation(m_pool, std::move(annotation)));
         }
     }
     return annotations;
@@ -333,33 +386,37 @@ bool PdfPage::canAddAndRemoveAnnotations() const
     return false;
 }
 
-// Never reached after canAddAndRemoveAnnotations() said no; like every page operation they wait
-// for the document nonetheless.
+// Never reached after canAddAndRemoveAnnotations() said no; like every edit they wait for the
+// primary instance nonetheless.
 Annotation* PdfPage::addTextAnnotation(const QRectF&, const QColor&)
 {
-    const QMutexLocker locker(m_mutex);
+    const PdfInstancePool::Lease lease = m_pool->acquirePrimary();
     return nullptr;
 }
 
 Annotation* PdfPage::addHighlightAnnotation(const QRectF&, const QColor&)
 {
-    const QMutexLocker locker(m_mutex);
+    const PdfInstancePool::Lease lease = m_pool->acquirePrimary();
     return nullptr;
 }
 
 void PdfPage::removeAnnotation(Annotation*)
 {
-    const QMutexLocker locker(m_mutex);
+    const PdfInstancePool::Lease lease = m_pool->acquirePrimary();
 }
 
 QList<FormField*> PdfPage::formFields() const
 {
-    const QMutexLocker locker(m_mutex);
+    const PdfInstancePool::Lease lease = m_pool->acquirePrimary();
+    Poppler::Page* page = lease.page(m_index);
+    if (page == nullptr) {
+        return {};
+    }
 
     QList<FormField*> fields;
-    for (std::unique_ptr<Poppler::FormField>& field : m_page->formFields()) {
+    for (std::unique_ptr<Poppler::FormField>& field : page->formFields()) {
         if (isEditableField(*field)) {
-            fields.append(new PdfFormField(m_mutex, std::move(field)));
+            fields.append(new PdfFormField(m_pool, std::move(field)));
         }
     }
     return fields;

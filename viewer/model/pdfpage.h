@@ -3,25 +3,25 @@
 #include "page.h"
 #include "textboxcache.h"
 
-#include <memory>
+#include <optional>
 
-class QMutex;
-
-namespace Poppler {
-class Page;
-}
+#include <QMutex>
 
 namespace zelmora::Model {
 
-// A page over one Poppler page, which it owns; made only by PdfDocument::page.
+class PdfInstancePool;
+
+// One page of a PdfDocument, made only by PdfDocument::page.
 //
-// Every call into Poppler is made under the document's mutex (not owned). The word boxes go
-// through the process-wide text-box cache, whose mutex is never held together with the
-// document's. Must be destroyed before its document.
+// Holds no Poppler object: every operation leases an instance of the document's pool (not
+// owned), which makes its Poppler page when first asked. Reading operations take any instance;
+// annotations and form fields come from the primary, where edits are made. The size and label
+// are read once. The word boxes go through the process-wide text-box cache, whose mutex is never
+// held together with an instance lock. Must be destroyed before its document.
 class PdfPage : public Page
 {
 public:
-    PdfPage(QMutex* mutex, std::unique_ptr<Poppler::Page> page);
+    PdfPage(PdfInstancePool* pool, int index);
     ~PdfPage() override;
 
     QSizeF size() const override;
@@ -56,8 +56,12 @@ public:
 private:
     TextBoxList textBoxes() const;
 
-    QMutex* const m_mutex;
-    std::unique_ptr<Poppler::Page> m_page;
+    PdfInstancePool* const m_pool;
+    const int m_index;
+
+    mutable QMutex m_readOnceMutex;
+    mutable std::optional<QSizeF> m_size;
+    mutable std::optional<QString> m_label;
 };
 
 } // namespace zelmora::Model

@@ -4,6 +4,7 @@
 #include "page.h"
 #include "pdfdocumentfactory.h"
 #include "pdfformfield.h"
+#include "pdfinstancepool.h"
 #include "testenvironment.h"
 
 #include <functional>
@@ -62,9 +63,7 @@ private:
 
     QTemporaryDir m_directory;
     QString m_fixture;
-    QMutex m_mutex;
-    std::unique_ptr<Poppler::Document> m_document;
-    std::unique_ptr<Poppler::Page> m_page;
+    std::unique_ptr<Model::PdfInstancePool> m_pool;
     std::map<QString, Field> m_fields;
     std::vector<std::unique_ptr<QWidget>> m_editors;
 };
@@ -139,14 +138,20 @@ void TestFormFieldWidgets::initTestCase()
 
 void TestFormFieldWidgets::init()
 {
-    m_document = Poppler::Document::load(m_fixture);
-    QVERIFY(m_document);
-    m_page = m_document->page(0);
-    QVERIFY(m_page);
-    for (std::unique_ptr<Poppler::FormField>& field : m_page->formFields()) {
+    std::unique_ptr<Poppler::Document> document = Poppler::Document::load(m_fixture);
+    QVERIFY(document);
+    m_pool = std::make_unique<Model::PdfInstancePool>(std::move(document), Model::PdfSource());
+    std::vector<std::unique_ptr<Poppler::FormField>> fields;
+    {
+        const Model::PdfInstancePool::Lease lease = m_pool->acquirePrimary();
+        Poppler::Page* page = lease.page(0);
+        QVERIFY(page);
+        fields = page->formFields();
+    }
+    for (std::unique_ptr<Poppler::FormField>& field : fields) {
         Field& entry = m_fields[field->fullyQualifiedName()];
         entry.popplerField = field.get();
-        entry.formField = std::make_unique<Model::PdfFormField>(&m_mutex, std::move(field));
+        entry.formField = std::make_unique<Model::PdfFormField>(m_pool.get(), std::move(field));
     }
 }
 
@@ -154,8 +159,7 @@ void TestFormFieldWidgets::cleanup()
 {
     m_editors.clear();
     m_fields.clear();
-    m_page.reset();
-    m_document.reset();
+    m_pool.reset();
 }
 
 QWidget* TestFormFieldWidgets::editor(const QString& name)
@@ -265,12 +269,16 @@ void TestFormFieldWidgets::oneEditWritesThenSignalsOnce()
 
     QStringList writtenWhenSignalled;
     QList<bool> lockFreeWhenSignalled;
+    QList<bool> editedWhenSignalled;
+    QVERIFY(!m_pool->isEdited());
     connect(entry.formField.get(), &Model::FormField::wasModified, this, [&] {
-        const bool free = m_mutex.tryLock();
+        QMutex* const mutex = m_pool->primaryMutex();
+        const bool free = mutex->tryLock();
         if (free) {
-            m_mutex.unlock();
+            mutex->unlock();
         }
         lockFreeWhenSignalled.append(free);
+        editedWhenSignalled.append(m_pool->isEdited());
         writtenWhenSignalled.append(Test::valueOf(*entry.popplerField));
     });
 
@@ -278,6 +286,8 @@ void TestFormFieldWidgets::oneEditWritesThenSignalsOnce()
 
     QCOMPARE(writtenWhenSignalled, QStringList {written});
     QCOMPARE(lockFreeWhenSignalled, QList<bool> {true});
+    // Pages are read from the instance holding the edit before anyone hears of it.
+    QCOMPARE(editedWhenSignalled, QList<bool> {true});
 }
 
 void TestFormFieldWidgets::escapeHidesEveryEditor_data()

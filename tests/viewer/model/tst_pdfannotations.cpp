@@ -8,6 +8,7 @@
 #include "pdfannotation.h"
 #include "pdfdocumentfactory.h"
 #include "pdfformfield.h"
+#include "pdfinstancepool.h"
 #include "testenvironment.h"
 
 #include <memory>
@@ -71,11 +72,6 @@ QStringList contentsOf(const QList<Model::Annotation*>& annotations)
         contents.append(annotation->contents());
     }
     return contents;
-}
-
-std::unique_ptr<Poppler::Page> popplerPage(const Poppler::Document& document)
-{
-    return document.page(0);
 }
 
 } // namespace
@@ -187,13 +183,19 @@ void TestPdfAnnotations::widgetForEachFieldKind()
     QFETCH(QString, field);
     QFETCH(QString, widget);
 
-    const std::unique_ptr<Poppler::Document> document = Poppler::Document::load(m_fixture);
+    std::unique_ptr<Poppler::Document> document = Poppler::Document::load(m_fixture);
     QVERIFY(document);
-    QMutex mutex;
+    Model::PdfInstancePool pool(std::move(document), Model::PdfSource());
+    std::vector<std::unique_ptr<Poppler::FormField>> fields;
+    {
+        const Model::PdfInstancePool::Lease lease = pool.acquirePrimary();
+        QVERIFY(lease.page(0));
+        fields = lease.page(0)->formFields();
+    }
     std::unique_ptr<Model::PdfFormField> formField;
-    for (std::unique_ptr<Poppler::FormField>& popplerField : popplerPage(*document)->formFields()) {
+    for (std::unique_ptr<Poppler::FormField>& popplerField : fields) {
         if (popplerField->fullyQualifiedName() == field) {
-            formField = std::make_unique<Model::PdfFormField>(&mutex, std::move(popplerField));
+            formField = std::make_unique<Model::PdfFormField>(&pool, std::move(popplerField));
         }
     }
     QVERIFY(formField);
@@ -221,15 +223,20 @@ void TestPdfAnnotations::widgetForEachAnnotationKind()
     QFETCH(int, subtype);
     QFETCH(QString, widget);
 
-    const std::unique_ptr<Poppler::Document> document = Poppler::Document::load(m_fixture);
+    std::unique_ptr<Poppler::Document> document = Poppler::Document::load(m_fixture);
     QVERIFY(document);
-    QMutex mutex;
+    Model::PdfInstancePool pool(std::move(document), Model::PdfSource());
+    std::vector<std::unique_ptr<Poppler::Annotation>> annotations;
+    {
+        const Model::PdfInstancePool::Lease lease = pool.acquirePrimary();
+        QVERIFY(lease.page(0));
+        annotations = lease.page(0)->annotations();
+    }
     std::unique_ptr<Model::PdfAnnotation> annotation;
-    for (std::unique_ptr<Poppler::Annotation>& popplerAnnotation :
-         popplerPage(*document)->annotations()) {
+    for (std::unique_ptr<Poppler::Annotation>& popplerAnnotation : annotations) {
         if (popplerAnnotation->subType() == subtype) {
             annotation
-                = std::make_unique<Model::PdfAnnotation>(&mutex, std::move(popplerAnnotation));
+                = std::make_unique<Model::PdfAnnotation>(&pool, std::move(popplerAnnotation));
         }
     }
     QVERIFY(annotation);

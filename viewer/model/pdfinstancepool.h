@@ -1,0 +1,129 @@
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include <QByteArray>
+#include <QColor>
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QMutex>
+#include <QString>
+
+namespace Poppler {
+class Document;
+class Page;
+} // namespace Poppler
+
+namespace zelmora::Model {
+
+class PdfInstance;
+
+// The file a document was loaded from, as it was just before loading: further instances are only
+// loaded while the file still has this size and modification time.
+struct PdfSource
+{
+    QString filePath;
+    qint64 size = -1;
+    QDateTime lastModified;
+
+    static PdfSource of(const QString& filePath);
+};
+
+// The Poppler documents of one file that together serve one PdfDocument.
+//
+// The primary instance is the one loaded by the caller. It holds everything that changes the
+// document: form fields and annotations are only handed out from it, unlocking and saving happen
+// there. Work that only reads (rendering, text, search, links, sizes, outline) takes any free
+// instance through acquireAny(); when none is free and the bound allows, another instance of
+// the same file is loaded, with the primary's render hints, paper colour and password. Once the
+// user has edited anything (markEdited()), every page is read from the primary alone, so that
+// nothing is ever drawn or found without the edits, and the other instances are dropped. An
+// instance unused for a while is dropped too.
+//
+// The number of instances is bounded by the global thread pool's threads and by a memory budget
+// estimated from the file's size; the environment variable "KESTROVA_PDF_INSTANCES" sets it
+// instead. Lock order: an instance's mutex may be held while taking the pool's, never the other
+// way round (the pool only tries instance locks). Thread-safe; leases must end before the pool.
+class PdfInstancePool
+{
+public:
+    // A locked instance, unlocked and given back when the lease ends.
+    class Lease
+    {
+    public:
+        Lease(Lease&& other) noexcept;
+        Lease& operator=(Lease&&) = delete;
+        ~Lease();
+
+        Poppler::Document* document() const;
+        Poppler::Page* page(int index) const;
+        QMutex* mutex() const;
+
+    private:
+        friend class PdfInstancePool;
+        Lease(PdfInstancePool* pool, PdfInstance* instance);
+
+        PdfInstancePool* m_pool;
+        PdfInstance* m_instance;
+    };
+
+    PdfInstancePool(std::unique_ptr<Poppler::Document> primary, PdfSource source);
+    ~PdfInstancePool();
+
+    Lease acquirePrimary();
+    Lease acquireAny();
+
+    // The mutex that editing widgets and the objects handed out from the primary lock.
+    QMutex* primaryMutex() const;
+
+    // The document now differs from its file; called after the edit, before it is reported.
+    void markEdited();
+    bool isEdited() const;
+
+    // Called with the primary leased, after it was unlocked with `password`.
+    void setUnlocked(const QByteArray& password, int numberOfPages);
+
+    // Applied to each instance when it is next leased.
+    void setPaperColor(const QColor& paperColor);
+
+    bool isLocked() const;
+    int numberOfPages() const;
+
+    int maximumInstances() const { return m_maximumInstances; }
+    int instanceCount() const;
+
+private:
+    struct Slot
+    {
+        std::unique_ptr<PdfInstance> instance;
+        int waiters = 0;
+        qint64 lastUsed = 0;
+    };
+
+    Lease lease(PdfInstance* instance);
+    void release(PdfInstance* instance);
+    bool mayLoadAnother() const;
+    std::unique_ptr<PdfInstance> loadAnother(const QByteArray& password) const;
+    Slot* slotOf(const PdfInstance* instance);
+    PdfInstance* leastAwaited() const;
+    std::vector<std::unique_ptr<PdfInstance>> takeIdle(const PdfInstance* except);
+
+    mutable QMutex m_mutex;
+    std::vector<Slot> m_slots;
+    PdfInstance* const m_primary;
+    const PdfSource m_source;
+    const int m_maximumInstances;
+    const int m_renderHints;
+    const int m_renderBackend;
+    QElapsedTimer m_clock;
+    int m_loading = 0;
+    bool m_edited = false;
+    bool m_locked = false;
+    int m_numberOfPages = 0;
+    bool m_sourceChanged = false;
+    QByteArray m_password;
+    QColor m_paperColor;
+};
+
+} // namespace zelmora::Model
