@@ -1,0 +1,310 @@
+#include "pdfbuilder.h"
+#include "pdfinstancepool.h"
+#include "testenvironment.h"
+
+#include <atomic>
+#include <memory>
+#include <optional>
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <poppler-qt6.h>
+
+using namespace zelmora;
+using Model::PdfInstancePool;
+using Model::PdfSource;
+
+class TestPdfInstancePool : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanup();
+
+    void busyInstanceBringsAnother();
+    void freeInstancesAreReused();
+    void configuredMaximumSerialises();
+    void otherInstancesRenderLikeThePrimary_data();
+    void otherInstancesRenderLikeThePrimary();
+    void editMovesEveryReadToThePrimary();
+    void waiterForAnotherInstanceGetsThePrimaryAfterAnEdit();
+    void changedFileLoadsNoOtherInstance();
+    void lockedDocumentUsesThePrimaryUntilUnlocked();
+
+private:
+    std::unique_ptr<PdfInstancePool> makePool(const QString& path, int maximum = 4);
+
+    QTemporaryDir m_directory;
+    QString m_path;
+};
+
+namespace {
+
+QString fixture(const char* name)
+{
+    return QStringLiteral(ZELMORA_TEST_DATA_DIR "/") + QLatin1String(name);
+}
+
+// Whether another thread gets a lease while this one holds its own: true when it got one within
+// the time, false when it still waits; the thread ends once the caller's lease has gone.
+class Contender
+{
+public:
+    explicit Contender(PdfInstancePool* pool)
+        : m_thread(QThread::create([this, pool] {
+            const PdfInstancePool::Lease lease = pool->acquireAny();
+            m_document.store(lease.document(), std::memory_order_release);
+        }))
+    {
+        m_thread->start();
+    }
+
+    ~Contender() { m_thread->wait(); }
+
+    Poppler::Document* documentWithin(int milliseconds) const
+    {
+        for (int waited = 0; waited < milliseconds; waited += 10) {
+            if (Poppler::Document* document = m_document.load(std::memory_order_acquire)) {
+                return document;
+            }
+            QThread::msleep(10);
+        }
+        return m_document.load(std::memory_order_acquire);
+    }
+
+    void finish() { m_thread->wait(); }
+
+private:
+    std::atomic<Poppler::Document*> m_document {nullptr};
+    std::unique_ptr<QThread> m_thread;
+};
+
+QImage renderFirstPage(const PdfInstancePool::Lease& lease)
+{
+    return lease.page(0)->renderToImage(36, 36);
+}
+
+} // namespace
+
+void TestPdfInstancePool::initTestCase()
+{
+    QVERIFY(m_directory.isValid());
+    Test::PdfBuilder builder;
+    for (int index = 0; index < 3; ++index) {
+        const int page = builder.addPage();
+        builder.addText(page, {72, 100}, 24, QStringLiteral("Page %1 of three").arg(index + 1));
+    }
+    m_path = builder.saveIn(m_directory.path(), QStringLiteral("pool.pdf"));
+    QVERIFY(!m_path.isEmpty());
+}
+
+void TestPdfInstancePool::cleanup()
+{
+    qunsetenv("KESTROVA_PDF_INSTANCES");
+}
+
+std::unique_ptr<PdfInstancePool> TestPdfInstancePool::makePool(const QString& path, int maximum)
+{
+    qputenv("KESTROVA_PDF_INSTANCES", QByteArray::number(maximum));
+    const PdfSource source = PdfSource::of(path);
+    auto pool = std::make_unique<PdfInstancePool>(Poppler::Document::load(path), source);
+    qunsetenv("KESTROVA_PDF_INSTANCES");
+    return pool;
+}
+
+void TestPdfInstancePool::busyInstanceBringsAnother()
+{
+    const auto pool = makePool(m_path);
+    QCOMPARE(pool->maximumInstances(), 4);
+
+    const PdfInstancePool::Lease first = pool->acquireAny();
+    const PdfInstancePool::Lease second = pool->acquireAny();
+    QVERIFY(first.document() != second.document());
+    QCOMPARE(pool->instanceCount(), 2);
+    QCOMPARE(second.document()->numPages(), 3);
+    QCOMPARE(renderFirstPage(second), renderFirstPage(first));
+}
+
+void TestPdfInstancePool::freeInstancesAreReused()
+{
+    const auto pool = makePool(m_path);
+    Poppler::Document* primary = nullptr;
+    {
+        const PdfInstancePool::Lease lease = pool->acquireAny();
+        primary = lease.document();
+    }
+    for (int round = 0; round < 3; ++round) {
+        const PdfInstancePool::Lease lease = pool->acquireAny();
+        QCOMPARE(lease.document(), primary);
+    }
+    QCOMPARE(pool->instanceCount(), 1);
+}
+
+void TestPdfInstancePool::configuredMaximumSerialises()
+{
+    const auto pool = makePool(m_path, 1);
+    std::unique_ptr<Contender> contender;
+    {
+        const PdfInstancePool::Lease lease = pool->acquireAny();
+        contender = std::make_unique<Contender>(pool.get());
+        QCOMPARE(contender->documentWithin(200), nullptr);
+        QCOMPARE(pool->instanceCount(), 1);
+    }
+    QVERIFY(contender->documentWithin(5000) != nullptr);
+    contender->finish();
+    QCOMPARE(pool->instanceCount(), 1);
+}
+
+// Whatever the primary was given, the instances loaded later draw the same pixels.
+void TestPdfInstancePool::otherInstancesRenderLikeThePrimary_data()
+{
+    QTest::addColumn<bool>("antialiasing");
+    QTest::addColumn<QColor>("paper");
+
+    QTest::newRow("default") << true << QColor();
+    QTest::newRow("no antialiasing") << false << QColor();
+    QTest::newRow("paper colour") << true << QColor(255, 240, 200);
+}
+
+void TestPdfInstancePool::otherInstancesRenderLikeThePrimary()
+{
+    QFETCH(bool, antialiasing);
+    QFETCH(QColor, paper);
+
+    qputenv("KESTROVA_PDF_INSTANCES", "4");
+    std::unique_ptr<Poppler::Document> document = Poppler::Document::load(m_path);
+    document->setRenderHint(Poppler::Document::Antialiasing, antialiasing);
+    document->setRenderHint(Poppler::Document::TextAntialiasing, antialiasing);
+    document->setRenderBackend(Poppler::Document::SplashBackend);
+    PdfInstancePool pool(std::move(document), PdfSource::of(m_path));
+    qunsetenv("KESTROVA_PDF_INSTANCES");
+    if (paper.isValid()) {
+        pool.setPaperColor(paper);
+    }
+
+    const PdfInstancePool::Lease first = pool.acquireAny();
+    const PdfInstancePool::Lease second = pool.acquireAny();
+    QVERIFY(first.document() != second.document());
+    const QImage image = renderFirstPage(first);
+    QCOMPARE(renderFirstPage(second), image);
+    if (paper.isValid()) {
+        QCOMPARE(image.pixelColor(2, 2), paper);
+    }
+    QCOMPARE(second.document()->renderHints().testFlag(Poppler::Document::Antialiasing),
+             antialiasing);
+}
+
+void TestPdfInstancePool::editMovesEveryReadToThePrimary()
+{
+    const auto pool = makePool(m_path);
+    Poppler::Document* primary = nullptr;
+    {
+        const PdfInstancePool::Lease first = pool->acquirePrimary();
+        const PdfInstancePool::Lease second = pool->acquireAny();
+        primary = first.document();
+        QVERIFY(second.document() != primary);
+        QCOMPARE(pool->instanceCount(), 2);
+    }
+
+    pool->markEdited();
+    QVERIFY(pool->isEdited());
+    // The idle instance went at once.
+    QCOMPARE(pool->instanceCount(), 1);
+
+    // A reader now waits for the primary rather than loading another instance.
+    std::unique_ptr<Contender> contender;
+    {
+        const PdfInstancePool::Lease lease = pool->acquireAny();
+        QCOMPARE(lease.document(), primary);
+        contender = std::make_unique<Contender>(pool.get());
+        QCOMPARE(contender->documentWithin(200), nullptr);
+    }
+    QCOMPARE(contender->documentWithin(5000), primary);
+    contender->finish();
+    QCOMPARE(pool->instanceCount(), 1);
+}
+
+// An instance that was busy during the edit goes when given back; whoever waited for it is handed
+// over to the primary.
+void TestPdfInstancePool::waiterForAnotherInstanceGetsThePrimaryAfterAnEdit()
+{
+    const auto pool = makePool(m_path, 2);
+    Poppler::Document* primary = nullptr;
+    std::unique_ptr<Contender> forPrimary;
+    std::unique_ptr<Contender> forOther;
+    {
+        std::optional<PdfInstancePool::Lease> first(pool->acquireAny());
+        std::optional<PdfInstancePool::Lease> second(pool->acquireAny());
+        primary = first->document();
+        QCOMPARE(pool->instanceCount(), 2);
+
+        // Each waits for the instance fewest others wait for.
+        forPrimary = std::make_unique<Contender>(pool.get());
+        QCOMPARE(forPrimary->documentWithin(200), nullptr);
+        forOther = std::make_unique<Contender>(pool.get());
+        QCOMPARE(forOther->documentWithin(200), nullptr);
+
+        pool->markEdited();
+        QCOMPARE(pool->instanceCount(), 2);
+        second.reset();
+        QCOMPARE(forOther->documentWithin(200), nullptr);
+    }
+    QCOMPARE(forPrimary->documentWithin(5000), primary);
+    QCOMPARE(forOther->documentWithin(5000), primary);
+    forPrimary->finish();
+    forOther->finish();
+    QCOMPARE(pool->instanceCount(), 1);
+}
+
+void TestPdfInstancePool::changedFileLoadsNoOtherInstance()
+{
+    const QString path = m_directory.filePath(QStringLiteral("changing.pdf"));
+    QVERIFY(QFile::copy(m_path, path));
+    const auto pool = makePool(path);
+
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::Append));
+    file.write("\n% appended after loading\n");
+    file.close();
+
+    std::unique_ptr<Contender> contender;
+    {
+        const PdfInstancePool::Lease lease = pool->acquireAny();
+        contender = std::make_unique<Contender>(pool.get());
+        QCOMPARE(contender->documentWithin(200), nullptr);
+        QCOMPARE(pool->instanceCount(), 1);
+    }
+    QVERIFY(contender->documentWithin(5000) != nullptr);
+    contender->finish();
+    QCOMPARE(pool->instanceCount(), 1);
+}
+
+void TestPdfInstancePool::lockedDocumentUsesThePrimaryUntilUnlocked()
+{
+    const auto pool = makePool(fixture("locked-aes128-ascii.pdf"));
+    QVERIFY(pool->isLocked());
+    QCOMPARE(pool->numberOfPages(), 0);
+
+    std::unique_ptr<Contender> contender;
+    {
+        const PdfInstancePool::Lease lease = pool->acquireAny();
+        contender = std::make_unique<Contender>(pool.get());
+        QCOMPARE(contender->documentWithin(200), nullptr);
+        QVERIFY(!lease.document()->unlock("secret", "secret"));
+        pool->setUnlocked("secret", lease.document()->numPages());
+    }
+    contender->finish();
+    QVERIFY(!pool->isLocked());
+
+    const PdfInstancePool::Lease first = pool->acquireAny();
+    const PdfInstancePool::Lease second = pool->acquireAny();
+    QVERIFY(first.document() != second.document());
+    QVERIFY(!second.document()->isLocked());
+    QCOMPARE(renderFirstPage(second), renderFirstPage(first));
+}
+
+ZELMORA_TEST_MAIN(TestPdfInstancePool)
+#include "tst_pdfinstancepool.moc"
