@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include <QByteArray>
 #include <QString>
 
 namespace Poppler {
@@ -59,6 +60,10 @@ double timedSeconds(const std::function<bool()>& run);
 // Minor page faults of the calling thread so far: each is a page of memory touched for the first
 // time, which the kernel maps and clears.
 qint64 threadMinorFaults();
+
+// A field of /proc/self/status in KiB, such as "VmHWM" (the peak resident memory of the process so
+// far) or "VmRSS"; negative when it cannot be read.
+qint64 processStatusKiB(const QByteArray& field);
 
 // The smallest of `rounds` measurements, so that a stray hiccup of the machine hurts neither
 // side; negative as soon as one measurement is.

@@ -33,52 +33,56 @@ double elapsedSeconds(const QElapsedTimer& timer)
     return double(timer.nsecsElapsed()) / 1e9;
 }
 
-bool writeWithQpdf(const QString& qpdf, const QStringList& arguments)
+// The pages that `selection` names of the file, written by qpdf into `directory` under a name of
+// their count.
+std::optional<DocumentLength> writeDocument(const QString& filePath, int pages,
+                                            const QStringList& selection, const QString& directory)
 {
+    const QString qpdf = QStandardPaths::findExecutable(QStringLiteral("qpdf"));
+    if (qpdf.isEmpty()) {
+        std::fprintf(stderr, "qpdf was not found\n");
+        return std::nullopt;
+    }
+    const QString output = QDir(directory).filePath(QStringLiteral("%1.pdf").arg(pages));
+    const QStringList arguments = QStringList {filePath, QStringLiteral("--pages")} + selection
+        + QStringList {QStringLiteral("--"), output};
     QProcess process;
     process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     process.start(qpdf, arguments);
     if (!process.waitForFinished(-1) || process.exitStatus() != QProcess::NormalExit
         || (process.exitCode() != 0 && process.exitCode() != qpdfWarnings)) {
         std::fprintf(stderr, "qpdf %s failed\n", qPrintable(arguments.join(QLatin1Char(' '))));
-        return false;
+        return std::nullopt;
     }
-    return true;
+    return DocumentLength {output, pages};
 }
 
 } // namespace
 
-std::vector<DocumentLength> documentLengths(const QString& filePath, int pageCount,
-                                            const QString& directory)
+std::optional<DocumentLength> cutDocument(const QString& filePath, int pages,
+                                          const QString& directory)
 {
-    const QString qpdf = QStandardPaths::findExecutable(QStringLiteral("qpdf"));
-    if (qpdf.isEmpty()) {
-        std::fprintf(stderr, "qpdf was not found; the opening is timed on the file alone\n");
-        return {};
-    }
+    return writeDocument(filePath, pages, {filePath, QStringLiteral("1-%1").arg(pages)}, directory);
+}
 
+std::vector<DocumentLength> documentLengths(const QString& filePath, int pageCount,
+                                            const std::vector<int>& cuts, const QString& directory)
+{
     std::vector<DocumentLength> lengths;
-    const auto write = [&](int pages, const QStringList& selection) {
-        const QString output = QDir(directory).filePath(QStringLiteral("%1.pdf").arg(pages));
-        if (!writeWithQpdf(qpdf,
-                           QStringList {filePath, QStringLiteral("--pages")} + selection
-                               + QStringList {QStringLiteral("--"), output})) {
-            return false;
+    const auto add = [&](const std::optional<DocumentLength>& length) {
+        if (length) {
+            lengths.push_back(*length);
         }
-        lengths.push_back({output, pages});
-        return true;
+        return length.has_value();
     };
-    for (const int divisor : {4, 2, 1}) {
-        const int pages = pageCount / divisor;
-        if (pages >= 1 && (lengths.empty() || lengths.back().pageCount != pages)
-            && !write(pages, {filePath, QStringLiteral("1-%1").arg(pages)})) {
+    for (const int pages : cuts) {
+        if (pages >= 1 && pages < pageCount && !add(cutDocument(filePath, pages, directory))) {
             return {};
         }
     }
-    for (const int copies : {2, 4}) {
-        if (!write(pageCount * copies, QStringList(copies, filePath))) {
-            return {};
-        }
+    if (!add(cutDocument(filePath, pageCount, directory))
+        || !add(writeDocument(filePath, pageCount * 2, {filePath, filePath}, directory))) {
+        return {};
     }
     return lengths;
 }

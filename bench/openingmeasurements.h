@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <vector>
 
 #include <QSize>
@@ -14,12 +15,17 @@ struct DocumentLength
     int pageCount = 0;
 };
 
-// The file cut to a quarter and to half its pages, in full, and repeated twice and four times,
-// each written by qpdf into `directory` so that all of them pass through the same writer. qpdf
-// keeps the document catalog (outline, page labels) of the file. Empty, with a message on
-// standard error, when qpdf cannot be run or fails.
+// The file cut to its first `pages` pages by qpdf into `directory`. qpdf keeps the document
+// catalog (outline, page labels) of the file. Empty, with a message on standard error, when qpdf
+// cannot be run or fails.
+std::optional<DocumentLength> cutDocument(const QString& filePath, int pages,
+                                          const QString& directory);
+
+// The file cut to each of `cuts` pages below its page count, in full, and repeated twice, each
+// written by cutDocument so that all of them pass through the same writer. Empty when one of
+// them cannot be written.
 std::vector<DocumentLength> documentLengths(const QString& filePath, int pageCount,
-                                            const QString& directory);
+                                            const std::vector<int>& cuts, const QString& directory);
 
 // The fastest of the rounds of one side; negative when a round failed.
 struct ViewOpening

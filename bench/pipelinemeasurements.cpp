@@ -5,8 +5,6 @@
 #include "pipelineview.h"
 #include "pixmapcache.h"
 
-#include <QFile>
-
 namespace zelmora::Bench {
 
 namespace {
@@ -136,20 +134,6 @@ ZoomResult measureZoom(Pipeline& pipeline, int steps, qreal factor, WayBack wayB
     result.zoomBack.requests = pipeline.log.requests(first);
     sampleMemory(pipeline);
     return result;
-}
-
-qint64 processStatusKiB(const QByteArray& field)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly)) {
-        return -1;
-    }
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith(field + ':')) {
-            return line.mid(field.size() + 1).trimmed().split(' ').value(0).toLongLong();
-        }
-    }
-    return -1;
 }
 
 } // namespace zelmora::Bench

@@ -5,7 +5,6 @@
 #include <memory>
 #include <vector>
 
-#include <QByteArray>
 #include <QSize>
 
 namespace zelmora {
@@ -70,9 +69,6 @@ Stretch measureFirstPaint(Pipeline& pipeline);
 Stretch measurePagePass(Pipeline& pipeline);
 // Zooms in `steps` times by `factor` on the top of the first page, then back to where it started.
 ZoomResult measureZoom(Pipeline& pipeline, int steps, qreal factor, WayBack wayBack);
-
-// A field of /proc/self/status in KiB, negative when it cannot be read.
-qint64 processStatusKiB(const QByteArray& field);
 
 } // namespace Bench
 

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QSize>
+#include <QString>
+#include <QStringList>
+
+namespace zelmora::Bench {
+
+// The measurements of the view benchmark that run in a child process of its own, so that each
+// starts with its own settings, its own number of Poppler instances and its own peak memory.
+// Each shows document views of `viewSize`, reports its figures with reportFigure and returns the
+// exit code of the process. GUI thread only.
+
+// Times opening each file until its first page is drawn (figures "drawn.N", "open.N" and
+// "items.N" for the Nth file from 0, the best of `rounds`), after an untimed opening of the last
+// file that reports the resolution of its first page ("resolution").
+int runOpeningChild(const QStringList& filePaths, const QSize& viewSize, int rounds);
+
+// Searches the whole file for the text, ignoring case, in the search mode of the process's
+// settings: "seconds", "shown" and "drawn" (the best of `rounds`), "stall" (the longest of all),
+// "matches", and the peak memory in KiB once the first page was drawn ("baseKiB") and at the
+// end ("peakKiB").
+int runSearchChild(const QString& filePath, const QString& text, const QSize& viewSize, int rounds);
+
+// Pages through the file once, with the prefetching of the process's settings: "seconds",
+// "resolutions" (one per page turned to), "baseKiB" and "peakKiB".
+int runPagingChild(const QString& filePath, const QSize& viewSize);
+
+} // namespace zelmora::Bench
