@@ -175,6 +175,13 @@ bool reportSearch(const QString& filePath, const QString& text, int rounds)
                 qPrintable(instancesLabel(PdfInstances::Pool)),
                 qPrintable(instancesLabel(PdfInstances::One)), seconds(2) / seconds(0),
                 seconds(3) / seconds(1));
+    const auto peak = [&](std::size_t row) {
+        return mebibytes(views[row].number(QStringLiteral("peakKiB")));
+    };
+    std::printf("peak memory of %s over %s: sequential %+.1f MiB, parallel %+.1f MiB\n",
+                qPrintable(instancesLabel(PdfInstances::Pool)),
+                qPrintable(instancesLabel(PdfInstances::One)), peak(0) - peak(2),
+                peak(1) - peak(3));
     std::fflush(stdout);
     return true;
 }
@@ -238,6 +245,11 @@ bool reportPaging(const QString& filePath, int pageCount, int pages, int prefetc
                     seconds / poppler[row], mebibytes(view.number(QStringLiteral("baseKiB"))),
                     mebibytes(view.number(QStringLiteral("peakKiB"))));
     }
+    std::printf("peak memory of %s over %s: %+.1f MiB\n",
+                qPrintable(instancesLabel(PdfInstances::Pool)),
+                qPrintable(instancesLabel(PdfInstances::One)),
+                mebibytes(views[0].number(QStringLiteral("peakKiB"))
+                          - views[1].number(QStringLiteral("peakKiB"))));
     std::fflush(stdout);
     return true;
 }
