@@ -32,15 +32,41 @@ std::optional<ChildFigures> runChild(const QString& part, const QStringList& arg
                              instances);
 }
 
+// The cost per page of each side's figures of the opening, which rows list by length.
+void printOpeningSlopes(const std::vector<int>& pageCounts, const std::vector<ChildFigures>& views,
+                        const std::vector<double>& poppler)
+{
+    if (pageCounts.size() < 2) {
+        return;
+    }
+    std::printf("per page (least-squares slope; goal: flat):");
+    for (std::size_t side = 0; side < views.size(); ++side) {
+        std::vector<double> drawn;
+        std::vector<double> openCalls;
+        std::vector<double> items;
+        for (std::size_t row = 0; row < pageCounts.size(); ++row) {
+            drawn.push_back(views[side].number(QStringLiteral("drawn.%1").arg(row)));
+            openCalls.push_back(views[side].number(QStringLiteral("open.%1").arg(row)));
+            items.push_back(views[side].number(QStringLiteral("items.%1").arg(row)));
+        }
+        std::printf(
+            "\n    %-7s drawn %.1f us, open() %.1f us, items %.1f us",
+            qPrintable(instancesLabel(bothSides[side])), secondsPerPage(pageCounts, drawn) * 1e6,
+            secondsPerPage(pageCounts, openCalls) * 1e6, secondsPerPage(pageCounts, items) * 1e6);
+    }
+    std::printf("\n    poppler %.1f us\n", secondsPerPage(pageCounts, poppler) * 1e6);
+}
+
 } // namespace
 
 bool reportOpening(const QString& filePath, int pageCount, int rounds)
 {
     const QTemporaryDir directory;
-    const std::vector<DocumentLength> lengths
+    std::vector<DocumentLength> lengths
         = documentLengths(filePath, pageCount, openingCuts, directory.path());
     if (lengths.empty()) {
-        return false;
+        std::fprintf(stderr, "the opening is timed on the file alone\n");
+        lengths.push_back({filePath, pageCount});
     }
     QStringList arguments {ViewOptions::flag(ViewOptions::rounds), QString::number(rounds)};
     for (const DocumentLength& length : lengths) {
@@ -90,22 +116,7 @@ bool reportOpening(const QString& filePath, int pageCount, int rounds)
                         drawn / poppler[row]);
         }
     }
-    std::printf("per page (least-squares slope; goal: flat):");
-    for (std::size_t side = 0; side < views.size(); ++side) {
-        std::vector<double> drawn;
-        std::vector<double> openCalls;
-        std::vector<double> items;
-        for (std::size_t row = 0; row < lengths.size(); ++row) {
-            drawn.push_back(views[side].number(QStringLiteral("drawn.%1").arg(row)));
-            openCalls.push_back(views[side].number(QStringLiteral("open.%1").arg(row)));
-            items.push_back(views[side].number(QStringLiteral("items.%1").arg(row)));
-        }
-        std::printf(
-            "\n    %-7s drawn %.1f us, open() %.1f us, items %.1f us",
-            qPrintable(instancesLabel(bothSides[side])), secondsPerPage(pageCounts, drawn) * 1e6,
-            secondsPerPage(pageCounts, openCalls) * 1e6, secondsPerPage(pageCounts, items) * 1e6);
-    }
-    std::printf("\n    poppler %.1f us\n", secondsPerPage(pageCounts, poppler) * 1e6);
+    printOpeningSlopes(pageCounts, views, poppler);
     std::fflush(stdout);
     return true;
 }
