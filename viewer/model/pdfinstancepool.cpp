@@ -93,7 +93,7 @@ PdfInstancePool::PdfInstancePool(std::unique_ptr<Poppler::Document> primary, Pdf
     , m_locked(m_primary->document()->isLocked())
     , m_numberOfPages(m_locked ? 0 : m_primary->document()->numPages())
 {
-    m_slots.push_back({std::unique_ptr<PdfInstance>(m_primary), 0, 0});
+    m_slots.push_back({std::unique_ptr<PdfInstance>(m_primary), false, 0});
     m_clock.start();
 }
 
@@ -107,62 +107,44 @@ PdfInstancePool::~PdfInstancePool()
 
 PdfInstancePool::Lease PdfInstancePool::acquirePrimary()
 {
-    m_primary->mutex()->lock();
-    return lease(m_primary);
+    std::unique_lock<std::mutex> locker(m_mutex);
+    return leasePrimary(locker);
 }
 
+// Instances other than the primary are preferred, which keeps the primary free for the edits and
+// the annotations that only it serves.
 PdfInstancePool::Lease PdfInstancePool::acquireAny()
 {
-    QMutexLocker locker(&m_mutex);
-    if (m_edited || m_locked) {
-        locker.unlock();
-        return acquirePrimary();
-    }
-
-    for (const Slot& slot : m_slots) {
-        if (slot.instance->mutex()->tryLock()) {
-            locker.unlock();
-            return lease(slot.instance.get());
+    std::unique_lock<std::mutex> locker(m_mutex);
+    for (;;) {
+        if (m_edited || m_locked) {
+            return leasePrimary(locker);
         }
-    }
 
-    if (mayLoadAnother()) {
+        for (auto slot = m_slots.rbegin(); slot != m_slots.rend(); ++slot) {
+            if (!slot->busy) {
+                return lease(*slot, locker);
+            }
+        }
+
+        if (!mayLoadAnother()) {
+            m_released.wait(locker);
+            continue;
+        }
+
         ++m_loading;
         const QByteArray password = m_password;
         locker.unlock();
         std::unique_ptr<PdfInstance> loaded = loadAnother(password);
-        locker.relock();
+        locker.lock();
         --m_loading;
         if (!loaded) {
             m_sourceChanged = true;
         } else if (!m_edited) {
-            PdfInstance* instance = loaded.get();
-            instance->mutex()->lock();
-            m_slots.push_back({std::move(loaded), 0, m_clock.elapsed()});
-            locker.unlock();
-            return lease(instance);
-        }
-        if (m_edited) {
-            locker.unlock();
-            return acquirePrimary();
+            m_slots.push_back({std::move(loaded), false, m_clock.elapsed()});
+            return lease(m_slots.back(), locker);
         }
     }
-
-    // Every instance is busy: wait for the one the fewest others wait for. A waiter keeps its
-    // instance from being dropped.
-    PdfInstance* instance = leastAwaited();
-    ++slotOf(instance)->waiters;
-    locker.unlock();
-    instance->mutex()->lock();
-    locker.relock();
-    --slotOf(instance)->waiters;
-    const bool edited = m_edited;
-    locker.unlock();
-    if (edited && instance != m_primary) {
-        release(instance);
-        return acquirePrimary();
-    }
-    return lease(instance);
 }
 
 QMutex* PdfInstancePool::primaryMutex() const
@@ -174,21 +156,21 @@ void PdfInstancePool::markEdited()
 {
     std::vector<std::unique_ptr<PdfInstance>> dropped;
     {
-        const QMutexLocker locker(&m_mutex);
+        const std::lock_guard<std::mutex> locker(m_mutex);
         m_edited = true;
-        dropped = takeIdle(nullptr);
+        dropped = takeIdle();
     }
 }
 
 bool PdfInstancePool::isEdited() const
 {
-    const QMutexLocker locker(&m_mutex);
+    const std::lock_guard<std::mutex> locker(m_mutex);
     return m_edited;
 }
 
 void PdfInstancePool::setUnlocked(const QByteArray& password, int numberOfPages)
 {
-    const QMutexLocker locker(&m_mutex);
+    const std::lock_guard<std::mutex> locker(m_mutex);
     m_locked = false;
     m_password = password;
     m_numberOfPages = numberOfPages;
@@ -196,57 +178,67 @@ void PdfInstancePool::setUnlocked(const QByteArray& password, int numberOfPages)
 
 void PdfInstancePool::setPaperColor(const QColor& paperColor)
 {
-    const QMutexLocker locker(&m_mutex);
+    const std::lock_guard<std::mutex> locker(m_mutex);
     m_paperColor = paperColor;
 }
 
 bool PdfInstancePool::isLocked() const
 {
-    const QMutexLocker locker(&m_mutex);
+    const std::lock_guard<std::mutex> locker(m_mutex);
     return m_locked;
 }
 
 int PdfInstancePool::numberOfPages() const
 {
-    const QMutexLocker locker(&m_mutex);
+    const std::lock_guard<std::mutex> locker(m_mutex);
     return m_numberOfPages;
 }
 
 int PdfInstancePool::instanceCount() const
 {
-    const QMutexLocker locker(&m_mutex);
+    const std::lock_guard<std::mutex> locker(m_mutex);
     return int(m_slots.size());
 }
 
-PdfInstancePool::Lease PdfInstancePool::lease(PdfInstance* instance)
+PdfInstancePool::Lease PdfInstancePool::leasePrimary(std::unique_lock<std::mutex>& locker)
 {
-    QColor paperColor;
-    {
-        const QMutexLocker locker(&m_mutex);
-        paperColor = m_paperColor;
+    while (m_slots.front().busy) {
+        m_released.wait(locker);
     }
+    return lease(m_slots.front(), locker);
+}
+
+// The instance is locked only after the pool's mutex is released: the two are never held
+// together, so no order between them can deadlock. Only editing widgets lock an instance (the
+// primary) without a lease, and they hold it briefly.
+PdfInstancePool::Lease PdfInstancePool::lease(Slot& slot, std::unique_lock<std::mutex>& locker)
+{
+    slot.busy = true;
+    PdfInstance* instance = slot.instance.get();
+    const QColor paperColor = m_paperColor;
+    locker.unlock();
+
+    instance->mutex()->lock();
     instance->applyPaperColor(paperColor);
     return Lease(this, instance);
 }
 
-// Runs with the instance still locked; the pool's mutex may be taken then, never the reverse.
 void PdfInstancePool::release(PdfInstance* instance)
 {
+    instance->mutex()->unlock();
+
     std::vector<std::unique_ptr<PdfInstance>> dropped;
     {
-        const QMutexLocker locker(&m_mutex);
-        Slot* slot = slotOf(instance);
-        slot->lastUsed = m_clock.elapsed();
-        dropped = takeIdle(instance);
-        if (instance != m_primary && m_edited && slot->waiters == 0) {
-            const auto found
-                = std::find_if(m_slots.begin(), m_slots.end(),
-                               [instance](const Slot& s) { return s.instance.get() == instance; });
-            dropped.push_back(std::move(found->instance));
-            m_slots.erase(found);
+        const std::lock_guard<std::mutex> locker(m_mutex);
+        for (Slot& slot : m_slots) {
+            if (slot.instance.get() == instance) {
+                slot.busy = false;
+                slot.lastUsed = m_clock.elapsed();
+            }
         }
-        instance->mutex()->unlock();
+        dropped = takeIdle();
     }
+    m_released.notify_all();
 }
 
 bool PdfInstancePool::mayLoadAnother() const
@@ -283,40 +275,18 @@ std::unique_ptr<PdfInstance> PdfInstancePool::loadAnother(const QByteArray& pass
     return std::make_unique<PdfInstance>(std::move(document));
 }
 
-PdfInstancePool::Slot* PdfInstancePool::slotOf(const PdfInstance* instance)
-{
-    for (Slot& slot : m_slots) {
-        if (slot.instance.get() == instance) {
-            return &slot;
-        }
-    }
-    return nullptr;
-}
-
-PdfInstance* PdfInstancePool::leastAwaited() const
-{
-    const auto least
-        = std::min_element(m_slots.begin(), m_slots.end(),
-                           [](const Slot& a, const Slot& b) { return a.waiters < b.waiters; });
-    return least->instance.get();
-}
-
-// Instances other than the primary and `except` that nobody uses or waits for, and that have been
-// idle for long or are no longer wanted after an edit. Runs under the pool's mutex; the caller
-// destroys them after releasing it.
-std::vector<std::unique_ptr<PdfInstance>> PdfInstancePool::takeIdle(const PdfInstance* except)
+// Instances other than the primary that nobody uses and that have been idle for long or are no
+// longer wanted after an edit. Runs under the pool's mutex; the caller destroys them after
+// releasing it.
+std::vector<std::unique_ptr<PdfInstance>> PdfInstancePool::takeIdle()
 {
     std::vector<std::unique_ptr<PdfInstance>> taken;
     const qint64 now = m_clock.elapsed();
-    for (auto slot = m_slots.begin(); slot != m_slots.end();) {
-        PdfInstance* instance = slot->instance.get();
-        const bool wanted = !m_edited && now - slot->lastUsed < idleMilliseconds;
-        if (instance == m_primary || instance == except || slot->waiters > 0 || wanted
-            || !instance->mutex()->tryLock()) {
+    for (auto slot = m_slots.begin() + 1; slot != m_slots.end();) {
+        if (slot->busy || (!m_edited && now - slot->lastUsed < idleMilliseconds)) {
             ++slot;
             continue;
         }
-        instance->mutex()->unlock();
         taken.push_back(std::move(slot->instance));
         slot = m_slots.erase(slot);
     }

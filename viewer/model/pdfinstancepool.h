@@ -1,6 +1,8 @@
 #pragma once
 
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include <QByteArray>
@@ -43,8 +45,8 @@ struct PdfSource
 //
 // The number of instances is bounded by the global thread pool's threads and by a memory budget
 // estimated from the file's size; the environment variable "KESTROVA_PDF_INSTANCES" sets it
-// instead. Lock order: an instance's mutex may be held while taking the pool's, never the other
-// way round (the pool only tries instance locks). Thread-safe; leases must end before the pool.
+// instead. Whether an instance is leased is the pool's own state, so the pool's mutex is never
+// held while an instance's is taken. Thread-safe; leases must end before the pool.
 class PdfInstancePool
 {
 public:
@@ -97,19 +99,21 @@ private:
     struct Slot
     {
         std::unique_ptr<PdfInstance> instance;
-        int waiters = 0;
+        bool busy = false;
         qint64 lastUsed = 0;
     };
 
-    Lease lease(PdfInstance* instance);
+    Lease leasePrimary(std::unique_lock<std::mutex>& locker);
+    Lease lease(Slot& slot, std::unique_lock<std::mutex>& locker);
     void release(PdfInstance* instance);
     bool mayLoadAnother() const;
     std::unique_ptr<PdfInstance> loadAnother(const QByteArray& password) const;
-    Slot* slotOf(const PdfInstance* instance);
-    PdfInstance* leastAwaited() const;
-    std::vector<std::unique_ptr<PdfInstance>> takeIdle(const PdfInstance* except);
+    std::vector<std::unique_ptr<PdfInstance>> takeIdle();
 
-    mutable QMutex m_mutex;
+    // Standard rather than Qt primitives: the thread sanitizer cannot follow a QMutex through
+    // QWaitCondition's uninstrumented wait.
+    mutable std::mutex m_mutex;
+    std::condition_variable m_released;
     std::vector<Slot> m_slots;
     PdfInstance* const m_primary;
     const PdfSource m_source;

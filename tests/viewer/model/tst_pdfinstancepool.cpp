@@ -241,7 +241,6 @@ void TestPdfInstancePool::waiterForAnotherInstanceGetsThePrimaryAfterAnEdit()
         primary = first->document();
         QCOMPARE(pool->instanceCount(), 2);
 
-        // Each waits for the instance fewest others wait for.
         forPrimary = std::make_unique<Contender>(pool.get());
         QCOMPARE(forPrimary->documentWithin(200), nullptr);
         forOther = std::make_unique<Contender>(pool.get());
