@@ -40,8 +40,10 @@ int maximumInstancesFor(const PdfSource& source)
     }
     const qint64 cost = instanceBaseCost + instanceCostPerFileByte * qMax<qint64>(0, source.size);
     const qint64 withinBudget = 1 + memoryBudget / cost;
-    const qint64 threads = QThreadPool::globalInstance()->maxThreadCount();
-    return int(qBound(qint64(1), withinBudget, threads));
+    // The GUI thread reads too (sizes, labels, selected text); while every worker holds an
+    // instance, it gets one of its own instead of waiting for a page to finish.
+    const qint64 readers = QThreadPool::globalInstance()->maxThreadCount() + 1;
+    return int(qBound(qint64(1), withinBudget, readers));
 }
 
 } // namespace

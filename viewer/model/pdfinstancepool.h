@@ -43,10 +43,11 @@ struct PdfSource
 // nothing is ever drawn or found without the edits, and the other instances are dropped. An
 // instance unused for a while is dropped too.
 //
-// The number of instances is bounded by the global thread pool's threads and by a memory budget
-// estimated from the file's size; the environment variable "KESTROVA_PDF_INSTANCES" sets it
-// instead. Whether an instance is leased is the pool's own state, so the pool's mutex is never
-// held while an instance's is taken. Thread-safe; leases must end before the pool.
+// The number of instances is bounded by the global thread pool's threads and the GUI thread, and
+// by a memory budget estimated from the file's size; the environment variable
+// "KESTROVA_PDF_INSTANCES" sets it instead. Whether an instance is leased is the pool's own state,
+// so the pool's mutex is never held while an instance's is taken. Thread-safe; leases must end
+// before the pool.
 class PdfInstancePool
 {
 public:
