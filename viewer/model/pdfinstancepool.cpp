@@ -136,8 +136,9 @@ PdfInstancePool::Lease PdfInstancePool::acquireAny()
 
         ++m_loading;
         const QByteArray password = m_password;
+        const int numberOfPages = m_numberOfPages;
         locker.unlock();
-        std::unique_ptr<PdfInstance> loaded = loadAnother(password);
+        std::unique_ptr<PdfInstance> loaded = loadAnother(password, numberOfPages);
         locker.lock();
         --m_loading;
         if (!loaded) {
@@ -250,7 +251,8 @@ bool PdfInstancePool::mayLoadAnother() const
 
 // Loaded without the pool's lock: it takes some milliseconds. A file that changed since the
 // primary was loaded could have other pages, so none is loaded from it.
-std::unique_ptr<PdfInstance> PdfInstancePool::loadAnother(const QByteArray& password) const
+std::unique_ptr<PdfInstance> PdfInstancePool::loadAnother(const QByteArray& password,
+                                                          int numberOfPages) const
 {
     const PdfSource now = PdfSource::of(m_source.filePath);
     if (now.size != m_source.size || now.lastModified != m_source.lastModified) {
@@ -264,7 +266,7 @@ std::unique_ptr<PdfInstance> PdfInstancePool::loadAnother(const QByteArray& pass
     if (document->isLocked() && document->unlock(password, password)) {
         return nullptr;
     }
-    if (document->numPages() != m_numberOfPages) {
+    if (document->numPages() != numberOfPages) {
         return nullptr;
     }
 

@@ -108,7 +108,7 @@ private:
     Lease lease(Slot& slot, std::unique_lock<std::mutex>& locker);
     void release(PdfInstance* instance);
     bool mayLoadAnother() const;
-    std::unique_ptr<PdfInstance> loadAnother(const QByteArray& password) const;
+    std::unique_ptr<PdfInstance> loadAnother(const QByteArray& password, int numberOfPages) const;
     std::vector<std::unique_ptr<PdfInstance>> takeIdle();
 
     // Standard rather than Qt primitives: the thread sanitizer cannot follow a QMutex through
