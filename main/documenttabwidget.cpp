@@ -240,6 +240,10 @@ void DocumentTabWidget::clearSearch()
     m_leftPanel->clearSearchResults();
     m_leftPanel->leaveSearchResults();
     m_lastWarnedSearchTerm.clear();
+    if (leftPanelMode() == 1) {
+        m_leftPanel->setCurrentPage(m_documentView->thumbnailItems(),
+                                    m_documentView->currentPage());
+    }
 }
 
 void DocumentTabWidget::hideLeftPanel()
@@ -324,9 +328,12 @@ void DocumentTabWidget::onSearchResultActivated(const QPersistentModelIndex& ind
     }
 }
 
+// The view makes its thumbnail items when first asked for them: only a shown thumbnail page does.
 void DocumentTabWidget::onCurrentPageChanged(int page)
 {
-    m_leftPanel->setCurrentPage(m_documentView->thumbnailItems(), page);
+    if (leftPanelMode() == 1) {
+        m_leftPanel->setCurrentPage(m_documentView->thumbnailItems(), page);
+    }
 }
 
 void DocumentTabWidget::showSearchResultsPage()

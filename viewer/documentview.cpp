@@ -2,12 +2,11 @@
 
 #include "document.h"
 #include "documentlayout.h"
-#include "fallbackoutlinemodel.h"
 #include "graphicscompositionmodeeffect.h"
 #include "outlineexpansion.h"
-#include "outlinemodel.h"
 #include "page.h"
 #include "pageitem.h"
+#include "pagesizereader.h"
 #include "pdfdocumentfactory.h"
 #include "propertiesmodel.h"
 #include "searchmodel.h"
@@ -114,6 +113,13 @@ DocumentView::DocumentView(QWidget* parent)
     connect(this, &DocumentView::rotationChanged, m_prefetchTimer, startPrefetchTimer);
     connect(m_prefetchTimer, &QTimer::timeout, this, &DocumentView::onPrefetchTimeout);
 
+    m_pageSizeReader = new PageSizeReader(this);
+    connect(m_pageSizeReader, &PageSizeReader::sizesRead, this, &DocumentView::onPageSizesRead);
+    m_wantedPageSizesTimer = new QTimer(this);
+    m_wantedPageSizesTimer->setSingleShot(true);
+    m_wantedPageSizesTimer->setInterval(0);
+    connect(m_wantedPageSizesTimer, &QTimer::timeout, this, &DocumentView::readWantedPageSizes);
+
     m_continuousMode = settings.continuousMode();
     m_layout = DocumentLayout::fromLayoutMode(settings.layoutMode());
     m_rightToLeftMode = settings.rightToLeftMode();
@@ -151,6 +157,7 @@ bool DocumentView::open(const QString& filePath)
     m_currentPage = 1;
     m_past.clear();
     m_future.clear();
+    m_expandedOutlinePaths.clear();
 
     installDocument(std::move(document), pages);
     applyDocumentPreferences();
@@ -185,11 +192,15 @@ bool DocumentView::refresh()
         return false;
     }
 
-    // The outline and the position below are read from the old document.
+    // The outline and the position below are read from the old document. An outline never asked
+    // for keeps what an earlier one had expanded.
     abortRenders();
     const QPointF position = currentPosition();
-    QSet<QByteArray> expandedPaths;
-    collectExpandedPaths(m_outlineModel.get(), expandedPaths, QModelIndex(), QByteArray());
+    if (m_outlineModel) {
+        m_expandedOutlinePaths.clear();
+        collectExpandedPaths(m_outlineModel.get(), m_expandedOutlinePaths, QModelIndex(),
+                             QByteArray());
+    }
 
     m_wasModified = false;
     m_currentPage = qMin(m_currentPage, int(pages.size()));
@@ -197,8 +208,8 @@ bool DocumentView::refresh()
     m_fileInfo.refresh();
 
     installDocument(std::move(document), pages);
-    applyExpandedPaths(m_outlineModel.get(), expandedPaths, QModelIndex(), QByteArray());
 
+    readRowPageSizes(m_currentPage - 1);
     layoutPages();
     scrollToPage(position.x(), position.y(), true);
     layoutThumbnails();
@@ -287,19 +298,15 @@ void DocumentView::installDocument(std::unique_ptr<Model::Document> document,
     m_document->setPaperColor(m_settings->pageItem().paperColor());
 
     createPageItems();
-    createThumbnailItems();
-    applyBackground();
-
-    const auto pageLabelOf = [this](int pageNumber) {
-        return pageLabel(pageNumber);
-    };
-    Model::Outline outline = m_document->outline();
-    if (outline.isEmpty()) {
-        m_outlineModel = std::make_unique<FallbackOutlineModel>(
-            [this]() { return numberOfPages(); }, pageLabelOf, this);
-    } else {
-        m_outlineModel = std::make_unique<OutlineModel>(std::move(outline), pageLabelOf, this);
+    if (m_thumbnailsWanted) {
+        createThumbnailItems();
     }
+    applyBackground();
+    if (m_pages.size() > synchronousPageSizes) {
+        m_pageSizeReader->start(m_pages, synchronousPageSizes);
+    }
+
+    m_outlineModel.reset();
 
     Model::Properties properties = m_document->properties();
     addFileProperties(properties);
@@ -351,6 +358,10 @@ void DocumentView::abortRenders()
 
 void DocumentView::deleteDocumentItems()
 {
+    // Its chunk reads the pages that go below.
+    m_pageSizeReader->cancel();
+    m_wantedPageSizesTimer->stop();
+    m_wantedPageSizes.clear();
     m_highlight->setVisible(false);
     qDeleteAll(m_pageItems);
     m_pageItems.clear();
@@ -364,8 +375,16 @@ void DocumentView::deleteDocumentItems()
 void DocumentView::createPageItems()
 {
     m_pageItems.reserve(m_pages.size());
+    // The pages after the first ones take the size of the last page read until theirs comes.
+    QSizeF assumedSize;
     for (int index = 0; index < m_pages.size(); ++index) {
-        auto* item = new PageItem(m_pages.at(index), index);
+        PageItem* item = nullptr;
+        if (index < synchronousPageSizes) {
+            item = new PageItem(m_pages.at(index), index);
+            assumedSize = item->pageSize();
+        } else {
+            item = new PageItem(m_pages.at(index), assumedSize, index);
+        }
         item->setRubberBandMode(m_rubberBandMode);
         scene()->addItem(item);
         m_pageItems.append(item);
@@ -380,19 +399,7 @@ void DocumentView::createPageItems()
                 &DocumentView::onPagesRubberBandFinished);
         connect(item, &PageItem::zoomToSelection, this, &DocumentView::onPagesZoomToSelection);
         connect(item, &PageItem::wasModified, this, &DocumentView::onPagesWasModified);
-    }
-}
-
-void DocumentView::createThumbnailItems()
-{
-    m_thumbnailItems.reserve(m_pages.size());
-    for (int index = 0; index < m_pages.size(); ++index) {
-        auto* item = new ThumbnailItem(m_pages.at(index), pageLabel(index + 1), index);
-        m_thumbnailsScene->addItem(item);
-        m_thumbnailItems.append(item);
-        connect(item, &PageItem::cropRectChanged, this, &DocumentView::onThumbnailsCropRectChanged);
-        connect(item, qOverload<bool, int, qreal, qreal>(&PageItem::linkClicked), this,
-                qOverload<bool, int, qreal, qreal>(&DocumentView::onPagesLinkClicked));
+        connect(item, &PageItem::pageSizeWanted, this, &DocumentView::onPageSizeWanted);
     }
 }
 

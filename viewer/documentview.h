@@ -11,6 +11,7 @@
 #include <QGraphicsView>
 #include <QList>
 #include <QPersistentModelIndex>
+#include <QSet>
 #include <QSize>
 
 class QFileSystemWatcher;
@@ -28,6 +29,7 @@ class Page;
 
 class DocumentLayout;
 class PageItem;
+class PageSizeReader;
 class SearchTask;
 class Settings;
 class ThumbnailItem;
@@ -45,6 +47,13 @@ struct HistoryEntry
 // the current layout mode, one thumbnail item per page in a second scene for the side panel, the
 // jump history, the modes, zoom and rotation.
 //
+// Opening does not grow with the page count where it need not: the thumbnail items are made when
+// first asked for (thumbnailItems), the outline is converted when first asked for (outlineModel),
+// and a long document's pages are laid out with an assumed size at first: the first pages' sizes
+// are read at once, the rest on the thread pool and applied in one relayout that keeps the
+// position, and a page whose real size is needed before (a jump to it, its highlight, its first
+// paint) has it read on the spot.
+//
 // Owns the model document and pages, the page and thumbnail items, the layout and the outline and
 // properties models. Pages are numbered from 1 in the interface and signals; page items are
 // indexed from 0. A position inside a page is a pair (left, top) of fractions of the page item's
@@ -61,9 +70,13 @@ public:
 
     int currentPage() const { return m_currentPage; }
     int numberOfPages() const { return int(m_pages.size()); }
-    const QList<ThumbnailItem*>& thumbnailItems() const { return m_thumbnailItems; }
+    // Makes the thumbnail items of every page on the first call; from then on every document this
+    // view opens or reloads gets them at once. Until then the thumbnails scene stays empty.
+    const QList<ThumbnailItem*>& thumbnailItems();
     QGraphicsScene* thumbnailsScene() const { return m_thumbnailsScene; }
-    QAbstractItemModel* outlineModel() const { return m_outlineModel.get(); }
+    // Converts the outline of the open document on the first call after opening or reloading it;
+    // null while no document is open.
+    QAbstractItemModel* outlineModel();
     QAbstractItemModel* propertiesModel() const { return m_propertiesModel.get(); }
 
     bool continuousMode() const { return m_continuousMode; }
@@ -96,6 +109,10 @@ public:
     int searchProgress() const override;
     bool searchWasCanceled() const;
     bool hasSearchResults();
+    // Pages whose sizes opening reads itself; the sizes of the pages after them are read on the
+    // thread pool.
+    static constexpr int synchronousPageSizes = 32;
+
     // Whether some page has text at all; stops at the first that has.
     bool hasText() const;
     // The matched text and a line of context at least half a page wide. Runs on pool threads.
@@ -182,6 +199,8 @@ protected slots:
     void onPagesRubberBandFinished();
     void onPagesZoomToSelection(int page, const QRectF& rect);
     void onPagesWasModified();
+    void onPageSizeWanted(int index);
+    void onPageSizesRead(int first, const QList<QSizeF>& sizes);
 
     void onSearchTaskProgressChanged(int progress, int run);
     void onSearchTaskResultsReady(int index, const QList<QRectF>& results, int run);
@@ -211,12 +230,20 @@ private:
     void deleteDocumentItems();
     void createPageItems();
     void createThumbnailItems();
+    void createOutlineModel();
     void applyBackground();
     void addFileProperties(QList<QPair<QString, QString>>& properties) const;
     static void addProperty(QList<QPair<QString, QString>>& properties, const char* name,
                             const QString& value);
     void applyDocumentPreferences();
     void updateScrollBarPolicy();
+
+    // The real size for the item and its thumbnail; true when the layout changes with it.
+    bool applyPageSize(int index, const QSizeF& size);
+    // Reads the real sizes of the row of pages that holds the index where they are still assumed;
+    // true when the layout changes with them.
+    bool readRowPageSizes(int index);
+    void readWantedPageSizes();
 
     RenderParameters pageRenderParameters() const;
     void layoutPages();
@@ -274,6 +301,13 @@ private:
 
     QList<PageItem*> m_pageItems;
     QList<ThumbnailItem*> m_thumbnailItems;
+    // Set by the first call of thumbnailItems.
+    bool m_thumbnailsWanted = false;
+
+    PageSizeReader* m_pageSizeReader = nullptr;
+    // Pages that asked for their real size while painted; read together once control returns.
+    QList<int> m_wantedPageSizes;
+    QTimer* m_wantedPageSizesTimer = nullptr;
     QGraphicsRectItem* m_highlight = nullptr;
 
     QSize m_thumbnailsViewportSize {-1, -1};
@@ -281,6 +315,8 @@ private:
     QGraphicsScene* m_thumbnailsScene = nullptr;
 
     std::unique_ptr<QAbstractItemModel> m_outlineModel;
+    // The expansion paths that the outline model of a reloaded document takes when it is made.
+    QSet<QByteArray> m_expandedOutlinePaths;
     std::unique_ptr<QAbstractItemModel> m_propertiesModel;
 
     bool m_centeringOnHighlight = false;

@@ -266,6 +266,9 @@ void DocumentView::onVerticalScrollBarValueChanged()
 
 void DocumentView::placeHighlight(int pageIndex, const QRectF& rect)
 {
+    if (readRowPageSizes(pageIndex)) {
+        relayoutKeepingPosition();
+    }
     PageItem* item = m_pageItems.at(pageIndex);
     m_highlight->setPos(item->pos());
     m_highlight->setTransform(item->pageTransform());

@@ -56,6 +56,9 @@ void DocumentView::jumpToPage(int page, bool trackChange, qreal newLeft, qreal n
         emit canJumpChanged(true, false);
     }
 
+    if (readRowPageSizes(page - 1)) {
+        layoutPages();
+    }
     m_currentPage = m_layout->currentPage(page);
     scrollToPage(newLeft, newTop, false, page);
     emit currentPageChanged(m_currentPage, trackChange);
@@ -232,6 +235,7 @@ void DocumentView::rotatePage(int page, int quarterTurns)
     }
     m_pageRotations[page - 1] = rotated(m_pageRotations.at(page - 1), quarterTurns);
     const QPointF position = currentPosition();
+    readRowPageSizes(page - 1);
     layoutPages();
     scrollToPage(position.x(), position.y(), false, page);
 }

@@ -47,7 +47,7 @@ QList<PageItem*> pageItemsOf(const DocumentView& view)
     return items;
 }
 
-void attachTesters(const DocumentView& view)
+void attachTesters(DocumentView& view)
 {
     for (QAbstractItemModel* model : {view.outlineModel(), view.propertiesModel()}) {
         new QAbstractItemModelTester(model, QAbstractItemModelTester::FailureReportingMode::QtTest,
@@ -377,6 +377,7 @@ void TestDocumentViewOpening::thumbnailLabels()
 
     const QStringList labels {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("7"),
                               QStringLiteral("iv")};
+    QCOMPARE(view.thumbnailItems().size(), 4);
     QCOMPARE(view.thumbnailsScene()->items().size(), 4);
     for (int page = 1; page <= 4; ++page) {
         QCOMPARE(view.pageLabel(page), labels.at(page - 1));

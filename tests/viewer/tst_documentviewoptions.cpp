@@ -17,7 +17,7 @@ namespace {
 constexpr qreal pageSpacing = 12.0;
 constexpr qreal thumbnailSpacing = 4.0;
 
-QList<int> highlightedThumbnails(const DocumentView& view)
+QList<int> highlightedThumbnails(DocumentView& view)
 {
     QList<int> pages;
     for (const ThumbnailItem* thumbnail : view.thumbnailItems()) {

@@ -30,7 +30,7 @@ QList<QRectF> resultsOnPage(const SearchView* view, int page)
     return rects;
 }
 
-QList<int> visibleThumbnails(const DocumentView& view)
+QList<int> visibleThumbnails(DocumentView& view)
 {
     QList<int> pages;
     for (const ThumbnailItem* item : view.thumbnailItems()) {

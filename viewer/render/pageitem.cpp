@@ -31,9 +31,17 @@ QColor invertedColor(const QColor& color)
 } // namespace
 
 PageItem::PageItem(Model::Page* page, int index, DisplayMode displayMode, QGraphicsItem* parent)
+    : PageItem(page, page->size(), index, displayMode, parent)
+{
+    m_pageSizeAssumed = false;
+}
+
+PageItem::PageItem(Model::Page* page, const QSizeF& assumedSize, int index, DisplayMode displayMode,
+                   QGraphicsItem* parent)
     : QGraphicsObject(parent)
     , m_page(page)
-    , m_size(page->size())
+    , m_size(assumedSize)
+    , m_pageSizeAssumed(true)
     , m_index(index)
     , m_displayMode(displayMode)
     , m_settings(Settings::instance())
@@ -90,6 +98,15 @@ QRectF PageItem::boundingRect() const
 
 void PageItem::paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget*)
 {
+    if (m_pageSizeAssumed) {
+        // Drawn from the real size only: a render now would be thrown away with the geometry.
+        if (!std::exchange(m_pageSizeWanted, true)) {
+            emit pageSizeWanted(m_index);
+        }
+        // Without tiles this is the paper and its frame.
+        paintPage(painter, option->exposedRect);
+        return;
+    }
     paintPage(painter, option->exposedRect);
     // Building writes the log, so every page shown is reported while it is on.
     if (textOrderLogEnabled()) {
@@ -144,6 +161,22 @@ void PageItem::setRenderParameters(const RenderParameters& renderParameters)
     if (trimMarginsChanged) {
         setFlag(QGraphicsItem::ItemClipsToShape, m_renderParameters.flags().testFlag(TrimMargins));
     }
+}
+
+void PageItem::setPageSize(const QSizeF& size)
+{
+    m_pageSizeAssumed = false;
+    m_pageSizeWanted = false;
+    if (size != m_size) {
+        refresh(false, true);
+        m_size = size;
+        m_textOrder.clear();
+        clearTextSelection();
+        prepareGeometryChange();
+        m_renderedParameters = boundedParameters(m_renderParameters);
+        prepareGeometry();
+    }
+    update();
 }
 
 QSizeF PageItem::displayedSize(const RenderParameters& renderParameters) const
@@ -219,6 +252,7 @@ void PageItem::refresh(bool keepObsoletePixmaps, bool dropCachedPixmaps)
 
 int PageItem::startRender(bool prefetch)
 {
+    ensureTiles();
     // A page beyond the budget of one image renders only where it is seen: prefetching all of it
     // would hold many such images at once.
     const bool onlyExposed = prefetch && m_tilingForced;
@@ -351,16 +385,35 @@ void PageItem::prepareTiling()
         }
     }
 
-    setTileCount(columns * rows);
+    m_tileColumns = columns;
+    m_tileRows = rows;
+    m_tileWidth = tileWidth;
+    m_tileHeight = tileHeight;
     m_exposedTiles.clear();
+    if (!m_tiles.empty()) {
+        placeTiles();
+    }
+}
 
-    for (int column = 0; column < columns; ++column) {
-        for (int row = 0; row < rows; ++row) {
-            const int x = column * tileWidth;
-            const int y = row * tileHeight;
-            const int w = column == columns - 1 ? width - x : tileWidth;
-            const int h = row == rows - 1 ? height - y : tileHeight;
-            m_tiles[std::size_t(column * rows + row)]->setRect(QRect(x, y, w, h));
+void PageItem::ensureTiles()
+{
+    if (m_tiles.empty() && !m_pageSizeAssumed) {
+        placeTiles();
+    }
+}
+
+void PageItem::placeTiles()
+{
+    const int width = int(m_boundingRect.width());
+    const int height = int(m_boundingRect.height());
+    setTileCount(m_tileColumns * m_tileRows);
+    for (int column = 0; column < m_tileColumns; ++column) {
+        for (int row = 0; row < m_tileRows; ++row) {
+            const int x = column * m_tileWidth;
+            const int y = row * m_tileHeight;
+            const int w = column == m_tileColumns - 1 ? width - x : m_tileWidth;
+            const int h = row == m_tileRows - 1 ? height - y : m_tileHeight;
+            m_tiles[std::size_t(column * m_tileRows + row)]->setRect(QRect(x, y, w, h));
         }
     }
 }
@@ -395,6 +448,7 @@ void PageItem::paintPage(QPainter* painter, const QRectF& exposedRect)
         painter->fillRect(m_boundingRect, inverted ? invertedColor(paperColor) : paperColor);
     }
 
+    ensureTiles();
     const QPointF topLeft = m_boundingRect.topLeft();
     if (useTiling()) {
         const QRectF exposed = exposedRect.translated(-topLeft);

@@ -47,6 +47,11 @@ class TileItem;
 // on links; rubber bands that copy text, add annotations or zoom; editors of annotations and form
 // fields laid over the page in proxy widgets. Link and element boundaries are page fractions.
 //
+// The page's size may be assumed at construction, for views that read the real sizes later: such
+// an item is laid out with the assumed size, paints only its paper, renders nothing and asks for
+// its real size (pageSizeWanted) when first painted, until setPageSize hands the real size in.
+// Tiles are made when the page is first painted or rendered, not with the item.
+//
 // Owns its tiles, also those dropped from its grid whose renders have not ended yet, and the
 // links, annotations and form fields it loaded; the model page belongs to the view that made the
 // item and must outlive it. GUI thread only; worker threads reach the item only through its
@@ -68,8 +73,12 @@ public:
     static constexpr int maximumExtent = 1 << 19;
     static constexpr int maximumTilesPerSide = 128;
 
+    // Reads the page's size from the page.
     PageItem(Model::Page* page, int index, DisplayMode displayMode = NormalDisplay,
              QGraphicsItem* parent = nullptr);
+    // Lays the page out with `assumedSize` (points) without asking the page.
+    PageItem(Model::Page* page, const QSizeF& assumedSize, int index,
+             DisplayMode displayMode = NormalDisplay, QGraphicsItem* parent = nullptr);
     ~PageItem() override;
 
     QRectF boundingRect() const override;
@@ -78,6 +87,12 @@ public:
 
     Model::Page* page() const { return m_page; }
     int index() const { return m_index; }
+    // In points: the real size, or the assumed one until setPageSize.
+    const QSizeF& pageSize() const { return m_size; }
+    bool isPageSizeAssumed() const { return m_pageSizeAssumed; }
+    // The real size of the page. A size other than the one laid out drops the page's pixmaps,
+    // crop, text order and selection and prepares the geometry again.
+    virtual void setPageSize(const QSizeF& size);
     DisplayMode displayMode() const { return m_displayMode; }
     const RenderParameters& renderParameters() const { return m_renderParameters; }
     // What the tiles render with: the view's parameters, with the zoom lowered where it would
@@ -140,6 +155,8 @@ signals:
     // `pos` in page points.
     void openInSourceEditor(int page, const QPointF& pos);
     void wasModified();
+    // Emitted once, from paint, by an item whose size is still assumed.
+    void pageSizeWanted(int index);
 
 public slots:
     void refresh(bool keepObsoletePixmaps = false, bool dropCachedPixmaps = false);
@@ -186,6 +203,9 @@ private:
     RenderParameters boundedParameters(const RenderParameters& renderParameters) const;
     void prepareGeometry();
     void prepareTiling();
+    // Makes the tiles of the prepared grid if there are none yet; never for an assumed size.
+    void ensureTiles();
+    void placeTiles();
     void setTileCount(int count);
 
     // Runs on a pool thread.
@@ -212,7 +232,9 @@ private:
     void setProxyGeometry(Model::FormField* formField, QGraphicsProxyWidget* proxy) const;
 
     Model::Page* const m_page;
-    const QSizeF m_size;
+    QSizeF m_size;
+    bool m_pageSizeAssumed = false;
+    bool m_pageSizeWanted = false;
     QRectF m_cropRect;
     const int m_index;
     const DisplayMode m_displayMode;
@@ -247,7 +269,12 @@ private:
     int m_selectionFirst = -1;
     int m_selectionLast = -1;
 
-    // Column-major when tiled, exactly one tile otherwise.
+    // The prepared grid; its tiles are made on first need.
+    int m_tileColumns = 0;
+    int m_tileRows = 0;
+    int m_tileWidth = 0;
+    int m_tileHeight = 0;
+    // Column-major when tiled, exactly one tile otherwise; empty until first needed.
     std::vector<std::unique_ptr<TileItem>> m_tiles;
     QSet<const TileItem*> m_exposedTiles;
     // Tiles dropped from the grid that the dispatcher deletes once their renders end.

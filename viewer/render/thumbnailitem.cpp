@@ -1,7 +1,5 @@
 #include "thumbnailitem.h"
 
-#include "page.h"
-
 #include <cmath>
 
 #include <QGraphicsSceneMouseEvent>
@@ -58,7 +56,16 @@ ThumbnailItem::ThumbnailItem(Model::Page* page, const QString& text, int index,
     , m_label(text)
 {
     setAcceptHoverEvents(false);
-    setToolTip(pageSizeToolTip(page->size()));
+    setToolTip(pageSizeToolTip(pageSize()));
+}
+
+ThumbnailItem::ThumbnailItem(Model::Page* page, const QSizeF& assumedSize, const QString& text,
+                             int index, QGraphicsItem* parent)
+    : PageItem(page, assumedSize, index, ThumbnailDisplay, parent)
+    , m_label(text)
+{
+    setAcceptHoverEvents(false);
+    setToolTip(pageSizeToolTip(pageSize()));
 }
 
 QRectF ThumbnailItem::boundingRect() const
@@ -101,6 +108,12 @@ void ThumbnailItem::paint(QPainter* painter, const QStyleOptionGraphicsItem* opt
         painter->fillPath(path.subtracted(innerPath), QColor(200, 200, 200, 100));
         painter->restore();
     }
+}
+
+void ThumbnailItem::setPageSize(const QSizeF& size)
+{
+    PageItem::setPageSize(size);
+    setToolTip(pageSizeToolTip(pageSize()));
 }
 
 void ThumbnailItem::setHighlighted(bool highlighted)

@@ -20,10 +20,14 @@ class ThumbnailItem : public PageItem
 public:
     ThumbnailItem(Model::Page* page, const QString& text, int index,
                   QGraphicsItem* parent = nullptr);
+    // With the page's size assumed until setPageSize, as for the page item.
+    ThumbnailItem(Model::Page* page, const QSizeF& assumedSize, const QString& text, int index,
+                  QGraphicsItem* parent = nullptr);
 
     QRectF boundingRect() const override;
     void paint(QPainter* painter, const QStyleOptionGraphicsItem* option,
                QWidget* widget = nullptr) override;
+    void setPageSize(const QSizeF& size) override;
 
     bool isHighlighted() const { return m_highlighted; }
     void setHighlighted(bool highlighted);

@@ -77,7 +77,7 @@ void TestPixmapCache::cacheCost()
 void TestPixmapCache::newTileAppliesCacheSize()
 {
     FakePage page;
-    const PageItem owner(&page, 0);
+    PageItem owner(&page, 0);
     const auto key = [&owner](int index) {
         return pixmapCacheKey(&owner, owner.renderParameters(), QRect(index, 0, 1, 1));
     };
@@ -91,7 +91,7 @@ void TestPixmapCache::newTileAppliesCacheSize()
     QVERIFY(pixmapCache().object(key(0)) != nullptr);
     QVERIFY(pixmapCache().contains(key(1)));
 
-    const PageItem another(&page, 1);
+    const TileItem tile(&owner);
     QCOMPARE(pixmapCache().maxCost(), cacheSize);
     QVERIFY(pixmapCache().contains(key(0)));
     QVERIFY(!pixmapCache().contains(key(1)));
