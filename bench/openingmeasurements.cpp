@@ -2,19 +2,14 @@
 
 #include "benchdocuments.h"
 #include "benchview.h"
-#include "document.h"
 #include "documentview.h"
 #include "drawnpages.h"
-#include "page.h"
 #include "pageitem.h"
-#include "pdfdocumentfactory.h"
-#include "thumbnailitem.h"
 
 #include <cstdio>
 
 #include <QDir>
 #include <QElapsedTimer>
-#include <QGraphicsScene>
 #include <QImage>
 #include <QProcess>
 #include <QStandardPaths>
@@ -117,33 +112,6 @@ ViewOpening measureViewOpening(const QString& filePath, const QSize& viewSize)
             = parameters.resolutionX() * parameters.devicePixelRatio() * parameters.scaleFactor();
     }
     return result;
-}
-
-double measureItemCreation(const QString& filePath)
-{
-    QElapsedTimer timer;
-    timer.start();
-    const std::unique_ptr<Model::Document> document(
-        PdfDocumentFactory::instance()->loadDocument(filePath));
-    if (!document) {
-        return -1.0;
-    }
-    const int pageCount = document->numberOfPages();
-    std::vector<std::unique_ptr<Model::Page>> pages;
-    pages.reserve(std::size_t(pageCount));
-    // The scenes own the items and go before the pages they show.
-    QGraphicsScene pageScene;
-    QGraphicsScene thumbnailScene;
-    for (int index = 0; index < pageCount; ++index) {
-        pages.emplace_back(document->page(index));
-        Model::Page* page = pages.back().get();
-        if (page == nullptr) {
-            return -1.0;
-        }
-        pageScene.addItem(new PageItem(page, index));
-        thumbnailScene.addItem(new ThumbnailItem(page, page->label(), index));
-    }
-    return elapsedSeconds(timer);
 }
 
 double measurePopplerOpening(const QString& filePath, qreal resolution)

@@ -42,11 +42,6 @@ struct ViewOpening
 // it shows are drawn. The view is destroyed afterwards, so every round starts with a new one.
 ViewOpening measureViewOpening(const QString& filePath, const QSize& viewSize);
 
-// What DocumentView::open makes for every page, made the same way without a view: the document
-// through the view's factory, its model pages, a page item and a labelled thumbnail item per
-// page, each in its scene. Seconds, negative on failure.
-double measureItemCreation(const QString& filePath);
-
 // Poppler::Document::load with the model's default render hints and rendering the first page at
 // `resolution`. Seconds, negative on failure.
 double measurePopplerOpening(const QString& filePath, qreal resolution);

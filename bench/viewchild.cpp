@@ -54,20 +54,17 @@ int runOpeningChild(const QStringList& filePaths, const QSize& viewSize, int rou
     for (qsizetype index = 0; index < filePaths.size(); ++index) {
         Best drawn;
         Best openCall;
-        Best items;
         for (int round = 0; round < rounds; ++round) {
             const ViewOpening opening = measureViewOpening(filePaths[index], viewSize);
             drawn.add(opening.untilDrawn);
             openCall.add(opening.openCall);
-            items.add(measureItemCreation(filePaths[index]));
         }
-        if (drawn.failed || openCall.failed || items.failed) {
+        if (drawn.failed || openCall.failed) {
             std::fprintf(stderr, "opening %s failed\n", qPrintable(filePaths[index]));
             return 1;
         }
         reportFigure(QStringLiteral("drawn.%1").arg(index), drawn.value());
         reportFigure(QStringLiteral("open.%1").arg(index), openCall.value());
-        reportFigure(QStringLiteral("items.%1").arg(index), items.value());
     }
     return 0;
 }

@@ -11,9 +11,9 @@ namespace zelmora::Bench {
 // Each shows document views of `viewSize`, reports its figures with reportFigure and returns the
 // exit code of the process. GUI thread only.
 
-// Times opening each file until its first page is drawn (figures "drawn.N", "open.N" and
-// "items.N" for the Nth file from 0, the best of `rounds`), after an untimed opening of the last
-// file that reports the resolution of its first page ("resolution").
+// Times opening each file until its first page is drawn (figures "drawn.N" and "open.N" for the
+// Nth file from 0, the best of `rounds`), after an untimed opening of the last file that reports
+// the resolution of its first page ("resolution").
 int runOpeningChild(const QStringList& filePaths, const QSize& viewSize, int rounds);
 
 // Searches the whole file for the text, ignoring case, in the search mode of the process's

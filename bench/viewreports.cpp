@@ -43,16 +43,13 @@ void printOpeningSlopes(const std::vector<int>& pageCounts, const std::vector<Ch
     for (std::size_t side = 0; side < views.size(); ++side) {
         std::vector<double> drawn;
         std::vector<double> openCalls;
-        std::vector<double> items;
         for (std::size_t row = 0; row < pageCounts.size(); ++row) {
             drawn.push_back(views[side].number(QStringLiteral("drawn.%1").arg(row)));
             openCalls.push_back(views[side].number(QStringLiteral("open.%1").arg(row)));
-            items.push_back(views[side].number(QStringLiteral("items.%1").arg(row)));
         }
         std::printf(
-            "\n    %-7s drawn %.1f us, open() %.1f us, items %.1f us",
-            qPrintable(instancesLabel(bothSides[side])), secondsPerPage(pageCounts, drawn) * 1e6,
-            secondsPerPage(pageCounts, openCalls) * 1e6, secondsPerPage(pageCounts, items) * 1e6);
+            "\n    %-7s drawn %.1f us, open() %.1f us", qPrintable(instancesLabel(bothSides[side])),
+            secondsPerPage(pageCounts, drawn) * 1e6, secondsPerPage(pageCounts, openCalls) * 1e6);
     }
     std::printf("\n    poppler %.1f us\n", secondsPerPage(pageCounts, poppler) * 1e6);
 }
@@ -99,20 +96,18 @@ bool reportOpening(const QString& filePath, int pageCount, int rounds)
     }
 
     std::printf("(1) from DocumentView::open until the first page is drawn; open(): the call "
-                "alone; items: the document,\n    its model pages, page and thumbnail items made "
-                "for every page; poppler: Document::load and\n    rendering page 1 at %.1f dpi; "
-                "best of %d rounds; goal: drawn within 1.5x of poppler, flat in the pages\n",
+                "alone; poppler: Document::load\n    and rendering page 1 at %.1f dpi; best of %d "
+                "rounds; goal: drawn within 1.5x of poppler, flat in the pages\n",
                 resolution, rounds);
-    std::printf("%8s %-7s %10s %10s %10s %10s %8s\n", "pages", "side", "drawn s", "open() s",
-                "items s", "poppler s", "ratio");
+    std::printf("%8s %-7s %10s %10s %10s %8s\n", "pages", "side", "drawn s", "open() s",
+                "poppler s", "ratio");
     for (std::size_t row = 0; row < lengths.size(); ++row) {
         for (std::size_t side = 0; side < views.size(); ++side) {
             const ChildFigures& view = views[side];
             const double drawn = view.number(QStringLiteral("drawn.%1").arg(row));
-            std::printf("%8d %-7s %10.4f %10.4f %10.4f %10.4f %8.2f\n", pageCounts[row],
+            std::printf("%8d %-7s %10.4f %10.4f %10.4f %8.2f\n", pageCounts[row],
                         qPrintable(instancesLabel(bothSides[side])), drawn,
-                        view.number(QStringLiteral("open.%1").arg(row)),
-                        view.number(QStringLiteral("items.%1").arg(row)), poppler[row],
+                        view.number(QStringLiteral("open.%1").arg(row)), poppler[row],
                         drawn / poppler[row]);
         }
     }
