@@ -110,6 +110,9 @@ bool DocumentView::readRowPageSizes(int index)
             changed = applyPageSize(row, m_pages.at(row)->size()) || changed;
         }
     }
+    if (changed) {
+        layoutThumbnails();
+    }
     return changed;
 }
 

@@ -74,7 +74,10 @@ void DocumentView::onSearchTaskResultsReady(int index, const QList<QRectF>& resu
 
     if (m_highlightAll) {
         m_pageItems.at(index)->setHighlights(results);
-        m_thumbnailItems.at(index)->setHighlights(results);
+        // Thumbnail items made later take the page item's highlights.
+        if (index < m_thumbnailItems.size()) {
+            m_thumbnailItems.at(index)->setHighlights(results);
+        }
     }
     if (m_settings->documentView().limitThumbnailsToResults()) {
         layoutThumbnails();

@@ -79,6 +79,8 @@ private slots:
     void thumbnailsRenderOnlyInSight();
     void currentPageIsHighlightedAndShown();
     void reloadHighlightsTheNewItem();
+    void thumbnailsWaitForThePanel_data();
+    void thumbnailsWaitForThePanel();
 
 private:
     QTemporaryDir m_folder;
@@ -184,6 +186,44 @@ void TestThumbnailPanel::reloadHighlightsTheNewItem()
     tab->jumpToPage(41);
     QCOMPARE(view.highlightedItem(), items.at(40));
     QVERIFY(!items.at(39)->isHighlighted());
+}
+
+void TestThumbnailPanel::thumbnailsWaitForThePanel_data()
+{
+    QTest::addColumn<bool>("bySearch");
+    QTest::newRow("thumbnails shown") << false;
+    QTest::newRow("search cleared") << true;
+}
+
+// The view makes no thumbnail items while the panel shows none: not at opening, not while pages
+// change, not for a search; showing the thumbnails page makes them, the current one highlighted.
+void TestThumbnailPanel::thumbnailsWaitForThePanel()
+{
+    QFETCH(bool, bySearch);
+    const auto tab = openShownTab(m_path);
+    QVERIFY(tab);
+    DocumentView& documentView = *tab->documentView();
+    tab->jumpToPage(30);
+    if (bySearch) {
+        QVERIFY(searchInTab(*tab, QStringLiteral("needle 31.1")));
+        QCOMPARE(tab->leftPanelMode(), 2);
+        QCOMPARE(documentView.currentPage(), 31);
+    }
+    QVERIFY(documentView.thumbnailsScene()->items().isEmpty());
+
+    if (bySearch) {
+        tab->clearSearch();
+    } else {
+        tab->showThumbnails();
+    }
+    const int current = documentView.currentPage();
+    QCOMPARE(documentView.thumbnailsScene()->items().size(), longDocumentPages);
+    const QList<ThumbnailItem*>& items = documentView.thumbnailItems();
+    QCOMPARE(items.size(), longDocumentPages);
+    const ThumbnailView& view = *tab->leftPanel()->thumbnailView();
+    QCOMPARE(view.scene(), documentView.thumbnailsScene());
+    QCOMPARE(view.highlightedItem(), items.at(current - 1));
+    QVERIFY(thumbnailsNear(*tab, 0).contains(current - 1));
 }
 
 ZELMORA_TEST_MAIN(TestThumbnailPanel)

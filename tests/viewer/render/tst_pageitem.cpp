@@ -56,6 +56,7 @@ private slots:
     void largePageIsTiled_data();
     void largePageIsTiled();
     void largePageRendersOnlyExposedTiles();
+    void assumedSizeWaitsForRealSize();
 };
 
 void TestPageItem::geometry_data()
@@ -418,6 +419,40 @@ void TestPageItem::largePageRendersOnlyExposedTiles()
     calls = page.renderCalls();
     QCOMPARE(calls.size(), 5);
     QCOMPARE(calls.constLast().rect, QRect(18360, 27720, 3060, 3960));
+}
+
+// An item laid out with an assumed size paints its paper, renders nothing and asks once for the
+// real size; given it, the item stands and renders as one made with it.
+void TestPageItem::assumedSizeWaitsForRealSize()
+{
+    FakePage page(QSizeF(100, 80), Qt::red);
+    PageItem item(&page, letter, 4);
+    item.setRenderParameters(parameters(72, 1.0));
+    QVERIFY(item.isPageSizeAssumed());
+    QCOMPARE(item.uncroppedBoundingRect(), QRectF(0, 0, 612, 792));
+    QSignalSpy wanted(&item, &PageItem::pageSizeWanted);
+
+    QImage image = paintItem(&item);
+    paintItem(&item);
+    QCOMPARE(item.startRender(true), 0);
+    settleRenders();
+    QCOMPARE(page.renderCallCount(), 0);
+    QCOMPARE(image.pixelColor(300, 400), QColor(Qt::white));
+    QCOMPARE(wanted.count(), 1);
+    QCOMPARE(wanted.at(0).at(0).toInt(), 4);
+
+    item.setPageSize(page.size());
+    QVERIFY(!item.isPageSizeAssumed());
+    PageItem reference(&page, 4);
+    reference.setRenderParameters(parameters(72, 1.0));
+    QCOMPARE(item.pageSize(), reference.pageSize());
+    QCOMPARE(item.uncroppedBoundingRect(), reference.uncroppedBoundingRect());
+    QCOMPARE(item.pageTransform(), reference.pageTransform());
+    QCOMPARE(item.normalizedTransform(), reference.normalizedTransform());
+    image = paintRendered(&item);
+    QCOMPARE(image.size(), QSize(100, 80));
+    QCOMPARE(image.pixelColor(50, 40), QColor(Qt::red));
+    QCOMPARE(wanted.count(), 1);
 }
 
 ZELMORA_TEST_MAIN(TestPageItem)
