@@ -302,15 +302,16 @@ void DocumentView::installDocument(std::unique_ptr<Model::Document> document,
         createThumbnailItems();
     }
     applyBackground();
-    if (m_pages.size() > synchronousPageSizes) {
-        m_pageSizeReader->start(m_pages, synchronousPageSizes);
-    }
-
     m_outlineModel.reset();
 
     Model::Properties properties = m_document->properties();
     addFileProperties(properties);
     m_propertiesModel = std::make_unique<PropertiesModel>(std::move(properties), this);
+
+    // Started last, so that the document's own questions above need not wait for it.
+    if (m_pages.size() > synchronousPageSizes) {
+        m_pageSizeReader->start(m_pages, synchronousPageSizes);
+    }
 
     if (m_settings->documentView().prefetch()) {
         m_prefetchTimer->blockSignals(false);
