@@ -37,6 +37,17 @@ double peakKiB()
     return double(processStatusKiB("VmHWM"));
 }
 
+bool showDocument(DocumentView& view, DrawnPages& drawnPages, const QString& filePath,
+                  const QSize& viewSize)
+{
+    if (!showView(view, viewSize) || !view.open(filePath)
+        || !drawnPages.waitUntilDrawn(DrawnPages::Repaint::Scheduled)) {
+        std::fprintf(stderr, "the view did not show %s\n", qPrintable(filePath));
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 int runOpeningChild(const QStringList& filePaths, const QSize& viewSize, int rounds)
@@ -73,9 +84,7 @@ int runSearchChild(const QString& filePath, const QString& text, const QSize& vi
 {
     DocumentView view;
     DrawnPages drawnPages(&view);
-    if (!showView(view, viewSize) || !view.open(filePath)
-        || !drawnPages.waitUntilDrawn(DrawnPages::Repaint::Scheduled)) {
-        std::fprintf(stderr, "the view did not show %s\n", qPrintable(filePath));
+    if (!showDocument(view, drawnPages, filePath, viewSize)) {
         return 1;
     }
     const double baseKiB = peakKiB();
@@ -111,9 +120,7 @@ int runPagingChild(const QString& filePath, const QSize& viewSize)
 {
     DocumentView view;
     DrawnPages drawnPages(&view);
-    if (!showView(view, viewSize) || !view.open(filePath)
-        || !drawnPages.waitUntilDrawn(DrawnPages::Repaint::Scheduled)) {
-        std::fprintf(stderr, "the view did not show %s\n", qPrintable(filePath));
+    if (!showDocument(view, drawnPages, filePath, viewSize)) {
         return 1;
     }
     const double baseKiB = peakKiB();

@@ -82,6 +82,22 @@ private:
     std::unique_ptr<QThread> m_thread;
 };
 
+// While one lease is held, a reader on another thread waits for it rather than getting an instance
+// of its own.
+void servesOneReaderAtATime(PdfInstancePool& pool)
+{
+    std::unique_ptr<Contender> contender;
+    {
+        const PdfInstancePool::Lease lease = pool.acquireAny();
+        contender = std::make_unique<Contender>(&pool);
+        QCOMPARE(contender->documentWithin(200), nullptr);
+        QCOMPARE(pool.instanceCount(), 1);
+    }
+    QVERIFY(contender->documentWithin(5000) != nullptr);
+    contender->finish();
+    QCOMPARE(pool.instanceCount(), 1);
+}
+
 QImage renderFirstPage(const PdfInstancePool::Lease& lease)
 {
     return lease.page(0)->renderToImage(36, 36);
@@ -146,16 +162,7 @@ void TestPdfInstancePool::freeInstancesAreReused()
 void TestPdfInstancePool::configuredMaximumSerialises()
 {
     const auto pool = makePool(m_path, 1);
-    std::unique_ptr<Contender> contender;
-    {
-        const PdfInstancePool::Lease lease = pool->acquireAny();
-        contender = std::make_unique<Contender>(pool.get());
-        QCOMPARE(contender->documentWithin(200), nullptr);
-        QCOMPARE(pool->instanceCount(), 1);
-    }
-    QVERIFY(contender->documentWithin(5000) != nullptr);
-    contender->finish();
-    QCOMPARE(pool->instanceCount(), 1);
+    servesOneReaderAtATime(*pool);
 }
 
 // Whatever the primary was given, the instances loaded later draw the same pixels.
@@ -269,16 +276,7 @@ void TestPdfInstancePool::changedFileLoadsNoOtherInstance()
     file.write("\n% appended after loading\n");
     file.close();
 
-    std::unique_ptr<Contender> contender;
-    {
-        const PdfInstancePool::Lease lease = pool->acquireAny();
-        contender = std::make_unique<Contender>(pool.get());
-        QCOMPARE(contender->documentWithin(200), nullptr);
-        QCOMPARE(pool->instanceCount(), 1);
-    }
-    QVERIFY(contender->documentWithin(5000) != nullptr);
-    contender->finish();
-    QCOMPARE(pool->instanceCount(), 1);
+    servesOneReaderAtATime(*pool);
 }
 
 void TestPdfInstancePool::lockedDocumentUsesThePrimaryUntilUnlocked()
