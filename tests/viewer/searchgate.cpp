@@ -40,6 +40,11 @@ void SearchGate::leave()
     m_changed.notify_all();
 }
 
+void SearchGate::join() const
+{
+    const std::lock_guard locker(m_mutex);
+}
+
 bool SearchGate::waitForEntered(int page, int timeout)
 {
     std::unique_lock locker(m_mutex);

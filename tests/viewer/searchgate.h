@@ -26,6 +26,11 @@ public:
     bool waitForEntered(int page, int timeout = 5000);
     int active() const;
 
+    // Orders every finished search before what the caller does next, such as deleting the pages.
+    // A search's last step is taken under the gate's mutex; the order that QThread::wait gives is
+    // invisible to the thread sanitizer, since Qt is not built with it.
+    void join() const;
+
 private:
     mutable std::mutex m_mutex;
     std::condition_variable m_changed;

@@ -106,6 +106,8 @@ struct Pages
         }
     }
 
+    ~Pages() { gate.join(); }
+
     SearchGate gate;
     std::vector<std::unique_ptr<GatedPage>> owned;
     QList<Model::Page*> list;
