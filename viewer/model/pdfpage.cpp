@@ -133,6 +133,23 @@ bool isEditableField(const Poppler::FormField& field)
 // Poppler assumes for a page without a media box.
 const QSizeF unreadablePageSize(612.0, 792.0);
 
+// The value once read, else what `read` returns, kept. Two threads may both read a value not yet
+// kept; they read the same. The mutex is not held while reading, which leases an instance.
+template<typename T, typename Read>
+T readOnce(QMutex& mutex, std::optional<T>& value, const Read& read)
+{
+    {
+        const QMutexLocker locker(&mutex);
+        if (value) {
+            return *value;
+        }
+    }
+    const T result = read();
+    const QMutexLocker locker(&mutex);
+    value = result;
+    return result;
+}
+
 } // namespace
 
 PdfPage::PdfPage(PdfInstancePool* pool, int index)
@@ -147,24 +164,11 @@ PdfPage::~PdfPage()
 
 QSizeF PdfPage::size() const
 {
-    {
-        const QMutexLocker locker(&m_readOnceMutex);
-        if (m_size) {
-            return *m_size;
-        }
-    }
-
-    QSizeF size = unreadablePageSize;
-    {
+    return readOnce(m_readOnceMutex, m_size, [this] {
         const PdfInstancePool::Lease lease = m_pool->acquireAny();
-        if (const Poppler::Page* page = lease.page(m_index)) {
-            size = boundedPageSize(page->pageSizeF());
-        }
-    }
-
-    const QMutexLocker locker(&m_readOnceMutex);
-    m_size = size;
-    return size;
+        const Poppler::Page* page = lease.page(m_index);
+        return page != nullptr ? boundedPageSize(page->pageSizeF()) : unreadablePageSize;
+    });
 }
 
 QImage PdfPage::render(qreal horizontalResolution, qreal verticalResolution, Rotation rotation,
@@ -215,24 +219,11 @@ QImage PdfPage::render(qreal horizontalResolution, qreal verticalResolution, Rot
 
 QString PdfPage::label() const
 {
-    {
-        const QMutexLocker locker(&m_readOnceMutex);
-        if (m_label) {
-            return *m_label;
-        }
-    }
-
-    QString label;
-    {
+    return readOnce(m_readOnceMutex, m_label, [this] {
         const PdfInstancePool::Lease lease = m_pool->acquireAny();
-        if (const Poppler::Page* page = lease.page(m_index)) {
-            label = page->label();
-        }
-    }
-
-    const QMutexLocker locker(&m_readOnceMutex);
-    m_label = label;
-    return label;
+        const Poppler::Page* page = lease.page(m_index);
+        return page != nullptr ? page->label() : QString();
+    });
 }
 
 QList<Link*> PdfPage::links() const
