@@ -240,6 +240,8 @@ private:
 
     // The real size for the item and its thumbnail; true when the layout changes with it.
     bool applyPageSize(int index, const QSizeF& size);
+    // Reads the page's size from the model when it is still assumed; true when it differed.
+    bool readPageSize(int index);
     // Reads the real sizes of the row of pages that holds the index where they are still assumed;
     // true when the page layout changes with them. The thumbnails are laid out again then; the
     // pages are left to the caller.

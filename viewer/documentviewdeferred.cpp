@@ -98,6 +98,12 @@ bool DocumentView::applyPageSize(int index, const QSizeF& size)
     return changed;
 }
 
+bool DocumentView::readPageSize(int index)
+{
+    return m_pageItems.at(index)->isPageSizeAssumed()
+        && applyPageSize(index, m_pages.at(index)->size());
+}
+
 bool DocumentView::readRowPageSizes(int index)
 {
     const int count = int(m_pageItems.size());
@@ -106,9 +112,7 @@ bool DocumentView::readRowPageSizes(int index)
     }
     bool changed = false;
     for (int row = m_layout->leftIndex(index); row <= m_layout->rightIndex(index, count); ++row) {
-        if (m_pageItems.at(row)->isPageSizeAssumed()) {
-            changed = applyPageSize(row, m_pages.at(row)->size()) || changed;
-        }
+        changed = readPageSize(row) || changed;
     }
     if (changed) {
         layoutThumbnails();
@@ -127,8 +131,8 @@ void DocumentView::readWantedPageSizes()
 {
     bool changed = false;
     for (const int index : std::exchange(m_wantedPageSizes, {})) {
-        if (index < m_pageItems.size() && m_pageItems.at(index)->isPageSizeAssumed()) {
-            changed = applyPageSize(index, m_pages.at(index)->size()) || changed;
+        if (index < m_pageItems.size()) {
+            changed = readPageSize(index) || changed;
         }
     }
     if (changed) {
