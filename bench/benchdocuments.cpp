@@ -1,8 +1,8 @@
-#include "benchdocuments.h"
+#include "bench/benchdocuments.h"
 
-#include "document.h"
-#include "page.h"
-#include "pdfdocumentfactory.h"
+#include "viewer/model/document.h"
+#include "viewer/model/page.h"
+#include "viewer/model/pdfdocumentfactory.h"
 
 #include <cstdio>
 #include <sys/resource.h>

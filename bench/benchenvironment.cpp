@@ -1,4 +1,4 @@
-#include "benchenvironment.h"
+#include "bench/benchenvironment.h"
 
 #include <QDir>
 #include <QSettings>

@@ -1,6 +1,6 @@
-#include "benchview.h"
+#include "bench/benchview.h"
 
-#include "pageitem.h"
+#include "viewer/render/pageitem.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

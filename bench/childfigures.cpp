@@ -1,4 +1,4 @@
-#include "childfigures.h"
+#include "bench/childfigures.h"
 
 #include <cstdio>
 

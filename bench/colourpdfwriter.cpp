@@ -1,4 +1,4 @@
-#include "colourpdfwriter.h"
+#include "bench/colourpdfwriter.h"
 
 #include <cmath>
 #include <cstdio>

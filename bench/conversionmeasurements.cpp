@@ -1,7 +1,7 @@
-#include "conversionmeasurements.h"
+#include "bench/conversionmeasurements.h"
 
-#include "loaderrun.h"
-#include "toolrun.h"
+#include "bench/loaderrun.h"
+#include "bench/toolrun.h"
 
 #include <cstdio>
 

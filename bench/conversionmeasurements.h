@@ -1,6 +1,6 @@
 #pragma once
 
-#include "pdffacts.h"
+#include "bench/pdffacts.h"
 
 #include <QString>
 

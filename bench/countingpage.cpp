@@ -1,7 +1,7 @@
-#include "countingpage.h"
+#include "bench/countingpage.h"
 
-#include "benchdocuments.h"
-#include "renderlog.h"
+#include "bench/benchdocuments.h"
+#include "bench/renderlog.h"
 
 #include <QElapsedTimer>
 

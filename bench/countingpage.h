@@ -1,6 +1,6 @@
 #pragma once
 
-#include "page.h"
+#include "viewer/model/page.h"
 
 namespace zelmora::Bench {
 

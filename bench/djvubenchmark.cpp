@@ -5,13 +5,13 @@
 // first progress signal, the PDF sizes and their ratio, and the words that pdftotext finds on
 // page 2 of each PDF, which shows whether the hidden text layer survived (ddjvu writes none).
 
-#include "benchenvironment.h"
-#include "conversionmeasurements.h"
-#include "djvucomposition.h"
-#include "djvuresults.h"
-#include "djvutestdocuments.h"
-#include "idocumentplugin.h"
-#include "toolrun.h"
+#include "bench/benchenvironment.h"
+#include "bench/conversionmeasurements.h"
+#include "bench/djvucomposition.h"
+#include "bench/djvuresults.h"
+#include "bench/djvutestdocuments.h"
+#include "bench/toolrun.h"
+#include "plugin_api/idocumentplugin.h"
 
 #include <cstdio>
 

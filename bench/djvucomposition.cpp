@@ -1,6 +1,6 @@
-#include "djvucomposition.h"
+#include "bench/djvucomposition.h"
 
-#include "toolrun.h"
+#include "bench/toolrun.h"
 
 #include <QByteArrayList>
 

@@ -1,4 +1,4 @@
-#include "djvuresults.h"
+#include "bench/djvuresults.h"
 
 #include <cstdio>
 

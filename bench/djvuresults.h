@@ -1,6 +1,6 @@
 #pragma once
 
-#include "conversionmeasurements.h"
+#include "bench/conversionmeasurements.h"
 
 #include <QList>
 #include <QString>

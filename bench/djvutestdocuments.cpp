@@ -1,7 +1,7 @@
-#include "djvutestdocuments.h"
+#include "bench/djvutestdocuments.h"
 
-#include "colourpdfwriter.h"
-#include "toolrun.h"
+#include "bench/colourpdfwriter.h"
+#include "bench/toolrun.h"
 
 #include <cstdio>
 #include <functional>

@@ -1,7 +1,7 @@
-#include "drawnpages.h"
+#include "bench/drawnpages.h"
 
-#include "pageitem.h"
-#include "pixmapcache.h"
+#include "viewer/render/pageitem.h"
+#include "viewer/render/pixmapcache.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

@@ -1,7 +1,7 @@
-#include "loaderrun.h"
+#include "bench/loaderrun.h"
 
-#include "idocumentloader.h"
-#include "idocumentplugin.h"
+#include "plugin_api/idocumentloader.h"
+#include "plugin_api/idocumentplugin.h"
 
 #include <memory>
 

@@ -1,10 +1,10 @@
-#include "openingmeasurements.h"
+#include "bench/openingmeasurements.h"
 
-#include "benchdocuments.h"
-#include "benchview.h"
-#include "documentview.h"
-#include "drawnpages.h"
-#include "pageitem.h"
+#include "bench/benchdocuments.h"
+#include "bench/benchview.h"
+#include "bench/drawnpages.h"
+#include "viewer/documentview.h"
+#include "viewer/render/pageitem.h"
 
 #include <cstdio>
 

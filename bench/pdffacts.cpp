@@ -1,6 +1,6 @@
-#include "pdffacts.h"
+#include "bench/pdffacts.h"
 
-#include "toolrun.h"
+#include "bench/toolrun.h"
 
 #include <cstdio>
 

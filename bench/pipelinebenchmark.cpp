@@ -10,12 +10,12 @@
 // pipeline's time was spent inside Model::Page::render and how many minor page faults (memory
 // touched for the first time) a render took on either side.
 
-#include "benchdocuments.h"
-#include "benchenvironment.h"
-#include "page.h"
-#include "pipelinemeasurements.h"
-#include "pipelineview.h"
-#include "pixmapcache.h"
+#include "bench/benchdocuments.h"
+#include "bench/benchenvironment.h"
+#include "bench/pipelinemeasurements.h"
+#include "bench/pipelineview.h"
+#include "viewer/model/page.h"
+#include "viewer/render/pixmapcache.h"
 
 #include <cstdio>
 #include <vector>

@@ -1,9 +1,9 @@
-#include "pipelinemeasurements.h"
+#include "bench/pipelinemeasurements.h"
 
-#include "benchdocuments.h"
-#include "countingpage.h"
-#include "pipelineview.h"
-#include "pixmapcache.h"
+#include "bench/benchdocuments.h"
+#include "bench/countingpage.h"
+#include "bench/pipelineview.h"
+#include "viewer/render/pixmapcache.h"
 
 namespace zelmora::Bench {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "renderlog.h"
+#include "bench/renderlog.h"
 
 #include <memory>
 #include <vector>

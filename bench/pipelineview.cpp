@@ -1,10 +1,10 @@
-#include "pipelineview.h"
+#include "bench/pipelineview.h"
 
-#include "drawnpages.h"
-#include "pageitem.h"
-#include "renderlog.h"
-#include "settings.h"
-#include "singlepagelayout.h"
+#include "bench/drawnpages.h"
+#include "bench/renderlog.h"
+#include "viewer/render/pageitem.h"
+#include "viewer/render/settings.h"
+#include "viewer/singlepagelayout.h"
 
 #include <QGraphicsScene>
 #include <QGraphicsView>

@@ -2,8 +2,8 @@
 // directly, and prints pages per second of each and their ratio. Both sides use the same render
 // hints and back end, and each page object is made before timing starts, as the viewer does.
 
-#include "benchdocuments.h"
-#include "page.h"
+#include "bench/benchdocuments.h"
+#include "viewer/model/page.h"
 
 #include <cstdio>
 #include <functional>

@@ -1,4 +1,4 @@
-#include "renderlog.h"
+#include "bench/renderlog.h"
 
 #include <QMutexLocker>
 

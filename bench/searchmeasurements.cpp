@@ -1,10 +1,10 @@
-#include "searchmeasurements.h"
+#include "bench/searchmeasurements.h"
 
-#include "benchdocuments.h"
-#include "benchview.h"
-#include "documentview.h"
-#include "drawnpages.h"
-#include "searchmodel.h"
+#include "bench/benchdocuments.h"
+#include "bench/benchview.h"
+#include "bench/drawnpages.h"
+#include "viewer/documentview.h"
+#include "viewer/searchmodel.h"
 
 #include <QElapsedTimer>
 #include <QEventLoop>

@@ -1,4 +1,4 @@
-#include "stallmeter.h"
+#include "bench/stallmeter.h"
 
 namespace zelmora::Bench {
 

@@ -11,12 +11,12 @@
 // Poppler searching every page on this thread; with the longest stall of the GUI thread, and the
 // time that one rebuild of the whole table would take as a single step.
 
-#include "benchdocuments.h"
-#include "benchenvironment.h"
-#include "benchview.h"
-#include "documenttabwidget.h"
-#include "searchmeasurements.h"
-#include "tabmeasurements.h"
+#include "bench/benchdocuments.h"
+#include "bench/benchenvironment.h"
+#include "bench/benchview.h"
+#include "bench/searchmeasurements.h"
+#include "bench/tabmeasurements.h"
+#include "main/documenttabwidget.h"
 
 #include <cstdio>
 

@@ -1,4 +1,4 @@
-#include "toolrun.h"
+#include "bench/toolrun.h"
 
 #include <cstdio>
 

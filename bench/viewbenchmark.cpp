@@ -19,10 +19,10 @@
 // The settings that a child measures with (the search mode, prefetching) are written to its
 // store before anything reads it.
 
-#include "benchenvironment.h"
-#include "viewchild.h"
-#include "viewoptions.h"
-#include "viewreports.h"
+#include "bench/benchenvironment.h"
+#include "bench/viewchild.h"
+#include "bench/viewoptions.h"
+#include "bench/viewreports.h"
 
 #include <cstdio>
 

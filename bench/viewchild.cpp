@@ -1,13 +1,13 @@
-#include "viewchild.h"
+#include "bench/viewchild.h"
 
-#include "benchdocuments.h"
-#include "benchview.h"
-#include "childfigures.h"
-#include "documentview.h"
-#include "drawnpages.h"
-#include "openingmeasurements.h"
-#include "pagingmeasurements.h"
-#include "searchmeasurements.h"
+#include "bench/benchdocuments.h"
+#include "bench/benchview.h"
+#include "bench/childfigures.h"
+#include "bench/drawnpages.h"
+#include "bench/openingmeasurements.h"
+#include "bench/pagingmeasurements.h"
+#include "bench/searchmeasurements.h"
+#include "viewer/documentview.h"
 
 #include <cstdio>
 

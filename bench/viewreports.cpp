@@ -1,11 +1,11 @@
-#include "viewreports.h"
+#include "bench/viewreports.h"
 
-#include "benchdocuments.h"
-#include "childfigures.h"
-#include "openingmeasurements.h"
-#include "pagingmeasurements.h"
-#include "searchmeasurements.h"
-#include "viewoptions.h"
+#include "bench/benchdocuments.h"
+#include "bench/childfigures.h"
+#include "bench/openingmeasurements.h"
+#include "bench/pagingmeasurements.h"
+#include "bench/searchmeasurements.h"
+#include "bench/viewoptions.h"
 
 #include <cstdio>
 #include <optional>

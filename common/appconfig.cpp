@@ -1,6 +1,6 @@
-#include "appconfig.h"
+#include "common/appconfig.h"
 
-#include "productconstants.h"
+#include "common/productconstants.h"
 
 #include <QCoreApplication>
 #include <QDir>

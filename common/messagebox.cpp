@@ -1,4 +1,4 @@
-#include "messagebox.h"
+#include "common/messagebox.h"
 
 QMessageBox::StandardButton showInformation(QWidget* parent, const QString& title,
                                             const QString& text)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "productbuild.h"
+#include "common/productbuild.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
-#include "about.h"
+#include "main/about.h"
 
-#include "multilanguage.h"
-#include "productconstants.h"
+#include "common/productconstants.h"
+#include "main/multilanguage.h"
 #include "ui_about.h"
 
 #include <QApplication>

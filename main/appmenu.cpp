@@ -1,11 +1,11 @@
-#include "appmenu.h"
+#include "main/appmenu.h"
 
-#include "about.h"
-#include "appconfig.h"
-#include "multilanguage.h"
-#include "productconstants.h"
-#include "recentfiles.h"
-#include "updatecheck.h"
+#include "common/appconfig.h"
+#include "common/productconstants.h"
+#include "main/about.h"
+#include "main/multilanguage.h"
+#include "main/recentfiles.h"
+#include "main/updatecheck.h"
 
 #include <QDesktopServices>
 #include <QDir>

@@ -1,6 +1,6 @@
-#include "bookmarkdialog.h"
+#include "main/bookmarkdialog.h"
 
-#include "bookmarkstore.h"
+#include "main/bookmarkstore.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

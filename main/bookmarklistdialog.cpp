@@ -1,6 +1,6 @@
-#include "bookmarklistdialog.h"
+#include "main/bookmarklistdialog.h"
 
-#include "bookmarkstore.h"
+#include "main/bookmarkstore.h"
 
 #include <QHBoxLayout>
 #include <QJsonArray>

@@ -1,7 +1,7 @@
-#include "bookmarkstore.h"
+#include "main/bookmarkstore.h"
 
-#include "jsonfile.h"
-#include "productconstants.h"
+#include "common/productconstants.h"
+#include "main/jsonfile.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "browsertabbar.h"
+#include "main/browsertabbar.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
-#include "browsertabwidget.h"
+#include "main/browsertabwidget.h"
 
-#include "browsertabbar.h"
-#include "documenttabwidget.h"
+#include "main/browsertabbar.h"
+#include "main/documenttabwidget.h"
 
 #include <memory>
 

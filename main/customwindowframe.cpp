@@ -1,11 +1,11 @@
-#include "customwindowframe.h"
+#include "main/customwindowframe.h"
 
-#include "appmenu.h"
-#include "customwindowframeui.h"
-#include "framegeometry.h"
-#include "mainwindow.h"
-#include "multilanguage.h"
-#include "productconstants.h"
+#include "common/productconstants.h"
+#include "main/appmenu.h"
+#include "main/customwindowframeui.h"
+#include "main/framegeometry.h"
+#include "main/mainwindow.h"
+#include "main/multilanguage.h"
 
 #include <QCoreApplication>
 #include <QCursor>

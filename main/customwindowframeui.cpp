@@ -1,4 +1,4 @@
-#include "customwindowframeui.h"
+#include "main/customwindowframeui.h"
 
 #include <QFrame>
 #include <QGridLayout>

@@ -1,15 +1,15 @@
-#include "documentopener.h"
+#include "main/documentopener.h"
 
-#include "appconfig.h"
-#include "browsertabwidget.h"
-#include "documentpluginmanager.h"
-#include "documentprogressdialog.h"
-#include "documenttabwidget.h"
-#include "idocumentloader.h"
-#include "mainwindow.h"
-#include "mainwindowui.h"
-#include "messagebox.h"
-#include "recentfiles.h"
+#include "common/appconfig.h"
+#include "common/messagebox.h"
+#include "main/browsertabwidget.h"
+#include "main/documentpluginmanager.h"
+#include "main/documentprogressdialog.h"
+#include "main/documenttabwidget.h"
+#include "main/mainwindow.h"
+#include "main/mainwindowui.h"
+#include "main/recentfiles.h"
+#include "plugin_api/idocumentloader.h"
 
 #include <QCoreApplication>
 #include <QDebug>

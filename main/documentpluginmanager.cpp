@@ -1,7 +1,7 @@
-#include "documentpluginmanager.h"
+#include "main/documentpluginmanager.h"
 
-#include "idocumentplugin.h"
-#include "idocumentwidgetplugin.h"
+#include "plugin_api/idocumentplugin.h"
+#include "plugin_api/idocumentwidgetplugin.h"
 
 #include <QCoreApplication>
 #include <QDir>

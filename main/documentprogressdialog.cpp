@@ -1,4 +1,4 @@
-#include "documentprogressdialog.h"
+#include "main/documentprogressdialog.h"
 
 #include <algorithm>
 #include <cmath>

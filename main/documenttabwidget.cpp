@@ -1,14 +1,14 @@
-#include "documenttabwidget.h"
+#include "main/documenttabwidget.h"
 
-#include "appconfig.h"
-#include "bookmarkdialog.h"
-#include "documentview.h"
-#include "leftpanel.h"
-#include "messagebox.h"
-#include "nodragfilter.h"
-#include "safefilecopy.h"
-#include "searchmodel.h"
-#include "searchresultsfeed.h"
+#include "common/appconfig.h"
+#include "common/messagebox.h"
+#include "main/bookmarkdialog.h"
+#include "main/leftpanel.h"
+#include "main/nodragfilter.h"
+#include "main/safefilecopy.h"
+#include "main/searchresultsfeed.h"
+#include "viewer/documentview.h"
+#include "viewer/searchmodel.h"
 
 #include <QDateTime>
 #include <QDesktopServices>

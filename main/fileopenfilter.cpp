@@ -1,4 +1,4 @@
-#include "fileopenfilter.h"
+#include "main/fileopenfilter.h"
 
 #include <QDebug>
 #include <QFileOpenEvent>

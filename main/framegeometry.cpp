@@ -1,4 +1,4 @@
-#include "framegeometry.h"
+#include "main/framegeometry.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -1,10 +1,10 @@
-#include "imageexports.h"
+#include "main/imageexports.h"
 
-#include "appconfig.h"
-#include "documentpluginmanager.h"
-#include "idocumentimageexporter.h"
-#include "mainwindow.h"
-#include "messagebox.h"
+#include "common/appconfig.h"
+#include "common/messagebox.h"
+#include "main/documentpluginmanager.h"
+#include "main/mainwindow.h"
+#include "plugin_api/idocumentimageexporter.h"
 
 #include <QDesktopServices>
 #include <QDir>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tasktable.h"
+#include "main/tasktable.h"
 
 #include <QObject>
 

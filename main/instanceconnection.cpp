@@ -1,7 +1,7 @@
-#include "instanceconnection.h"
+#include "main/instanceconnection.h"
 
-#include "instancerequest.h"
-#include "mainwindow.h"
+#include "main/instancerequest.h"
+#include "main/mainwindow.h"
 
 #include <QLocalSocket>
 #include <QStringList>

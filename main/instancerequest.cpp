@@ -1,4 +1,4 @@
-#include "instancerequest.h"
+#include "main/instancerequest.h"
 
 #include <QDataStream>
 #include <QIODevice>

@@ -1,4 +1,4 @@
-#include "jsonfile.h"
+#include "main/jsonfile.h"
 
 #include <QDateTime>
 #include <QFile>

@@ -1,7 +1,7 @@
-#include "leftpanel.h"
+#include "main/leftpanel.h"
 
-#include "searchresultstable.h"
-#include "thumbnailview.h"
+#include "main/searchresultstable.h"
+#include "main/thumbnailview.h"
 
 #include <QStackedWidget>
 #include <QVBoxLayout>

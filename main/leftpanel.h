@@ -1,6 +1,6 @@
 #pragma once
 
-#include "searchresultentry.h"
+#include "main/searchresultentry.h"
 
 #include <QList>
 #include <QWidget>

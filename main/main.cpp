@@ -1,8 +1,8 @@
-#include "customwindowframe.h"
-#include "mainwindow.h"
-#include "productconstants.h"
-#include "singleinstance.h"
-#include "startupservices.h"
+#include "common/productconstants.h"
+#include "main/customwindowframe.h"
+#include "main/mainwindow.h"
+#include "main/singleinstance.h"
+#include "main/startupservices.h"
 
 #include <cstdio>
 

@@ -1,14 +1,14 @@
-#include "mainwindow.h"
+#include "main/mainwindow.h"
 
-#include "appconfig.h"
-#include "bookmarklistdialog.h"
-#include "browsertabwidget.h"
-#include "documentopener.h"
-#include "documentpluginmanager.h"
-#include "documenttabwidget.h"
-#include "imageexports.h"
-#include "mainwindowui.h"
-#include "productconstants.h"
+#include "common/appconfig.h"
+#include "common/productconstants.h"
+#include "main/bookmarklistdialog.h"
+#include "main/browsertabwidget.h"
+#include "main/documentopener.h"
+#include "main/documentpluginmanager.h"
+#include "main/documenttabwidget.h"
+#include "main/imageexports.h"
+#include "main/mainwindowui.h"
 
 #include <QDir>
 #include <QDragEnterEvent>

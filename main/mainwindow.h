@@ -1,6 +1,6 @@
 #pragma once
 
-#include "idocumentwidgethost.h"
+#include "plugin_api/idocumentwidgethost.h"
 
 #include <memory>
 

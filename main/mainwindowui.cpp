@@ -1,6 +1,6 @@
-#include "mainwindowui.h"
+#include "main/mainwindowui.h"
 
-#include "browsertabwidget.h"
+#include "main/browsertabwidget.h"
 
 #include <QCoreApplication>
 #include <QHBoxLayout>

@@ -1,6 +1,6 @@
-#include "multilanguage.h"
+#include "main/multilanguage.h"
 
-#include "ikqlocalizationmgr.h"
+#include "platform/ikqlocalizationmgr.h"
 
 #include <array>
 

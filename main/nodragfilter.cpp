@@ -1,4 +1,4 @@
-#include "nodragfilter.h"
+#include "main/nodragfilter.h"
 
 #include <QEvent>
 

@@ -1,7 +1,7 @@
-#include "recentfiles.h"
+#include "main/recentfiles.h"
 
-#include "jsonfile.h"
-#include "productconstants.h"
+#include "common/productconstants.h"
+#include "main/jsonfile.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,4 +1,4 @@
-#include "safefilecopy.h"
+#include "main/safefilecopy.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,9 +1,9 @@
-#include "searchresultsfeed.h"
+#include "main/searchresultsfeed.h"
 
-#include "documentview.h"
-#include "leftpanel.h"
-#include "searchmodel.h"
-#include "searchresultstable.h"
+#include "main/leftpanel.h"
+#include "main/searchresultstable.h"
+#include "viewer/documentview.h"
+#include "viewer/searchmodel.h"
 
 #include <QScrollBar>
 

@@ -1,4 +1,4 @@
-#include "searchresultstable.h"
+#include "main/searchresultstable.h"
 
 #include <QHeaderView>
 #include <QSignalBlocker>

@@ -1,8 +1,8 @@
-#include "singleinstance.h"
+#include "main/singleinstance.h"
 
-#include "instanceconnection.h"
-#include "instancerequest.h"
-#include "mainwindow.h"
+#include "main/instanceconnection.h"
+#include "main/instancerequest.h"
+#include "main/mainwindow.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

@@ -1,10 +1,10 @@
-#include "startupservices.h"
+#include "main/startupservices.h"
 
-#include "ikqlogconfig.h"
-#include "ikqproductmeta.h"
-#include "ikqsentryservice.h"
-#include "ikqupdatesservice.h"
-#include "productconstants.h"
+#include "common/productconstants.h"
+#include "platform/ikqlogconfig.h"
+#include "platform/ikqproductmeta.h"
+#include "platform/ikqsentryservice.h"
+#include "platform/ikqupdatesservice.h"
 
 #include <cstdlib>
 

@@ -1,6 +1,6 @@
-#include "tasktable.h"
+#include "main/tasktable.h"
 
-#include "documentprogressdialog.h"
+#include "main/documentprogressdialog.h"
 
 TaskTable::TaskTable(QWidget* dialogParent, QList<const char*> finalSignals)
     : m_dialogParent(dialogParent)

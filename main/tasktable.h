@@ -1,6 +1,6 @@
 #pragma once
 
-#include "taskentry.h"
+#include "main/taskentry.h"
 
 #include <functional>
 

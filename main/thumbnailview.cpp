@@ -1,6 +1,6 @@
-#include "thumbnailview.h"
+#include "main/thumbnailview.h"
 
-#include "thumbnailitem.h"
+#include "viewer/render/thumbnailitem.h"
 
 namespace {
 

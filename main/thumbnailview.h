@@ -1,6 +1,6 @@
 #pragma once
 
-#include "thumbnailitem.h"
+#include "viewer/render/thumbnailitem.h"
 
 #include <QGraphicsView>
 #include <QPointer>

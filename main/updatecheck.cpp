@@ -1,6 +1,6 @@
-#include "updatecheck.h"
+#include "main/updatecheck.h"
 
-#include "ikqupdatesservice.h"
+#include "platform/ikqupdatesservice.h"
 
 void checkForUpdates()
 {

@@ -1,4 +1,4 @@
-#include "ikqerror.h"
+#include "platform/ikqerror.h"
 
 #include <utility>
 

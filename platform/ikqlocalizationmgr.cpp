@@ -1,4 +1,4 @@
-#include "ikqlocalizationmgr.h"
+#include "platform/ikqlocalizationmgr.h"
 
 namespace Tolvenar {
 

@@ -1,4 +1,4 @@
-#include "ikqlogconfig.h"
+#include "platform/ikqlogconfig.h"
 
 #include <memory>
 #include <mutex>

@@ -1,4 +1,4 @@
-#include "ikqproductmeta.h"
+#include "platform/ikqproductmeta.h"
 
 #include <utility>
 

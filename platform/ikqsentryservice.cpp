@@ -1,6 +1,6 @@
-#include "ikqsentryservice.h"
+#include "platform/ikqsentryservice.h"
 
-#include "ikqerror.h"
+#include "platform/ikqerror.h"
 
 namespace Tolvenar {
 

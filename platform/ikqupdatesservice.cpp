@@ -1,7 +1,7 @@
-#include "ikqupdatesservice.h"
+#include "platform/ikqupdatesservice.h"
 
-#include "ikqlogconfig.h"
-#include "ikqproductmeta.h"
+#include "platform/ikqlogconfig.h"
+#include "platform/ikqproductmeta.h"
 
 #include <utility>
 

@@ -1,4 +1,4 @@
-#include "idocumentimageexporter.h"
+#include "plugin_api/idocumentimageexporter.h"
 
 IDocumentImageExporter::IDocumentImageExporter(QObject* parent)
     : QObject(parent)

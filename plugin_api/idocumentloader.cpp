@@ -1,4 +1,4 @@
-#include "idocumentloader.h"
+#include "plugin_api/idocumentloader.h"
 
 IDocumentLoader::IDocumentLoader(QObject* parent)
     : QObject(parent)

@@ -1,3 +1,3 @@
-#include "idocumentplugin.h"
+#include "plugin_api/idocumentplugin.h"
 
 IDocumentPlugin::~IDocumentPlugin() = default;

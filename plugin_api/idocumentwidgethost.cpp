@@ -1,3 +1,3 @@
-#include "idocumentwidgethost.h"
+#include "plugin_api/idocumentwidgethost.h"
 
 IDocumentWidgetHost::~IDocumentWidgetHost() = default;

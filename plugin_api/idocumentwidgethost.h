@@ -1,6 +1,6 @@
 #pragma once
 
-#include "pluginapiexport.h"
+#include "plugin_api/pluginapiexport.h"
 
 #include <QString>
 

@@ -1,3 +1,3 @@
-#include "idocumentwidgetplugin.h"
+#include "plugin_api/idocumentwidgetplugin.h"
 
 IDocumentWidgetPlugin::~IDocumentWidgetPlugin() = default;

@@ -1,6 +1,6 @@
-#include "combobox.h"
+#include "viewer/combobox.h"
 
-#include "lineedit.h"
+#include "viewer/lineedit.h"
 
 namespace zelmora {
 

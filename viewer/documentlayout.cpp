@@ -1,10 +1,10 @@
-#include "documentlayout.h"
+#include "viewer/documentlayout.h"
 
-#include "multiplepageslayout.h"
-#include "settings.h"
-#include "singlepagelayout.h"
-#include "twopageslayout.h"
-#include "twopageswithcoverpagelayout.h"
+#include "viewer/multiplepageslayout.h"
+#include "viewer/render/settings.h"
+#include "viewer/singlepagelayout.h"
+#include "viewer/twopageslayout.h"
+#include "viewer/twopageswithcoverpagelayout.h"
 
 #include <QGraphicsItem>
 #include <QRectF>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "global.h"
+#include "viewer/model/global.h"
 
 #include <memory>
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "global.h"
-#include "printoptions.h"
-#include "renderparameters.h"
-#include "searchview.h"
+#include "viewer/model/global.h"
+#include "viewer/printoptions.h"
+#include "viewer/render/renderparameters.h"
+#include "viewer/searchview.h"
 
 #include <memory>
 

@@ -1,16 +1,16 @@
 // The document view's deferred work: the outline and the thumbnail items made when first asked
 // for, and the sizes of a long document's pages read after opening and applied in one relayout.
 
-#include "document.h"
-#include "documentlayout.h"
-#include "documentview.h"
-#include "fallbackoutlinemodel.h"
-#include "outlineexpansion.h"
-#include "outlinemodel.h"
-#include "page.h"
-#include "pageitem.h"
-#include "settings.h"
-#include "thumbnailitem.h"
+#include "viewer/documentlayout.h"
+#include "viewer/documentview.h"
+#include "viewer/fallbackoutlinemodel.h"
+#include "viewer/model/document.h"
+#include "viewer/model/page.h"
+#include "viewer/outlineexpansion.h"
+#include "viewer/outlinemodel.h"
+#include "viewer/render/pageitem.h"
+#include "viewer/render/settings.h"
+#include "viewer/render/thumbnailitem.h"
 
 #include <QTimer>
 

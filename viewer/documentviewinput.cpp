@@ -2,12 +2,12 @@
 // its modifiers, the mouse's back and forward buttons, text selection across pages, copying, the
 // context menu and the links the page items report.
 
-#include "documentlayout.h"
-#include "documentview.h"
-#include "messagebox.h"
-#include "pageitem.h"
-#include "settings.h"
-#include "shortcuthandler.h"
+#include "common/messagebox.h"
+#include "viewer/documentlayout.h"
+#include "viewer/documentview.h"
+#include "viewer/render/pageitem.h"
+#include "viewer/render/settings.h"
+#include "viewer/shortcuthandler.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -1,13 +1,13 @@
 // The document view's geometry: render parameters of the items, their placement, page-by-page
 // display, scrolling, current-page tracking and the placement of the result highlight.
 
-#include "documentlayout.h"
-#include "documentview.h"
-#include "page.h"
-#include "pageitem.h"
-#include "searchmodel.h"
-#include "settings.h"
-#include "thumbnailitem.h"
+#include "viewer/documentlayout.h"
+#include "viewer/documentview.h"
+#include "viewer/model/page.h"
+#include "viewer/render/pageitem.h"
+#include "viewer/render/settings.h"
+#include "viewer/render/thumbnailitem.h"
+#include "viewer/searchmodel.h"
 
 #include <cmath>
 

@@ -1,11 +1,11 @@
 // The document view's movement: page commands and the jump history, the mode setters, zoom,
 // rotation and prefetching.
 
-#include "documentlayout.h"
-#include "documentview.h"
-#include "pageitem.h"
-#include "settings.h"
-#include "zoomsteps.h"
+#include "viewer/documentlayout.h"
+#include "viewer/documentview.h"
+#include "viewer/render/pageitem.h"
+#include "viewer/render/settings.h"
+#include "viewer/zoomsteps.h"
 
 #include <cmath>
 

@@ -1,10 +1,10 @@
 // The document view's full-screen presentation: opened over the view's model pages and closed
 // with its document.
 
-#include "documentview.h"
-#include "pageitem.h"
-#include "presentationview.h"
-#include "settings.h"
+#include "viewer/documentview.h"
+#include "viewer/presentationview.h"
+#include "viewer/render/pageitem.h"
+#include "viewer/render/settings.h"
 
 #include <QGuiApplication>
 #include <QScreen>

@@ -2,10 +2,10 @@
 // and exporting one page as a PDF file. Everything runs on the GUI thread; page rendering is
 // serialised with the render tasks by the document's own lock.
 
-#include "document.h"
-#include "documentview.h"
-#include "imagebudget.h"
-#include "page.h"
+#include "viewer/documentview.h"
+#include "viewer/model/document.h"
+#include "viewer/model/imagebudget.h"
+#include "viewer/model/page.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -1,14 +1,14 @@
 // The document view's search: one search at a time on its search task, results into the
 // process-wide search model, the current result marked by the highlight rectangle.
 
-#include "documentlayout.h"
-#include "documentview.h"
-#include "page.h"
-#include "pageitem.h"
-#include "searchmodel.h"
-#include "searchtask.h"
-#include "settings.h"
-#include "thumbnailitem.h"
+#include "viewer/documentlayout.h"
+#include "viewer/documentview.h"
+#include "viewer/model/page.h"
+#include "viewer/render/pageitem.h"
+#include "viewer/render/settings.h"
+#include "viewer/render/thumbnailitem.h"
+#include "viewer/searchmodel.h"
+#include "viewer/searchtask.h"
 
 #include <QAbstractItemModel>
 #include <QGraphicsRectItem>

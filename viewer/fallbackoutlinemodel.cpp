@@ -1,4 +1,4 @@
-#include "fallbackoutlinemodel.h"
+#include "viewer/fallbackoutlinemodel.h"
 
 #include <limits>
 #include <utility>

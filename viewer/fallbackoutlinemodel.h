@@ -1,6 +1,6 @@
 #pragma once
 
-#include "outlineroles.h"
+#include "viewer/outlineroles.h"
 
 #include <functional>
 

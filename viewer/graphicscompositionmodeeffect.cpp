@@ -1,4 +1,4 @@
-#include "graphicscompositionmodeeffect.h"
+#include "viewer/graphicscompositionmodeeffect.h"
 
 namespace zelmora {
 

@@ -1,4 +1,4 @@
-#include "lineedit.h"
+#include "viewer/lineedit.h"
 
 namespace zelmora {
 

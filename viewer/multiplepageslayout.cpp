@@ -1,6 +1,6 @@
-#include "multiplepageslayout.h"
+#include "viewer/multiplepageslayout.h"
 
-#include "pageitem.h"
+#include "viewer/render/pageitem.h"
 
 namespace zelmora {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "documentlayout.h"
+#include "viewer/documentlayout.h"
 
 namespace zelmora {
 

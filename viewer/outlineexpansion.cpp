@@ -1,6 +1,6 @@
-#include "outlineexpansion.h"
+#include "viewer/outlineexpansion.h"
 
-#include "outlineroles.h"
+#include "viewer/outlineroles.h"
 
 #include <QAbstractItemModel>
 

@@ -1,4 +1,4 @@
-#include "outlinemodel.h"
+#include "viewer/outlinemodel.h"
 
 #include <utility>
 #include <vector>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "outlineentry.h"
-#include "outlineroles.h"
+#include "viewer/model/outlineentry.h"
+#include "viewer/outlineroles.h"
 
 #include <QAbstractItemModel>
 #include <QSet>

@@ -1,6 +1,6 @@
-#include "pagesizereader.h"
+#include "viewer/pagesizereader.h"
 
-#include "page.h"
+#include "viewer/model/page.h"
 
 #include <QtConcurrent>
 

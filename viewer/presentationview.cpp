@@ -1,9 +1,9 @@
-#include "presentationview.h"
+#include "viewer/presentationview.h"
 
-#include "pageitem.h"
-#include "renderparameters.h"
-#include "settings.h"
-#include "zoomsteps.h"
+#include "viewer/render/pageitem.h"
+#include "viewer/render/renderparameters.h"
+#include "viewer/render/settings.h"
+#include "viewer/zoomsteps.h"
 
 #include <cmath>
 

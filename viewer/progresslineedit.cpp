@@ -1,4 +1,4 @@
-#include "progresslineedit.h"
+#include "viewer/progresslineedit.h"
 
 #include <QKeyEvent>
 #include <QPainter>

@@ -1,4 +1,4 @@
-#include "propertiesmodel.h"
+#include "viewer/propertiesmodel.h"
 
 #include <utility>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "document.h"
+#include "viewer/model/document.h"
 
 #include <QAbstractTableModel>
 

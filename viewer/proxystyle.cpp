@@ -1,4 +1,4 @@
-#include "proxystyle.h"
+#include "viewer/proxystyle.h"
 
 namespace zelmora {
 

@@ -1,4 +1,4 @@
-#include "searchlineedit.h"
+#include "viewer/searchlineedit.h"
 
 #include <QTimer>
 

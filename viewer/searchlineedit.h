@@ -1,6 +1,6 @@
 #pragma once
 
-#include "progresslineedit.h"
+#include "viewer/progresslineedit.h"
 
 class QTimer;
 

@@ -1,6 +1,6 @@
-#include "searchmodel.h"
+#include "viewer/searchmodel.h"
 
-#include "searchview.h"
+#include "viewer/searchview.h"
 
 #include <algorithm>
 #include <functional>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "searchtextcache.h"
+#include "viewer/searchtextcache.h"
 
 #include <QAbstractItemModel>
 #include <QFutureWatcher>

@@ -1,4 +1,4 @@
-#include "searchtask.h"
+#include "viewer/searchtask.h"
 
 #include <QFuture>
 #include <QThreadPool>

@@ -1,4 +1,4 @@
-#include "searchtextcache.h"
+#include "viewer/searchtextcache.h"
 
 namespace zelmora {
 

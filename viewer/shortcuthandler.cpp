@@ -1,4 +1,4 @@
-#include "shortcuthandler.h"
+#include "viewer/shortcuthandler.h"
 
 #include <utility>
 

@@ -1,6 +1,6 @@
-#include "singlepagelayout.h"
+#include "viewer/singlepagelayout.h"
 
-#include "pageitem.h"
+#include "viewer/render/pageitem.h"
 
 namespace zelmora {
 

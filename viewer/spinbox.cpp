@@ -1,6 +1,6 @@
-#include "spinbox.h"
+#include "viewer/spinbox.h"
 
-#include "lineedit.h"
+#include "viewer/lineedit.h"
 
 #include <QKeyEvent>
 

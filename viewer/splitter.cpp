@@ -1,4 +1,4 @@
-#include "splitter.h"
+#include "viewer/splitter.h"
 
 #include <QApplication>
 

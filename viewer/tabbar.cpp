@@ -1,6 +1,6 @@
-#include "tabbar.h"
+#include "viewer/tabbar.h"
 
-#include "tabwidget.h"
+#include "viewer/tabwidget.h"
 
 #include <QApplication>
 #include <QMouseEvent>

@@ -1,6 +1,6 @@
-#include "tabwidget.h"
+#include "viewer/tabwidget.h"
 
-#include "tabbar.h"
+#include "viewer/tabbar.h"
 
 #include <QCoreApplication>
 #include <QResizeEvent>

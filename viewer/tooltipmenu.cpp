@@ -1,4 +1,4 @@
-#include "tooltipmenu.h"
+#include "viewer/tooltipmenu.h"
 
 #include <QHelpEvent>
 #include <QToolTip>

@@ -1,4 +1,4 @@
-#include "treeview.h"
+#include "viewer/treeview.h"
 
 namespace zelmora {
 

@@ -1,6 +1,6 @@
-#include "twopageslayout.h"
+#include "viewer/twopageslayout.h"
 
-#include "pageitem.h"
+#include "viewer/render/pageitem.h"
 
 namespace zelmora {
 

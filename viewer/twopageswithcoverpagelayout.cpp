@@ -1,4 +1,4 @@
-#include "twopageswithcoverpagelayout.h"
+#include "viewer/twopageswithcoverpagelayout.h"
 
 namespace zelmora {
 

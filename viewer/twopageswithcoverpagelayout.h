@@ -1,6 +1,6 @@
 #pragma once
 
-#include "twopageslayout.h"
+#include "viewer/twopageslayout.h"
 
 namespace zelmora {
 

@@ -1,6 +1,6 @@
-#include "zoomsteps.h"
+#include "viewer/zoomsteps.h"
 
-#include "settings.h"
+#include "viewer/render/settings.h"
 
 namespace zelmora {
 

@@ -1,4 +1,4 @@
-#include "backgroundrun.h"
+#include "plugins/djvu/backgroundrun.h"
 
 BackgroundRun::~BackgroundRun()
 {

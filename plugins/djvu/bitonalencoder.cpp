@@ -1,4 +1,4 @@
-#include "bitonalencoder.h"
+#include "plugins/djvu/bitonalencoder.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -1,4 +1,4 @@
-#include "charactercodes.h"
+#include "plugins/djvu/charactercodes.h"
 
 #include <QList>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "colourencoder.h"
+#include "plugins/djvu/colourencoder.h"
 
 #include <csetjmp>
 #include <cstdio>

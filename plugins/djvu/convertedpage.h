@@ -1,6 +1,6 @@
 #pragma once
 
-#include "imagestore.h"
+#include "plugins/djvu/imagestore.h"
 
 #include <QByteArray>
 

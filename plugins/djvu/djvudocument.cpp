@@ -1,6 +1,6 @@
-#include "djvudocument.h"
+#include "plugins/djvu/djvudocument.h"
 
-#include "djvupage.h"
+#include "plugins/djvu/djvupage.h"
 
 #include <chrono>
 #include <libdjvu/ddjvuapi.h>

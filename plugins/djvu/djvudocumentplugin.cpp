@@ -1,7 +1,7 @@
-#include "djvudocumentplugin.h"
+#include "plugins/djvu/djvudocumentplugin.h"
 
-#include "djvuimageexporter.h"
-#include "djvuloader.h"
+#include "plugins/djvu/djvuimageexporter.h"
+#include "plugins/djvu/djvuloader.h"
 
 QStringList DjvuDocumentPlugin::supportedExtensions() const
 {

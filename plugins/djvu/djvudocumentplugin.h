@@ -1,6 +1,6 @@
 #pragma once
 
-#include <idocumentplugin.h>
+#include "plugin_api/idocumentplugin.h"
 
 #include <QObject>
 

@@ -1,11 +1,11 @@
-#include "djvuimageexporter.h"
+#include "plugins/djvu/djvuimageexporter.h"
 
-#include "colourencoder.h"
-#include "djvudocument.h"
-#include "djvupage.h"
-#include "pageconverter.h"
-#include "pageencoding.h"
-#include "pageworkers.h"
+#include "plugins/djvu/colourencoder.h"
+#include "plugins/djvu/djvudocument.h"
+#include "plugins/djvu/djvupage.h"
+#include "plugins/djvu/pageconverter.h"
+#include "plugins/djvu/pageencoding.h"
+#include "plugins/djvu/pageworkers.h"
 
 #include <cstring>
 #include <memory>

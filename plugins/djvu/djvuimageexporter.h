@@ -1,8 +1,7 @@
 #pragma once
 
-#include "backgroundrun.h"
-
-#include <idocumentimageexporter.h>
+#include "plugin_api/idocumentimageexporter.h"
+#include "plugins/djvu/backgroundrun.h"
 
 #include <QString>
 

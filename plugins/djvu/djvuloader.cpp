@@ -1,12 +1,12 @@
-#include "djvuloader.h"
+#include "plugins/djvu/djvuloader.h"
 
-#include "charactercodes.h"
-#include "djvudocument.h"
-#include "imagestore.h"
-#include "pageconverter.h"
-#include "pageworkers.h"
-#include "pdffilewriter.h"
-#include "productconstants.h"
+#include "common/productconstants.h"
+#include "plugins/djvu/charactercodes.h"
+#include "plugins/djvu/djvudocument.h"
+#include "plugins/djvu/imagestore.h"
+#include "plugins/djvu/pageconverter.h"
+#include "plugins/djvu/pageworkers.h"
+#include "plugins/djvu/pdffilewriter.h"
 
 #include <vector>
 

@@ -1,8 +1,7 @@
 #pragma once
 
-#include "backgroundrun.h"
-
-#include <idocumentloader.h>
+#include "plugin_api/idocumentloader.h"
+#include "plugins/djvu/backgroundrun.h"
 
 #include <QString>
 

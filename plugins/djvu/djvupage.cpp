@@ -1,4 +1,4 @@
-#include "djvupage.h"
+#include "plugins/djvu/djvupage.h"
 
 #include <algorithm>
 #include <libdjvu/ddjvuapi.h>

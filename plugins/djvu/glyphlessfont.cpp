@@ -1,4 +1,4 @@
-#include "glyphlessfont.h"
+#include "plugins/djvu/glyphlessfont.h"
 
 #include <algorithm>
 #include <vector>

@@ -1,6 +1,6 @@
-#include "hiddentext.h"
+#include "plugins/djvu/hiddentext.h"
 
-#include "djvudocument.h"
+#include "plugins/djvu/djvudocument.h"
 
 #include <libdjvu/ddjvuapi.h>
 #include <libdjvu/miniexp.h>

@@ -1,4 +1,4 @@
-#include "imagestore.h"
+#include "plugins/djvu/imagestore.h"
 
 #include <QCoreApplication>
 #include <QDir>

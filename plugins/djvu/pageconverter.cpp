@@ -1,12 +1,12 @@
-#include "pageconverter.h"
+#include "plugins/djvu/pageconverter.h"
 
-#include "bitonalencoder.h"
-#include "colourencoder.h"
-#include "djvudocument.h"
-#include "djvupage.h"
-#include "imagestore.h"
-#include "pageencoding.h"
-#include "textlayer.h"
+#include "plugins/djvu/bitonalencoder.h"
+#include "plugins/djvu/colourencoder.h"
+#include "plugins/djvu/djvudocument.h"
+#include "plugins/djvu/djvupage.h"
+#include "plugins/djvu/imagestore.h"
+#include "plugins/djvu/pageencoding.h"
+#include "plugins/djvu/textlayer.h"
 
 #include <QCoreApplication>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "djvupage.h"
+#include "plugins/djvu/djvupage.h"
 
 #include <QByteArray>
 

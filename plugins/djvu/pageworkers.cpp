@@ -1,6 +1,6 @@
-#include "pageworkers.h"
+#include "plugins/djvu/pageworkers.h"
 
-#include "djvudocument.h"
+#include "plugins/djvu/djvudocument.h"
 
 #include <algorithm>
 #include <mutex>

@@ -1,9 +1,9 @@
-#include "pdffilewriter.h"
+#include "plugins/djvu/pdffilewriter.h"
 
-#include "charactercodes.h"
-#include "glyphlessfont.h"
-#include "imagestore.h"
-#include "textlayer.h"
+#include "plugins/djvu/charactercodes.h"
+#include "plugins/djvu/glyphlessfont.h"
+#include "plugins/djvu/imagestore.h"
+#include "plugins/djvu/textlayer.h"
 
 #include <exception>
 #include <memory>

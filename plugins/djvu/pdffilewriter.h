@@ -1,6 +1,6 @@
 #pragma once
 
-#include "convertedpage.h"
+#include "plugins/djvu/convertedpage.h"
 
 #include <vector>
 

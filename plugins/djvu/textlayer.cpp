@@ -1,7 +1,7 @@
-#include "textlayer.h"
+#include "plugins/djvu/textlayer.h"
 
-#include "charactercodes.h"
-#include "glyphlessfont.h"
+#include "plugins/djvu/charactercodes.h"
+#include "plugins/djvu/glyphlessfont.h"
 
 #include <QList>
 

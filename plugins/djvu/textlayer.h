@@ -1,6 +1,6 @@
 #pragma once
 
-#include "hiddentext.h"
+#include "plugins/djvu/hiddentext.h"
 
 #include <vector>
 

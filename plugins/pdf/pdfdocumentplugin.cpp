@@ -1,6 +1,6 @@
-#include "pdfdocumentplugin.h"
+#include "plugins/pdf/pdfdocumentplugin.h"
 
-#include "pdfloader.h"
+#include "plugins/pdf/pdfloader.h"
 
 QStringList PdfDocumentPlugin::supportedExtensions() const
 {

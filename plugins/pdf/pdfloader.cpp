@@ -1,4 +1,4 @@
-#include "pdfloader.h"
+#include "plugins/pdf/pdfloader.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "idocumentloader.h"
+#include "plugin_api/idocumentloader.h"
 
 #include <QString>
 

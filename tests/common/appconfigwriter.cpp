@@ -1,4 +1,4 @@
-#include "appconfig.h"
+#include "common/appconfig.h"
 
 #include <cstdio>
 

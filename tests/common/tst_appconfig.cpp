@@ -1,6 +1,6 @@
-#include "appconfig.h"
-#include "productconstants.h"
-#include "testenvironment.h"
+#include "common/appconfig.h"
+#include "common/productconstants.h"
+#include "tests/support/testenvironment.h"
 
 #include <memory>
 

@@ -1,5 +1,5 @@
-#include "messagebox.h"
-#include "testenvironment.h"
+#include "common/messagebox.h"
+#include "tests/support/testenvironment.h"
 
 #include <QAbstractButton>
 #include <QTimer>

@@ -1,5 +1,5 @@
-#include "productconstants.h"
-#include "testenvironment.h"
+#include "common/productconstants.h"
+#include "tests/support/testenvironment.h"
 
 #include <QUrl>
 

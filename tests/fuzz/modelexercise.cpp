@@ -1,11 +1,11 @@
-#include "modelexercise.h"
+#include "tests/fuzz/modelexercise.h"
 
-#include "annotation.h"
-#include "document.h"
-#include "formfield.h"
-#include "link.h"
-#include "page.h"
-#include "pdfdocumentfactory.h"
+#include "viewer/model/annotation.h"
+#include "viewer/model/document.h"
+#include "viewer/model/formfield.h"
+#include "viewer/model/link.h"
+#include "viewer/model/page.h"
+#include "viewer/model/pdfdocumentfactory.h"
 
 #include <memory>
 

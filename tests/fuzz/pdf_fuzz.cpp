@@ -1,9 +1,9 @@
 // Opens PDF files through the document model and a document view, as hostile input would reach
 // them, to be run under the sanitizers over a folder of damaged files.
 
-#include "modelexercise.h"
-#include "testenvironment.h"
-#include "viewexercise.h"
+#include "tests/fuzz/modelexercise.h"
+#include "tests/fuzz/viewexercise.h"
+#include "tests/support/testenvironment.h"
 
 #include <QApplication>
 #include <QDirIterator>

@@ -1,6 +1,6 @@
-#include "viewexercise.h"
+#include "tests/fuzz/viewexercise.h"
 
-#include "documentview.h"
+#include "viewer/documentview.h"
 
 #include <memory>
 

@@ -1,6 +1,6 @@
-#include "bookmarktestsupport.h"
+#include "tests/main/bookmarktestsupport.h"
 
-#include "bookmarkstore.h"
+#include "main/bookmarkstore.h"
 
 #include <QJsonArray>
 #include <QPushButton>

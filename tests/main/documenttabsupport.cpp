@@ -1,11 +1,11 @@
-#include "documenttabsupport.h"
+#include "tests/main/documenttabsupport.h"
 
-#include "documenttabwidget.h"
-#include "documentview.h"
-#include "pixmapcache.h"
-#include "searchmodel.h"
-#include "searchresultstable.h"
-#include "thumbnailitem.h"
+#include "main/documenttabwidget.h"
+#include "main/searchresultstable.h"
+#include "viewer/documentview.h"
+#include "viewer/render/pixmapcache.h"
+#include "viewer/render/thumbnailitem.h"
+#include "viewer/searchmodel.h"
 
 #include <algorithm>
 

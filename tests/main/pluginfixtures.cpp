@@ -1,4 +1,4 @@
-#include "pluginfixtures.h"
+#include "tests/main/pluginfixtures.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,8 +1,8 @@
-#include "appmenu.h"
-#include "documenttabsupport.h"
-#include "productconstants.h"
-#include "recentfiles.h"
-#include "testenvironment.h"
+#include "common/productconstants.h"
+#include "main/appmenu.h"
+#include "main/recentfiles.h"
+#include "tests/main/documenttabsupport.h"
+#include "tests/support/testenvironment.h"
 
 #include <memory>
 

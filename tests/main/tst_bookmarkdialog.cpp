@@ -1,8 +1,8 @@
-#include "bookmarkdialog.h"
-#include "bookmarkstore.h"
-#include "bookmarktestsupport.h"
-#include "productconstants.h"
-#include "testenvironment.h"
+#include "common/productconstants.h"
+#include "main/bookmarkdialog.h"
+#include "main/bookmarkstore.h"
+#include "tests/main/bookmarktestsupport.h"
+#include "tests/support/testenvironment.h"
 
 #include <QDir>
 #include <QFile>

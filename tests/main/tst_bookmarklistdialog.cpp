@@ -1,8 +1,8 @@
-#include "bookmarklistdialog.h"
-#include "bookmarkstore.h"
-#include "bookmarktestsupport.h"
-#include "productconstants.h"
-#include "testenvironment.h"
+#include "common/productconstants.h"
+#include "main/bookmarklistdialog.h"
+#include "main/bookmarkstore.h"
+#include "tests/main/bookmarktestsupport.h"
+#include "tests/support/testenvironment.h"
 
 #include <memory>
 

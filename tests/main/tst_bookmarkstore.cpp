@@ -1,9 +1,9 @@
-#include "bookmarkstore.h"
-#include "bookmarktestsupport.h"
-#include "productconstants.h"
-#include "testenvironment.h"
-#include "testfiles.h"
-#include "writefailurefixture.h"
+#include "common/productconstants.h"
+#include "main/bookmarkstore.h"
+#include "tests/main/bookmarktestsupport.h"
+#include "tests/main/writefailurefixture.h"
+#include "tests/support/testenvironment.h"
+#include "tests/support/testfiles.h"
 
 #include <algorithm>
 #include <functional>

@@ -1,7 +1,7 @@
-#include "browsertabbar.h"
-#include "browsertabwidget.h"
-#include "documenttabwidget.h"
-#include "testenvironment.h"
+#include "main/browsertabbar.h"
+#include "main/browsertabwidget.h"
+#include "main/documenttabwidget.h"
+#include "tests/support/testenvironment.h"
 
 #include <QImage>
 #include <QMouseEvent>

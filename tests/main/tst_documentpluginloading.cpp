@@ -1,7 +1,7 @@
-#include "documentpluginmanager.h"
-#include "idocumentloader.h"
-#include "pluginfixtures.h"
-#include "testenvironment.h"
+#include "main/documentpluginmanager.h"
+#include "plugin_api/idocumentloader.h"
+#include "tests/main/pluginfixtures.h"
+#include "tests/support/testenvironment.h"
 
 #include <memory>
 

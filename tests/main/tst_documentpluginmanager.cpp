@@ -1,9 +1,9 @@
-#include "documentpluginmanager.h"
-#include "idocumentimageexporter.h"
-#include "idocumentloader.h"
-#include "idocumentwidgethost.h"
-#include "pluginfixtures.h"
-#include "testenvironment.h"
+#include "main/documentpluginmanager.h"
+#include "plugin_api/idocumentimageexporter.h"
+#include "plugin_api/idocumentloader.h"
+#include "plugin_api/idocumentwidgethost.h"
+#include "tests/main/pluginfixtures.h"
+#include "tests/support/testenvironment.h"
 
 #include <memory>
 

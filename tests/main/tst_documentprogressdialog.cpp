@@ -1,5 +1,5 @@
-#include "documentprogressdialog.h"
-#include "testenvironment.h"
+#include "main/documentprogressdialog.h"
+#include "tests/support/testenvironment.h"
 
 #include <memory>
 

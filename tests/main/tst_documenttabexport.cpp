@@ -1,11 +1,11 @@
-#include "appconfig.h"
-#include "document.h"
-#include "documenttabsupport.h"
-#include "documenttabwidget.h"
-#include "pdfdocumentfactory.h"
-#include "safefilecopy.h"
-#include "testenvironment.h"
-#include "testfiles.h"
+#include "common/appconfig.h"
+#include "main/documenttabwidget.h"
+#include "main/safefilecopy.h"
+#include "tests/main/documenttabsupport.h"
+#include "tests/support/testenvironment.h"
+#include "tests/support/testfiles.h"
+#include "viewer/model/document.h"
+#include "viewer/model/pdfdocumentfactory.h"
 
 #include <memory>
 #include <unistd.h>

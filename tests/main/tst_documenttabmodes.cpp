@@ -1,9 +1,9 @@
-#include "documenttabsupport.h"
-#include "documenttabwidget.h"
-#include "documentview.h"
-#include "leftpanel.h"
-#include "testenvironment.h"
-#include "thumbnailview.h"
+#include "main/documenttabwidget.h"
+#include "main/leftpanel.h"
+#include "main/thumbnailview.h"
+#include "tests/main/documenttabsupport.h"
+#include "tests/support/testenvironment.h"
+#include "viewer/documentview.h"
 
 #include <memory>
 

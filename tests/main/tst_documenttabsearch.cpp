@@ -1,11 +1,11 @@
-#include "documenttabsupport.h"
-#include "documenttabwidget.h"
-#include "documentview.h"
-#include "leftpanel.h"
-#include "searchmodel.h"
-#include "searchresultstable.h"
-#include "testenvironment.h"
-#include "viewsearchsupport.h"
+#include "main/documenttabwidget.h"
+#include "main/leftpanel.h"
+#include "main/searchresultstable.h"
+#include "tests/main/documenttabsupport.h"
+#include "tests/support/testenvironment.h"
+#include "tests/viewer/viewsearchsupport.h"
+#include "viewer/documentview.h"
+#include "viewer/searchmodel.h"
 
 #include <memory>
 #include <vector>

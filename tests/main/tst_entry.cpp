@@ -1,5 +1,5 @@
-#include "singleinstance.h"
-#include "testenvironment.h"
+#include "main/singleinstance.h"
+#include "tests/support/testenvironment.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,5 +1,5 @@
-#include "framegeometry.h"
-#include "testenvironment.h"
+#include "main/framegeometry.h"
+#include "tests/support/testenvironment.h"
 
 #include <QRect>
 

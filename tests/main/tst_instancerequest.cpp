@@ -1,6 +1,6 @@
-#include "instancerequest.h"
-#include "requestbytes.h"
-#include "testenvironment.h"
+#include "main/instancerequest.h"
+#include "tests/main/requestbytes.h"
+#include "tests/support/testenvironment.h"
 
 #include <QBuffer>
 

@@ -1,12 +1,12 @@
-#include "appconfig.h"
-#include "browsertabwidget.h"
-#include "documentpluginmanager.h"
-#include "documentprogressdialog.h"
-#include "documenttabsupport.h"
-#include "mainwindow.h"
-#include "pdfbuilder.h"
-#include "pluginfixtures.h"
-#include "testenvironment.h"
+#include "common/appconfig.h"
+#include "main/browsertabwidget.h"
+#include "main/documentpluginmanager.h"
+#include "main/documentprogressdialog.h"
+#include "main/mainwindow.h"
+#include "tests/main/documenttabsupport.h"
+#include "tests/main/pluginfixtures.h"
+#include "tests/support/pdfbuilder.h"
+#include "tests/support/testenvironment.h"
 
 #include <memory>
 

@@ -1,10 +1,10 @@
-#include "browsertabwidget.h"
-#include "djvufixtures.h"
-#include "documentpluginmanager.h"
-#include "documenttabwidget.h"
-#include "mainwindow.h"
-#include "screenshot.h"
-#include "testenvironment.h"
+#include "main/browsertabwidget.h"
+#include "main/documentpluginmanager.h"
+#include "main/documenttabwidget.h"
+#include "main/mainwindow.h"
+#include "tests/plugins/djvu/djvufixtures.h"
+#include "tests/support/screenshot.h"
+#include "tests/support/testenvironment.h"
 
 #include <QTemporaryDir>
 #include <QToolButton>

@@ -1,7 +1,7 @@
-#include "ikqlocalizationmgr.h"
-#include "multilanguage.h"
-#include "productconstants.h"
-#include "testenvironment.h"
+#include "common/productconstants.h"
+#include "main/multilanguage.h"
+#include "platform/ikqlocalizationmgr.h"
+#include "tests/support/testenvironment.h"
 
 #include <QCoreApplication>
 #include <QSignalSpy>

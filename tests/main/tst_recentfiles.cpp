@@ -1,8 +1,8 @@
-#include "productconstants.h"
-#include "recentfiles.h"
-#include "testenvironment.h"
-#include "testfiles.h"
-#include "writefailurefixture.h"
+#include "common/productconstants.h"
+#include "main/recentfiles.h"
+#include "tests/main/writefailurefixture.h"
+#include "tests/support/testenvironment.h"
+#include "tests/support/testfiles.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,11 +1,11 @@
-#include "documenttabsupport.h"
-#include "documentview.h"
-#include "leftpanel.h"
-#include "nodragfilter.h"
-#include "searchresultstable.h"
-#include "testenvironment.h"
-#include "thumbnailitem.h"
-#include "thumbnailview.h"
+#include "main/leftpanel.h"
+#include "main/nodragfilter.h"
+#include "main/searchresultstable.h"
+#include "main/thumbnailview.h"
+#include "tests/main/documenttabsupport.h"
+#include "tests/support/testenvironment.h"
+#include "viewer/documentview.h"
+#include "viewer/render/thumbnailitem.h"
 
 #include <memory>
 #include <vector>

@@ -1,13 +1,13 @@
-#include "browsertabwidget.h"
-#include "customwindowframe.h"
-#include "documentpluginmanager.h"
-#include "mainwindow.h"
-#include "pdfbuilder.h"
-#include "requestbytes.h"
-#include "screenshot.h"
-#include "singleinstance.h"
-#include "testenvironment.h"
-#include "testfiles.h"
+#include "main/browsertabwidget.h"
+#include "main/customwindowframe.h"
+#include "main/documentpluginmanager.h"
+#include "main/mainwindow.h"
+#include "main/singleinstance.h"
+#include "tests/main/requestbytes.h"
+#include "tests/support/pdfbuilder.h"
+#include "tests/support/screenshot.h"
+#include "tests/support/testenvironment.h"
+#include "tests/support/testfiles.h"
 
 #include <memory>
 

@@ -1,13 +1,13 @@
-#include "browsertabwidget.h"
-#include "documentpluginmanager.h"
-#include "instancerequest.h"
-#include "mainwindow.h"
-#include "messageboxcloser.h"
-#include "pdfbuilder.h"
-#include "requestbytes.h"
-#include "singleinstance.h"
-#include "testenvironment.h"
-#include "testfiles.h"
+#include "main/browsertabwidget.h"
+#include "main/documentpluginmanager.h"
+#include "main/instancerequest.h"
+#include "main/mainwindow.h"
+#include "main/singleinstance.h"
+#include "tests/main/requestbytes.h"
+#include "tests/support/pdfbuilder.h"
+#include "tests/support/testenvironment.h"
+#include "tests/support/testfiles.h"
+#include "tests/viewer/model/messageboxcloser.h"
 
 #include <memory>
 

@@ -1,11 +1,11 @@
-#include "ikqlogconfig.h"
-#include "ikqproductmeta.h"
-#include "ikqsentryservice.h"
-#include "ikqupdatesservice.h"
-#include "logtestsupport.h"
-#include "productconstants.h"
-#include "startupservices.h"
-#include "testenvironment.h"
+#include "common/productconstants.h"
+#include "main/startupservices.h"
+#include "platform/ikqlogconfig.h"
+#include "platform/ikqproductmeta.h"
+#include "platform/ikqsentryservice.h"
+#include "platform/ikqupdatesservice.h"
+#include "tests/platform/logtestsupport.h"
+#include "tests/support/testenvironment.h"
 
 #include <future>
 #include <thread>

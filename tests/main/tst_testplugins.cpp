@@ -1,8 +1,8 @@
-#include "documentpluginmanager.h"
-#include "idocumentimageexporter.h"
-#include "idocumentloader.h"
-#include "pluginfixtures.h"
-#include "testenvironment.h"
+#include "main/documentpluginmanager.h"
+#include "plugin_api/idocumentimageexporter.h"
+#include "plugin_api/idocumentloader.h"
+#include "tests/main/pluginfixtures.h"
+#include "tests/support/testenvironment.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,11 +1,11 @@
-#include "documenttabsupport.h"
-#include "documenttabwidget.h"
-#include "documentview.h"
-#include "leftpanel.h"
-#include "pixmapcache.h"
-#include "testenvironment.h"
-#include "thumbnailitem.h"
-#include "thumbnailview.h"
+#include "main/documenttabwidget.h"
+#include "main/leftpanel.h"
+#include "main/thumbnailview.h"
+#include "tests/main/documenttabsupport.h"
+#include "tests/support/testenvironment.h"
+#include "viewer/documentview.h"
+#include "viewer/render/pixmapcache.h"
+#include "viewer/render/thumbnailitem.h"
 
 #include <algorithm>
 #include <memory>

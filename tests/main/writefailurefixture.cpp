@@ -1,7 +1,7 @@
-#include "writefailurefixture.h"
+#include "tests/main/writefailurefixture.h"
 
-#include "filesizelimit.h"
-#include "testfiles.h"
+#include "tests/support/filesizelimit.h"
+#include "tests/support/testfiles.h"
 
 #include <unistd.h>
 

@@ -1,6 +1,6 @@
-#include "logtestsupport.h"
+#include "tests/platform/logtestsupport.h"
 
-#include "ikqlogconfig.h"
+#include "platform/ikqlogconfig.h"
 
 #include <QDir>
 #include <QFile>

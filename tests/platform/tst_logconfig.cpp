@@ -1,6 +1,6 @@
-#include "ikqlogconfig.h"
-#include "logtestsupport.h"
-#include "testenvironment.h"
+#include "platform/ikqlogconfig.h"
+#include "tests/platform/logtestsupport.h"
+#include "tests/support/testenvironment.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,11 +1,11 @@
-#include "ikqerror.h"
-#include "ikqlocalizationmgr.h"
-#include "ikqlogconfig.h"
-#include "ikqproductmeta.h"
-#include "ikqsentryservice.h"
-#include "ikqupdatesservice.h"
-#include "logtestsupport.h"
-#include "testenvironment.h"
+#include "platform/ikqerror.h"
+#include "platform/ikqlocalizationmgr.h"
+#include "platform/ikqlogconfig.h"
+#include "platform/ikqproductmeta.h"
+#include "platform/ikqsentryservice.h"
+#include "platform/ikqupdatesservice.h"
+#include "tests/platform/logtestsupport.h"
+#include "tests/support/testenvironment.h"
 
 using namespace Tolvenar;
 using namespace zelmora::Test;

@@ -1,6 +1,6 @@
-#include "fakeannotation.h"
+#include "tests/support/fakeannotation.h"
 
-#include "fakeeditor.h"
+#include "tests/support/fakeeditor.h"
 
 namespace zelmora::Test {
 

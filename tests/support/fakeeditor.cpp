@@ -1,4 +1,4 @@
-#include "fakeeditor.h"
+#include "tests/support/fakeeditor.h"
 
 namespace zelmora::Test {
 

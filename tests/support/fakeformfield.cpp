@@ -1,6 +1,6 @@
-#include "fakeformfield.h"
+#include "tests/support/fakeformfield.h"
 
-#include "fakeeditor.h"
+#include "tests/support/fakeeditor.h"
 
 namespace zelmora::Test {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "formfield.h"
+#include "viewer/model/formfield.h"
 
 #include <QSize>
 

@@ -1,4 +1,4 @@
-#include "fakepage.h"
+#include "tests/support/fakepage.h"
 
 #include <chrono>
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "fakeannotation.h"
-#include "fakeformfield.h"
-#include "link.h"
-#include "page.h"
+#include "tests/support/fakeannotation.h"
+#include "tests/support/fakeformfield.h"
+#include "viewer/model/link.h"
+#include "viewer/model/page.h"
 
 #include <condition_variable>
 #include <mutex>

@@ -1,7 +1,7 @@
-#include "pdfbuilder.h"
+#include "tests/support/pdfbuilder.h"
 
-#include "pdfinteractivewriter.h"
-#include "pdfsyntax.h"
+#include "tests/support/pdfinteractivewriter.h"
+#include "tests/support/pdfsyntax.h"
 
 #include <algorithm>
 #include <array>

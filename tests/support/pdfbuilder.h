@@ -1,6 +1,6 @@
 #pragma once
 
-#include "pdfunicodefont.h"
+#include "tests/support/pdfunicodefont.h"
 
 #include <optional>
 #include <variant>

@@ -1,4 +1,4 @@
-#include "pdfinteractivewriter.h"
+#include "tests/support/pdfinteractivewriter.h"
 
 namespace zelmora::Test {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "pdfbuilder.h"
-#include "pdfsyntax.h"
+#include "tests/support/pdfbuilder.h"
+#include "tests/support/pdfsyntax.h"
 
 namespace zelmora::Test {
 

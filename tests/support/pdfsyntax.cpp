@@ -1,4 +1,4 @@
-#include "pdfsyntax.h"
+#include "tests/support/pdfsyntax.h"
 
 namespace zelmora::Test {
 

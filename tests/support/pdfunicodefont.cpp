@@ -1,6 +1,6 @@
-#include "pdfunicodefont.h"
+#include "tests/support/pdfunicodefont.h"
 
-#include "pdfbuilder.h"
+#include "tests/support/pdfbuilder.h"
 
 #include <QtDebug>
 

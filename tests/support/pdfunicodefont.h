@@ -1,6 +1,6 @@
 #pragma once
 
-#include "pdfsyntax.h"
+#include "tests/support/pdfsyntax.h"
 
 #include <QByteArray>
 #include <QList>

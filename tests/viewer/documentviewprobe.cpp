@@ -1,8 +1,8 @@
-#include "documentviewprobe.h"
+#include "tests/viewer/documentviewprobe.h"
 
-#include "documentview.h"
-#include "pageitem.h"
-#include "pdfbuilder.h"
+#include "tests/support/pdfbuilder.h"
+#include "viewer/documentview.h"
+#include "viewer/render/pageitem.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "fakesearchview.h"
+#include "tests/viewer/fakesearchview.h"
 
 #include <algorithm>
 #include <chrono>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "searchview.h"
+#include "viewer/searchview.h"
 
 #include <condition_variable>
 #include <mutex>

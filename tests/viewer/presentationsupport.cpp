@@ -1,8 +1,8 @@
-#include "presentationsupport.h"
+#include "tests/viewer/presentationsupport.h"
 
-#include "pageitem.h"
-#include "pdfbuilder.h"
-#include "presentationview.h"
+#include "tests/support/pdfbuilder.h"
+#include "viewer/presentationview.h"
+#include "viewer/render/pageitem.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "fakepage.h"
+#include "tests/support/fakepage.h"
 
 #include <memory>
 #include <vector>

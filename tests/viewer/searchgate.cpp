@@ -1,4 +1,4 @@
-#include "searchgate.h"
+#include "tests/viewer/searchgate.h"
 
 #include <chrono>
 

@@ -1,4 +1,4 @@
-#include "signallog.h"
+#include "tests/viewer/signallog.h"
 
 #include <cstring>
 

@@ -1,11 +1,11 @@
-#include "document.h"
-#include "documentview.h"
-#include "outlineexpansion.h"
-#include "outlinemodel.h"
-#include "outlineroles.h"
-#include "pdfbuilder.h"
-#include "pdfdocumentfactory.h"
-#include "testenvironment.h"
+#include "tests/support/pdfbuilder.h"
+#include "tests/support/testenvironment.h"
+#include "viewer/documentview.h"
+#include "viewer/model/document.h"
+#include "viewer/model/pdfdocumentfactory.h"
+#include "viewer/outlineexpansion.h"
+#include "viewer/outlinemodel.h"
+#include "viewer/outlineroles.h"
 
 #include <memory>
 

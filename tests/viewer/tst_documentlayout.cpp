@@ -1,7 +1,7 @@
-#include "documentlayout.h"
-#include "page.h"
-#include "pageitem.h"
-#include "testenvironment.h"
+#include "tests/support/testenvironment.h"
+#include "viewer/documentlayout.h"
+#include "viewer/model/page.h"
+#include "viewer/render/pageitem.h"
 
 #include <memory>
 #include <vector>

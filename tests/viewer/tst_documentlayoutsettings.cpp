@@ -1,5 +1,5 @@
-#include "documentlayout.h"
-#include "testenvironment.h"
+#include "tests/support/testenvironment.h"
+#include "viewer/documentlayout.h"
 
 #include <memory>
 

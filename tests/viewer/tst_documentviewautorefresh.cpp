@@ -1,7 +1,7 @@
-#include "documentview.h"
-#include "pdfbuilder.h"
-#include "signallog.h"
-#include "testenvironment.h"
+#include "tests/support/pdfbuilder.h"
+#include "tests/support/testenvironment.h"
+#include "tests/viewer/signallog.h"
+#include "viewer/documentview.h"
 
 #include <QFile>
 #include <QSaveFile>

@@ -1,11 +1,11 @@
-#include "documentview.h"
-#include "documentviewprobe.h"
-#include "pageitem.h"
-#include "pdfbuilder.h"
-#include "presentationsupport.h"
-#include "presentationview.h"
-#include "settings.h"
-#include "testenvironment.h"
+#include "tests/support/pdfbuilder.h"
+#include "tests/support/testenvironment.h"
+#include "tests/viewer/documentviewprobe.h"
+#include "tests/viewer/presentationsupport.h"
+#include "viewer/documentview.h"
+#include "viewer/presentationview.h"
+#include "viewer/render/pageitem.h"
+#include "viewer/render/settings.h"
 
 #include <memory>
 #include <sys/resource.h>

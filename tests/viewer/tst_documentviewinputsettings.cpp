@@ -1,8 +1,8 @@
-#include "documentview.h"
-#include "messageboxcloser.h"
-#include "pageitem.h"
-#include "testenvironment.h"
-#include "viewinputsupport.h"
+#include "tests/support/testenvironment.h"
+#include "tests/viewer/model/messageboxcloser.h"
+#include "tests/viewer/viewinputsupport.h"
+#include "viewer/documentview.h"
+#include "viewer/render/pageitem.h"
 
 #include <memory>
 

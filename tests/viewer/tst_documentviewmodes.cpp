@@ -1,11 +1,11 @@
-#include "documentlayout.h"
-#include "documentview.h"
-#include "documentviewprobe.h"
-#include "page.h"
-#include "pageitem.h"
-#include "pdfbuilder.h"
-#include "testenvironment.h"
-#include "thumbnailitem.h"
+#include "tests/support/pdfbuilder.h"
+#include "tests/support/testenvironment.h"
+#include "tests/viewer/documentviewprobe.h"
+#include "viewer/documentlayout.h"
+#include "viewer/documentview.h"
+#include "viewer/model/page.h"
+#include "viewer/render/pageitem.h"
+#include "viewer/render/thumbnailitem.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,8 +1,8 @@
-#include "documentlayout.h"
-#include "documentview.h"
-#include "documentviewprobe.h"
-#include "pageitem.h"
-#include "testenvironment.h"
+#include "tests/support/testenvironment.h"
+#include "tests/viewer/documentviewprobe.h"
+#include "viewer/documentlayout.h"
+#include "viewer/documentview.h"
+#include "viewer/render/pageitem.h"
 
 #include <cmath>
 #include <memory>

@@ -1,13 +1,13 @@
-#include "documentview.h"
-#include "fakepage.h"
-#include "itempainting.h"
-#include "pageitem.h"
-#include "pdfbuilder.h"
-#include "searchmodel.h"
-#include "settings.h"
-#include "signallog.h"
-#include "testenvironment.h"
-#include "thumbnailitem.h"
+#include "tests/support/fakepage.h"
+#include "tests/support/pdfbuilder.h"
+#include "tests/support/testenvironment.h"
+#include "tests/viewer/render/itempainting.h"
+#include "tests/viewer/signallog.h"
+#include "viewer/documentview.h"
+#include "viewer/render/pageitem.h"
+#include "viewer/render/settings.h"
+#include "viewer/render/thumbnailitem.h"
+#include "viewer/searchmodel.h"
 
 #include <memory>
 

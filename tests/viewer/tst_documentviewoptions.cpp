@@ -1,8 +1,8 @@
-#include "documentview.h"
-#include "documentviewprobe.h"
-#include "pageitem.h"
-#include "testenvironment.h"
-#include "thumbnailitem.h"
+#include "tests/support/testenvironment.h"
+#include "tests/viewer/documentviewprobe.h"
+#include "viewer/documentview.h"
+#include "viewer/render/pageitem.h"
+#include "viewer/render/thumbnailitem.h"
 
 #include <cmath>
 #include <memory>

@@ -1,8 +1,8 @@
-#include "documentview.h"
-#include "documentviewprobe.h"
-#include "pageitem.h"
-#include "pixmapcache.h"
-#include "testenvironment.h"
+#include "tests/support/testenvironment.h"
+#include "tests/viewer/documentviewprobe.h"
+#include "viewer/documentview.h"
+#include "viewer/render/pageitem.h"
+#include "viewer/render/pixmapcache.h"
 
 #include <algorithm>
 #include <memory>

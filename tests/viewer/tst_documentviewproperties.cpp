@@ -1,8 +1,8 @@
-#include "documentview.h"
-#include "fallbackoutlinemodel.h"
-#include "outlinemodel.h"
-#include "pdfbuilder.h"
-#include "testenvironment.h"
+#include "tests/support/pdfbuilder.h"
+#include "tests/support/testenvironment.h"
+#include "viewer/documentview.h"
+#include "viewer/fallbackoutlinemodel.h"
+#include "viewer/outlinemodel.h"
 
 #include <QAbstractItemModelTester>
 #include <QDateTime>

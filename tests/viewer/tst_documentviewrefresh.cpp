@@ -1,10 +1,10 @@
-#include "documentview.h"
-#include "outlineroles.h"
-#include "pageitem.h"
-#include "pdfbuilder.h"
-#include "signallog.h"
-#include "testenvironment.h"
-#include "thumbnailitem.h"
+#include "tests/support/pdfbuilder.h"
+#include "tests/support/testenvironment.h"
+#include "tests/viewer/signallog.h"
+#include "viewer/documentview.h"
+#include "viewer/outlineroles.h"
+#include "viewer/render/pageitem.h"
+#include "viewer/render/thumbnailitem.h"
 
 #include <QAbstractItemModelTester>
 #include <QFile>

@@ -1,10 +1,10 @@
-#include "documentview.h"
-#include "pageitem.h"
-#include "pdfbuilder.h"
-#include "searchmodel.h"
-#include "testenvironment.h"
-#include "thumbnailitem.h"
-#include "viewsearchsupport.h"
+#include "tests/support/pdfbuilder.h"
+#include "tests/support/testenvironment.h"
+#include "tests/viewer/viewsearchsupport.h"
+#include "viewer/documentview.h"
+#include "viewer/render/pageitem.h"
+#include "viewer/render/thumbnailitem.h"
+#include "viewer/searchmodel.h"
 
 #include <memory>
 

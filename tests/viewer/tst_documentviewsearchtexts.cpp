@@ -1,8 +1,8 @@
-#include "documentview.h"
-#include "pdfbuilder.h"
-#include "searchmodel.h"
-#include "testenvironment.h"
-#include "viewsearchsupport.h"
+#include "tests/support/pdfbuilder.h"
+#include "tests/support/testenvironment.h"
+#include "tests/viewer/viewsearchsupport.h"
+#include "viewer/documentview.h"
+#include "viewer/searchmodel.h"
 
 #include <atomic>
 #include <memory>

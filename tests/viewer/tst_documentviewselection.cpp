@@ -1,7 +1,7 @@
-#include "documentview.h"
-#include "pageitem.h"
-#include "testenvironment.h"
-#include "viewinputsupport.h"
+#include "tests/support/testenvironment.h"
+#include "tests/viewer/viewinputsupport.h"
+#include "viewer/documentview.h"
+#include "viewer/render/pageitem.h"
 
 #include <memory>
 

@@ -1,7 +1,7 @@
-#include "documentview.h"
-#include "documentviewprobe.h"
-#include "pdfbuilder.h"
-#include "testenvironment.h"
+#include "tests/support/pdfbuilder.h"
+#include "tests/support/testenvironment.h"
+#include "tests/viewer/documentviewprobe.h"
+#include "viewer/documentview.h"
 
 #include <QElapsedTimer>
 #include <QTemporaryDir>

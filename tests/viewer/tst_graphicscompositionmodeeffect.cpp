@@ -1,5 +1,5 @@
-#include "graphicscompositionmodeeffect.h"
-#include "testenvironment.h"
+#include "tests/support/testenvironment.h"
+#include "viewer/graphicscompositionmodeeffect.h"
 
 #include <QGraphicsRectItem>
 #include <QGraphicsScene>

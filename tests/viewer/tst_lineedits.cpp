@@ -1,9 +1,9 @@
-#include "combobox.h"
-#include "lineedit.h"
-#include "progresslineedit.h"
-#include "searchlineedit.h"
-#include "spinbox.h"
-#include "testenvironment.h"
+#include "tests/support/testenvironment.h"
+#include "viewer/combobox.h"
+#include "viewer/lineedit.h"
+#include "viewer/progresslineedit.h"
+#include "viewer/searchlineedit.h"
+#include "viewer/spinbox.h"
 
 #include <QSignalSpy>
 #include <QTimer>

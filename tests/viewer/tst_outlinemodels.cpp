@@ -1,10 +1,10 @@
-#include "document.h"
-#include "fallbackoutlinemodel.h"
-#include "outlineexpansion.h"
-#include "outlinemodel.h"
-#include "pdfbuilder.h"
-#include "pdfdocumentfactory.h"
-#include "testenvironment.h"
+#include "tests/support/pdfbuilder.h"
+#include "tests/support/testenvironment.h"
+#include "viewer/fallbackoutlinemodel.h"
+#include "viewer/model/document.h"
+#include "viewer/model/pdfdocumentfactory.h"
+#include "viewer/outlineexpansion.h"
+#include "viewer/outlinemodel.h"
 
 #include <memory>
 

@@ -1,8 +1,8 @@
-#include "documentview.h"
-#include "pageitem.h"
-#include "presentationsupport.h"
-#include "presentationview.h"
-#include "testenvironment.h"
+#include "tests/support/testenvironment.h"
+#include "tests/viewer/presentationsupport.h"
+#include "viewer/documentview.h"
+#include "viewer/presentationview.h"
+#include "viewer/render/pageitem.h"
 
 #include <memory>
 

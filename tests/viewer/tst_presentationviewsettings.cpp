@@ -1,10 +1,10 @@
-#include "documentview.h"
-#include "fakepage.h"
-#include "pageitem.h"
-#include "pixmapcache.h"
-#include "presentationsupport.h"
-#include "presentationview.h"
-#include "testenvironment.h"
+#include "tests/support/fakepage.h"
+#include "tests/support/testenvironment.h"
+#include "tests/viewer/presentationsupport.h"
+#include "viewer/documentview.h"
+#include "viewer/presentationview.h"
+#include "viewer/render/pageitem.h"
+#include "viewer/render/pixmapcache.h"
 
 #include <memory>
 #include <mutex>

@@ -1,8 +1,8 @@
-#include "document.h"
-#include "pdfbuilder.h"
-#include "pdfdocumentfactory.h"
-#include "propertiesmodel.h"
-#include "testenvironment.h"
+#include "tests/support/pdfbuilder.h"
+#include "tests/support/testenvironment.h"
+#include "viewer/model/document.h"
+#include "viewer/model/pdfdocumentfactory.h"
+#include "viewer/propertiesmodel.h"
 
 #include <memory>
 

@@ -1,6 +1,6 @@
-#include "fakesearchview.h"
-#include "searchmodel.h"
-#include "testenvironment.h"
+#include "tests/support/testenvironment.h"
+#include "tests/viewer/fakesearchview.h"
+#include "viewer/searchmodel.h"
 
 #include <chrono>
 #include <memory>

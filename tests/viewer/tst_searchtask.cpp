@@ -1,9 +1,9 @@
-#include "document.h"
-#include "pdfbuilder.h"
-#include "pdfdocumentfactory.h"
-#include "searchgate.h"
-#include "searchtask.h"
-#include "testenvironment.h"
+#include "tests/support/pdfbuilder.h"
+#include "tests/support/testenvironment.h"
+#include "tests/viewer/searchgate.h"
+#include "viewer/model/document.h"
+#include "viewer/model/pdfdocumentfactory.h"
+#include "viewer/searchtask.h"
 
 #include <algorithm>
 #include <chrono>

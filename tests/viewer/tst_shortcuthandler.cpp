@@ -1,5 +1,5 @@
-#include "shortcuthandler.h"
-#include "testenvironment.h"
+#include "tests/support/testenvironment.h"
+#include "viewer/shortcuthandler.h"
 
 #include <memory>
 

@@ -1,6 +1,6 @@
-#include "tabbar.h"
-#include "tabwidget.h"
-#include "testenvironment.h"
+#include "tests/support/testenvironment.h"
+#include "viewer/tabbar.h"
+#include "viewer/tabwidget.h"
 
 #include <QContextMenuEvent>
 #include <QLabel>

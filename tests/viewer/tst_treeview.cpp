@@ -1,5 +1,5 @@
-#include "testenvironment.h"
-#include "treeview.h"
+#include "tests/support/testenvironment.h"
+#include "viewer/treeview.h"
 
 #include <QStandardItemModel>
 

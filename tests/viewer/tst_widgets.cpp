@@ -1,7 +1,7 @@
-#include "proxystyle.h"
-#include "splitter.h"
-#include "testenvironment.h"
-#include "tooltipmenu.h"
+#include "tests/support/testenvironment.h"
+#include "viewer/proxystyle.h"
+#include "viewer/splitter.h"
+#include "viewer/tooltipmenu.h"
 
 #include <QHBoxLayout>
 #include <QHelpEvent>

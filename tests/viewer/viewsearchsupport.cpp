@@ -1,9 +1,9 @@
-#include "viewsearchsupport.h"
+#include "tests/viewer/viewsearchsupport.h"
 
-#include "documentview.h"
-#include "pageitem.h"
-#include "searchmodel.h"
-#include "searchtask.h"
+#include "viewer/documentview.h"
+#include "viewer/render/pageitem.h"
+#include "viewer/searchmodel.h"
+#include "viewer/searchtask.h"
 
 #include <algorithm>
 #include <cmath>

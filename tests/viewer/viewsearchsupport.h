@@ -1,6 +1,6 @@
 #pragma once
 
-#include "pdfbuilder.h"
+#include "tests/support/pdfbuilder.h"
 
 #include <optional>
 

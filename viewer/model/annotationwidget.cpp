@@ -1,6 +1,6 @@
-#include "annotationwidget.h"
+#include "viewer/model/annotationwidget.h"
 
-#include "editorkeys.h"
+#include "viewer/model/editorkeys.h"
 
 #include <QMutexLocker>
 

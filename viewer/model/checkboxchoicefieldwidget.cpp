@@ -1,6 +1,6 @@
-#include "checkboxchoicefieldwidget.h"
+#include "viewer/model/checkboxchoicefieldwidget.h"
 
-#include "editorkeys.h"
+#include "viewer/model/editorkeys.h"
 
 #include <QMutexLocker>
 

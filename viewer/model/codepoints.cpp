@@ -1,4 +1,4 @@
-#include "codepoints.h"
+#include "viewer/model/codepoints.h"
 
 namespace zelmora::Model {
 

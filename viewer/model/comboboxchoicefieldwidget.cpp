@@ -1,6 +1,6 @@
-#include "comboboxchoicefieldwidget.h"
+#include "viewer/model/comboboxchoicefieldwidget.h"
 
-#include "editorkeys.h"
+#include "viewer/model/editorkeys.h"
 
 #include <QGraphicsProxyWidget>
 #include <QMutexLocker>

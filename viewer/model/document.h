@@ -1,6 +1,6 @@
 #pragma once
 
-#include "outlineentry.h"
+#include "viewer/model/outlineentry.h"
 
 #include <QColor>
 #include <QList>

@@ -1,8 +1,8 @@
-#include "fileattachmentannotationwidget.h"
+#include "viewer/model/fileattachmentannotationwidget.h"
 
-#include "appconfig.h"
-#include "editorkeys.h"
-#include "messagebox.h"
+#include "common/appconfig.h"
+#include "common/messagebox.h"
+#include "viewer/model/editorkeys.h"
 
 #include <QApplication>
 #include <QDesktopServices>

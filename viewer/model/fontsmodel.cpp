@@ -1,6 +1,6 @@
-#include "fontsmodel.h"
+#include "viewer/model/fontsmodel.h"
 
-#include "pdftexts.h"
+#include "viewer/model/pdftexts.h"
 
 #include <QAbstractTableModel>
 

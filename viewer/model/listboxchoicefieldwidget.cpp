@@ -1,6 +1,6 @@
-#include "listboxchoicefieldwidget.h"
+#include "viewer/model/listboxchoicefieldwidget.h"
 
-#include "editorkeys.h"
+#include "viewer/model/editorkeys.h"
 
 #include <algorithm>
 

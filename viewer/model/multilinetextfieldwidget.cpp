@@ -1,6 +1,6 @@
-#include "multilinetextfieldwidget.h"
+#include "viewer/model/multilinetextfieldwidget.h"
 
-#include "editorkeys.h"
+#include "viewer/model/editorkeys.h"
 
 #include <QMutexLocker>
 

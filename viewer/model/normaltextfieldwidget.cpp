@@ -1,6 +1,6 @@
-#include "normaltextfieldwidget.h"
+#include "viewer/model/normaltextfieldwidget.h"
 
-#include "editorkeys.h"
+#include "viewer/model/editorkeys.h"
 
 #include <QMutexLocker>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "global.h"
-#include "textcharacter.h"
+#include "viewer/model/global.h"
+#include "viewer/model/textcharacter.h"
 
 #include <functional>
 

@@ -1,8 +1,8 @@
-#include "pdfannotation.h"
+#include "viewer/model/pdfannotation.h"
 
-#include "annotationwidget.h"
-#include "fileattachmentannotationwidget.h"
-#include "pdfinstancepool.h"
+#include "viewer/model/annotationwidget.h"
+#include "viewer/model/fileattachmentannotationwidget.h"
+#include "viewer/model/pdfinstancepool.h"
 
 #include <QMutexLocker>
 

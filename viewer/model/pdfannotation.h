@@ -1,6 +1,6 @@
 #pragma once
 
-#include "annotation.h"
+#include "viewer/model/annotation.h"
 
 #include <memory>
 

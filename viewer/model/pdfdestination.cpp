@@ -1,4 +1,4 @@
-#include "pdfdestination.h"
+#include "viewer/model/pdfdestination.h"
 
 #include <poppler-link.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "link.h"
+#include "viewer/model/link.h"
 
 namespace Poppler {
 class LinkDestination;

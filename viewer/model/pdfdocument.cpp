@@ -1,9 +1,9 @@
-#include "pdfdocument.h"
+#include "viewer/model/pdfdocument.h"
 
-#include "fontsmodel.h"
-#include "pdfdestination.h"
-#include "pdfpage.h"
-#include "pdftexts.h"
+#include "viewer/model/fontsmodel.h"
+#include "viewer/model/pdfdestination.h"
+#include "viewer/model/pdfpage.h"
+#include "viewer/model/pdftexts.h"
 
 #include <vector>
 

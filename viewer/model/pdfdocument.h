@@ -1,7 +1,7 @@
 #pragma once
 
-#include "document.h"
-#include "pdfinstancepool.h"
+#include "viewer/model/document.h"
+#include "viewer/model/pdfinstancepool.h"
 
 #include <memory>
 

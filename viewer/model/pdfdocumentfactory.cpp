@@ -1,7 +1,7 @@
-#include "pdfdocumentfactory.h"
+#include "viewer/model/pdfdocumentfactory.h"
 
-#include "pdfdocument.h"
-#include "pdfsettings.h"
+#include "viewer/model/pdfdocument.h"
+#include "viewer/model/pdfsettings.h"
 
 #include <QCoreApplication>
 #include <QPointer>

@@ -1,12 +1,12 @@
-#include "pdfformfield.h"
+#include "viewer/model/pdfformfield.h"
 
-#include "checkboxchoicefieldwidget.h"
-#include "comboboxchoicefieldwidget.h"
-#include "listboxchoicefieldwidget.h"
-#include "multilinetextfieldwidget.h"
-#include "normaltextfieldwidget.h"
-#include "pdfinstancepool.h"
-#include "radiochoicefieldwidget.h"
+#include "viewer/model/checkboxchoicefieldwidget.h"
+#include "viewer/model/comboboxchoicefieldwidget.h"
+#include "viewer/model/listboxchoicefieldwidget.h"
+#include "viewer/model/multilinetextfieldwidget.h"
+#include "viewer/model/normaltextfieldwidget.h"
+#include "viewer/model/pdfinstancepool.h"
+#include "viewer/model/radiochoicefieldwidget.h"
 
 #include <QMutexLocker>
 

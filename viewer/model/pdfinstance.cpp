@@ -1,4 +1,4 @@
-#include "pdfinstance.h"
+#include "viewer/model/pdfinstance.h"
 
 #include <poppler-qt6.h>
 

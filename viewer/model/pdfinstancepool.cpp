@@ -1,6 +1,6 @@
-#include "pdfinstancepool.h"
+#include "viewer/model/pdfinstancepool.h"
 
-#include "pdfinstance.h"
+#include "viewer/model/pdfinstance.h"
 
 #include <algorithm>
 

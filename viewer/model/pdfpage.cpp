@@ -1,13 +1,13 @@
-#include "pdfpage.h"
+#include "viewer/model/pdfpage.h"
 
-#include "codepoints.h"
-#include "imagebudget.h"
-#include "link.h"
-#include "messagebox.h"
-#include "pdfannotation.h"
-#include "pdfdestination.h"
-#include "pdfformfield.h"
-#include "pdfinstancepool.h"
+#include "common/messagebox.h"
+#include "viewer/model/codepoints.h"
+#include "viewer/model/imagebudget.h"
+#include "viewer/model/link.h"
+#include "viewer/model/pdfannotation.h"
+#include "viewer/model/pdfdestination.h"
+#include "viewer/model/pdfformfield.h"
+#include "viewer/model/pdfinstancepool.h"
 
 #include <QCoreApplication>
 #include <QMutexLocker>

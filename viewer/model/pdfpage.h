@@ -1,7 +1,7 @@
 #pragma once
 
-#include "page.h"
-#include "textboxcache.h"
+#include "viewer/model/page.h"
+#include "viewer/model/textboxcache.h"
 
 #include <optional>
 

@@ -1,8 +1,8 @@
-#include "pdfplugin.h"
+#include "viewer/model/pdfplugin.h"
 
-#include "pdfdocumentfactory.h"
-#include "pdfsettings.h"
-#include "pdfsettingswidget.h"
+#include "viewer/model/pdfdocumentfactory.h"
+#include "viewer/model/pdfsettings.h"
+#include "viewer/model/pdfsettingswidget.h"
 
 namespace zelmora {
 

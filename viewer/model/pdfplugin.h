@@ -1,6 +1,6 @@
 #pragma once
 
-#include "plugin.h"
+#include "viewer/model/plugin.h"
 
 #include <QObject>
 

@@ -1,4 +1,4 @@
-#include "pdfsettings.h"
+#include "viewer/model/pdfsettings.h"
 
 #include <QSettings>
 

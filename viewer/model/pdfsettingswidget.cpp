@@ -1,6 +1,6 @@
-#include "pdfsettingswidget.h"
+#include "viewer/model/pdfsettingswidget.h"
 
-#include "pdfsettings.h"
+#include "viewer/model/pdfsettings.h"
 
 #include <QCheckBox>
 #include <QComboBox>

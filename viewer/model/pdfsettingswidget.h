@@ -1,6 +1,6 @@
 #pragma once
 
-#include "settingswidget.h"
+#include "viewer/model/settingswidget.h"
 
 class QCheckBox;
 class QComboBox;

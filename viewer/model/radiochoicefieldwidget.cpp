@@ -1,6 +1,6 @@
-#include "radiochoicefieldwidget.h"
+#include "viewer/model/radiochoicefieldwidget.h"
 
-#include "editorkeys.h"
+#include "viewer/model/editorkeys.h"
 
 #include <QMap>
 #include <QMutexLocker>

@@ -1,4 +1,4 @@
-#include "textboxcache.h"
+#include "viewer/model/textboxcache.h"
 
 namespace zelmora::Model {
 

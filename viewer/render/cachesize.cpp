@@ -1,4 +1,4 @@
-#include "cachesize.h"
+#include "viewer/render/cachesize.h"
 
 #include <limits>
 #include <optional>

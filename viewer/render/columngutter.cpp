@@ -1,4 +1,4 @@
-#include "columngutter.h"
+#include "viewer/render/columngutter.h"
 
 #include <algorithm>
 #include <optional>

@@ -1,12 +1,12 @@
-#include "pageitem.h"
+#include "viewer/render/pageitem.h"
 
-#include "annotation.h"
-#include "formfield.h"
-#include "link.h"
-#include "page.h"
-#include "settings.h"
-#include "textorderlog.h"
-#include "tileitem.h"
+#include "viewer/model/annotation.h"
+#include "viewer/model/formfield.h"
+#include "viewer/model/link.h"
+#include "viewer/model/page.h"
+#include "viewer/render/settings.h"
+#include "viewer/render/textorderlog.h"
+#include "viewer/render/tileitem.h"
 
 #include <cmath>
 #include <utility>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "imagebudget.h"
-#include "renderparameters.h"
-#include "textorder.h"
+#include "viewer/model/imagebudget.h"
+#include "viewer/render/renderparameters.h"
+#include "viewer/render/textorder.h"
 
 #include <atomic>
 #include <memory>

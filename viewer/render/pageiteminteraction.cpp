@@ -1,12 +1,12 @@
 // The page item's interactive side: loading links, annotations and form fields, hover cursors
 // and tool tips, clicks on links, rubber bands and the outlines of links and form fields.
 
-#include "annotation.h"
-#include "formfield.h"
-#include "link.h"
-#include "page.h"
-#include "pageitem.h"
-#include "settings.h"
+#include "viewer/model/annotation.h"
+#include "viewer/model/formfield.h"
+#include "viewer/model/link.h"
+#include "viewer/model/page.h"
+#include "viewer/render/pageitem.h"
+#include "viewer/render/settings.h"
 
 #include <QCursor>
 #include <QGraphicsSceneHoverEvent>

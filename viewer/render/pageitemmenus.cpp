@@ -1,11 +1,11 @@
 // The page item's menus: what a rubber band copies or annotates, and the context menus of links
 // and annotations. Each runs an event loop of its own, in which the view may delete the item.
 
-#include "annotation.h"
-#include "link.h"
-#include "page.h"
-#include "pageitem.h"
-#include "settings.h"
+#include "viewer/model/annotation.h"
+#include "viewer/model/link.h"
+#include "viewer/model/page.h"
+#include "viewer/render/pageitem.h"
+#include "viewer/render/settings.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -1,9 +1,9 @@
 // The editors of annotations and form fields, laid over the page in proxy widgets.
 
-#include "annotation.h"
-#include "formfield.h"
-#include "pageitem.h"
-#include "settings.h"
+#include "viewer/model/annotation.h"
+#include "viewer/model/formfield.h"
+#include "viewer/render/pageitem.h"
+#include "viewer/render/settings.h"
 
 #include <memory>
 #include <utility>

@@ -1,7 +1,7 @@
 // The page item's text: its reading order, hit tests and the selection.
 
-#include "page.h"
-#include "pageitem.h"
+#include "viewer/model/page.h"
+#include "viewer/render/pageitem.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
-#include "pixmapcache.h"
+#include "viewer/render/pixmapcache.h"
 
-#include "renderparameters.h"
+#include "viewer/render/renderparameters.h"
 
 #include <QDataStream>
 #include <QIODevice>

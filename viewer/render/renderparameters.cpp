@@ -1,4 +1,4 @@
-#include "renderparameters.h"
+#include "viewer/render/renderparameters.h"
 
 #include <QSharedData>
 

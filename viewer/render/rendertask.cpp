@@ -1,9 +1,9 @@
-#include "rendertask.h"
+#include "viewer/render/rendertask.h"
 
-#include "page.h"
-#include "rendertaskdispatcher.h"
-#include "rendertaskevents.h"
-#include "settings.h"
+#include "viewer/model/page.h"
+#include "viewer/render/rendertaskdispatcher.h"
+#include "viewer/render/rendertaskevents.h"
+#include "viewer/render/settings.h"
 
 #include <QCoreApplication>
 #include <QPainter>

@@ -1,8 +1,8 @@
-#include "rendertaskdispatcher.h"
+#include "viewer/render/rendertaskdispatcher.h"
 
-#include "rendertask.h"
-#include "rendertaskevents.h"
-#include "rendertaskparent.h"
+#include "viewer/render/rendertask.h"
+#include "viewer/render/rendertaskevents.h"
+#include "viewer/render/rendertaskparent.h"
 
 #include <memory>
 

@@ -1,4 +1,4 @@
-#include "rendertaskevents.h"
+#include "viewer/render/rendertaskevents.h"
 
 namespace zelmora {
 

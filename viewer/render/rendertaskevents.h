@@ -1,6 +1,6 @@
 #pragma once
 
-#include "renderparameters.h"
+#include "viewer/render/renderparameters.h"
 
 #include <atomic>
 

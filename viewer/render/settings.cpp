@@ -1,6 +1,6 @@
-#include "settings.h"
+#include "viewer/render/settings.h"
 
-#include "cachesize.h"
+#include "viewer/render/cachesize.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>

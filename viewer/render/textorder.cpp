@@ -1,8 +1,8 @@
-#include "textorder.h"
+#include "viewer/render/textorder.h"
 
-#include "columngutter.h"
-#include "textorderlog.h"
-#include "visuallines.h"
+#include "viewer/render/columngutter.h"
+#include "viewer/render/textorderlog.h"
+#include "viewer/render/visuallines.h"
 
 #include <algorithm>
 #include <cmath>

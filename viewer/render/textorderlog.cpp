@@ -1,6 +1,6 @@
-#include "textorderlog.h"
+#include "viewer/render/textorderlog.h"
 
-#include "textorder.h"
+#include "viewer/render/textorder.h"
 
 #include <QDateTime>
 #include <QDir>

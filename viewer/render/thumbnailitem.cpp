@@ -1,4 +1,4 @@
-#include "thumbnailitem.h"
+#include "viewer/render/thumbnailitem.h"
 
 #include <cmath>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "pageitem.h"
+#include "viewer/render/pageitem.h"
 
 #include <QStaticText>
 

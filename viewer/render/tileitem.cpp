@@ -1,8 +1,8 @@
-#include "tileitem.h"
+#include "viewer/render/tileitem.h"
 
-#include "pageitem.h"
-#include "pixmapcache.h"
-#include "settings.h"
+#include "viewer/render/pageitem.h"
+#include "viewer/render/pixmapcache.h"
+#include "viewer/render/settings.h"
 
 #include <limits>
 

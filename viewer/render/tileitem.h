@@ -1,8 +1,8 @@
 #pragma once
 
-#include "pixmapcache.h"
-#include "rendertask.h"
-#include "rendertaskparent.h"
+#include "viewer/render/pixmapcache.h"
+#include "viewer/render/rendertask.h"
+#include "viewer/render/rendertaskparent.h"
 
 #include <QPixmap>
 #include <QRect>

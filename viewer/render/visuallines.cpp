@@ -1,4 +1,4 @@
-#include "visuallines.h"
+#include "viewer/render/visuallines.h"
 
 #include <algorithm>
 #include <cmath>

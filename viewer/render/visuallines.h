@@ -1,6 +1,6 @@
 #pragma once
 
-#include "textorder.h"
+#include "viewer/render/textorder.h"
 
 namespace zelmora {
 

@@ -1,6 +1,6 @@
-#include "bothkindsplugin.h"
+#include "tests/main/testplugins/bothkindsplugin.h"
 
-#include "scriptedactions.h"
+#include "tests/main/testplugins/scriptedactions.h"
 
 namespace zelmora::Test {
 

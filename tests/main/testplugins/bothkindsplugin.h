@@ -1,7 +1,7 @@
 #pragma once
 
-#include "idocumentplugin.h"
-#include "idocumentwidgetplugin.h"
+#include "plugin_api/idocumentplugin.h"
+#include "plugin_api/idocumentwidgetplugin.h"
 
 #include <QObject>
 

@@ -1,4 +1,4 @@
-#include "documentscript.h"
+#include "tests/main/testplugins/documentscript.h"
 
 #include <QDir>
 #include <QFile>

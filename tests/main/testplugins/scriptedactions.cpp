@@ -1,9 +1,9 @@
-#include "scriptedactions.h"
+#include "tests/main/testplugins/scriptedactions.h"
 
-#include "documentscript.h"
-#include "idocumentwidgethost.h"
-#include "scriptedimageexporter.h"
-#include "scriptedloader.h"
+#include "plugin_api/idocumentwidgethost.h"
+#include "tests/main/testplugins/documentscript.h"
+#include "tests/main/testplugins/scriptedimageexporter.h"
+#include "tests/main/testplugins/scriptedloader.h"
 
 #include <QLabel>
 #include <QVariant>

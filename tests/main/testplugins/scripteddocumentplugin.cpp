@@ -1,6 +1,6 @@
-#include "scripteddocumentplugin.h"
+#include "tests/main/testplugins/scripteddocumentplugin.h"
 
-#include "scriptedactions.h"
+#include "tests/main/testplugins/scriptedactions.h"
 
 namespace zelmora::Test {
 

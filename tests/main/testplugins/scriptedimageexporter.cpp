@@ -1,4 +1,4 @@
-#include "scriptedimageexporter.h"
+#include "tests/main/testplugins/scriptedimageexporter.h"
 
 #include <QColor>
 #include <QDir>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "documentscript.h"
-#include "idocumentimageexporter.h"
-#include "scriptedrun.h"
+#include "plugin_api/idocumentimageexporter.h"
+#include "tests/main/testplugins/documentscript.h"
+#include "tests/main/testplugins/scriptedrun.h"
 
 namespace zelmora::Test {
 

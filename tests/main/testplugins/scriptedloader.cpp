@@ -1,4 +1,4 @@
-#include "scriptedloader.h"
+#include "tests/main/testplugins/scriptedloader.h"
 
 #include <QFile>
 #include <QVariant>

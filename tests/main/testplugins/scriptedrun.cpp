@@ -1,4 +1,4 @@
-#include "scriptedrun.h"
+#include "tests/main/testplugins/scriptedrun.h"
 
 namespace zelmora::Test {
 

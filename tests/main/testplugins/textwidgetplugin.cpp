@@ -1,6 +1,6 @@
-#include "textwidgetplugin.h"
+#include "tests/main/testplugins/textwidgetplugin.h"
 
-#include "scriptedactions.h"
+#include "tests/main/testplugins/scriptedactions.h"
 
 namespace zelmora::Test {
 

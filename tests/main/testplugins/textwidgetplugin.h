@@ -1,6 +1,6 @@
 #pragma once
 
-#include "idocumentwidgetplugin.h"
+#include "plugin_api/idocumentwidgetplugin.h"
 
 #include <QObject>
 

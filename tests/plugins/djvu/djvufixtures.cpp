@@ -1,7 +1,7 @@
-#include "djvufixtures.h"
+#include "tests/plugins/djvu/djvufixtures.h"
 
-#include "pdfbuilder.h"
-#include "testfiles.h"
+#include "tests/support/pdfbuilder.h"
+#include "tests/support/testfiles.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
-#include "pluginsignalrecorder.h"
+#include "tests/plugins/djvu/pluginsignalrecorder.h"
 
-#include "idocumentimageexporter.h"
-#include "idocumentloader.h"
+#include "plugin_api/idocumentimageexporter.h"
+#include "plugin_api/idocumentloader.h"
 
 #include <algorithm>
 

@@ -1,5 +1,5 @@
-#include "bitonalencoder.h"
-#include "testenvironment.h"
+#include "plugins/djvu/bitonalencoder.h"
+#include "tests/support/testenvironment.h"
 
 #include <cstring>
 #include <tiffio.h>

@@ -1,9 +1,9 @@
-#include "djvufixtures.h"
-#include "idocumentimageexporter.h"
-#include "idocumentplugin.h"
-#include "pluginsignalrecorder.h"
-#include "testenvironment.h"
-#include "testfiles.h"
+#include "plugin_api/idocumentimageexporter.h"
+#include "plugin_api/idocumentplugin.h"
+#include "tests/plugins/djvu/djvufixtures.h"
+#include "tests/plugins/djvu/pluginsignalrecorder.h"
+#include "tests/support/testenvironment.h"
+#include "tests/support/testfiles.h"
 
 #include <memory>
 

@@ -1,9 +1,9 @@
-#include "djvufixtures.h"
-#include "idocumentloader.h"
-#include "idocumentplugin.h"
-#include "pluginsignalrecorder.h"
-#include "productconstants.h"
-#include "testenvironment.h"
+#include "common/productconstants.h"
+#include "plugin_api/idocumentloader.h"
+#include "plugin_api/idocumentplugin.h"
+#include "tests/plugins/djvu/djvufixtures.h"
+#include "tests/plugins/djvu/pluginsignalrecorder.h"
+#include "tests/support/testenvironment.h"
 
 #include <algorithm>
 #include <iterator>

@@ -1,11 +1,11 @@
-#include "djvufixtures.h"
-#include "documentpluginmanager.h"
-#include "documenttabwidget.h"
-#include "documentview.h"
-#include "idocumentloader.h"
-#include "screenshot.h"
-#include "searchmodel.h"
-#include "testenvironment.h"
+#include "main/documentpluginmanager.h"
+#include "main/documenttabwidget.h"
+#include "plugin_api/idocumentloader.h"
+#include "tests/plugins/djvu/djvufixtures.h"
+#include "tests/support/screenshot.h"
+#include "tests/support/testenvironment.h"
+#include "viewer/documentview.h"
+#include "viewer/searchmodel.h"
 
 #include <memory>
 

@@ -1,6 +1,6 @@
-#include "glyphlessfont.h"
-#include "pdfsyntax.h"
-#include "testenvironment.h"
+#include "plugins/djvu/glyphlessfont.h"
+#include "tests/support/pdfsyntax.h"
+#include "tests/support/testenvironment.h"
 
 #include <QImage>
 #include <QPainterPath>

@@ -1,8 +1,8 @@
-#include "documentpluginmanager.h"
-#include "idocumentloader.h"
-#include "idocumentplugin.h"
-#include "pdfbuilder.h"
-#include "testenvironment.h"
+#include "main/documentpluginmanager.h"
+#include "plugin_api/idocumentloader.h"
+#include "plugin_api/idocumentplugin.h"
+#include "tests/support/pdfbuilder.h"
+#include "tests/support/testenvironment.h"
 
 #include <memory>
 

@@ -1,6 +1,6 @@
-#include "interactivefixture.h"
+#include "tests/viewer/model/interactivefixture.h"
 
-#include "pdfbuilder.h"
+#include "tests/support/pdfbuilder.h"
 
 #include <memory>
 

@@ -1,4 +1,4 @@
-#include "lockprobe.h"
+#include "tests/viewer/model/lockprobe.h"
 
 #include <QDeadlineTimer>
 #include <QThread>

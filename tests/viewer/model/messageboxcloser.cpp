@@ -1,4 +1,4 @@
-#include "messageboxcloser.h"
+#include "tests/viewer/model/messageboxcloser.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -1,5 +1,5 @@
-#include "codepoints.h"
-#include "testenvironment.h"
+#include "tests/support/testenvironment.h"
+#include "viewer/model/codepoints.h"
 
 using namespace zelmora;
 

@@ -1,9 +1,9 @@
-#include "document.h"
-#include "formfield.h"
-#include "interactivefixture.h"
-#include "page.h"
-#include "pdfdocumentfactory.h"
-#include "testenvironment.h"
+#include "tests/support/testenvironment.h"
+#include "tests/viewer/model/interactivefixture.h"
+#include "viewer/model/document.h"
+#include "viewer/model/formfield.h"
+#include "viewer/model/page.h"
+#include "viewer/model/pdfdocumentfactory.h"
 
 #include <atomic>
 #include <memory>

@@ -1,6 +1,6 @@
-#include "pdfbuilder.h"
-#include "pdfinstancepool.h"
-#include "testenvironment.h"
+#include "tests/support/pdfbuilder.h"
+#include "tests/support/testenvironment.h"
+#include "viewer/model/pdfinstancepool.h"
 
 #include <atomic>
 #include <memory>

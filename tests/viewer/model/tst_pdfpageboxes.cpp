@@ -1,9 +1,9 @@
-#include "document.h"
-#include "imagebudget.h"
-#include "page.h"
-#include "pdfbuilder.h"
-#include "pdfdocumentfactory.h"
-#include "testenvironment.h"
+#include "tests/support/pdfbuilder.h"
+#include "tests/support/testenvironment.h"
+#include "viewer/model/document.h"
+#include "viewer/model/imagebudget.h"
+#include "viewer/model/page.h"
+#include "viewer/model/pdfdocumentfactory.h"
 
 #include <memory>
 #include <optional>

@@ -1,7 +1,7 @@
-#include "document.h"
-#include "pdfplugin.h"
-#include "pdfsettingswidget.h"
-#include "testenvironment.h"
+#include "tests/support/testenvironment.h"
+#include "viewer/model/document.h"
+#include "viewer/model/pdfplugin.h"
+#include "viewer/model/pdfsettingswidget.h"
 
 #include <memory>
 

@@ -1,10 +1,10 @@
-#include "document.h"
-#include "page.h"
-#include "pdfbuilder.h"
-#include "pdfdocumentfactory.h"
-#include "pdfpage.h"
-#include "testenvironment.h"
-#include "textboxcache.h"
+#include "tests/support/pdfbuilder.h"
+#include "tests/support/testenvironment.h"
+#include "viewer/model/document.h"
+#include "viewer/model/page.h"
+#include "viewer/model/pdfdocumentfactory.h"
+#include "viewer/model/pdfpage.h"
+#include "viewer/model/textboxcache.h"
 
 #include <memory>
 

@@ -1,8 +1,8 @@
-#include "document.h"
-#include "page.h"
-#include "pageitem.h"
-#include "pdfdocumentfactory.h"
-#include "renderparameters.h"
+#include "viewer/model/document.h"
+#include "viewer/model/page.h"
+#include "viewer/model/pdfdocumentfactory.h"
+#include "viewer/render/pageitem.h"
+#include "viewer/render/renderparameters.h"
 
 #include <cstdio>
 #include <memory>

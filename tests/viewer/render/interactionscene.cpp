@@ -1,6 +1,6 @@
-#include "interactionscene.h"
+#include "tests/viewer/render/interactionscene.h"
 
-#include "pageitem.h"
+#include "viewer/render/pageitem.h"
 
 #include <QApplication>
 #include <QFutureWatcher>

@@ -1,6 +1,6 @@
-#include "interactivepage.h"
+#include "tests/viewer/render/interactivepage.h"
 
-#include "fakepage.h"
+#include "tests/support/fakepage.h"
 
 namespace zelmora::Test::InteractivePage {
 

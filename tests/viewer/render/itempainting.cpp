@@ -1,6 +1,6 @@
-#include "itempainting.h"
+#include "tests/viewer/render/itempainting.h"
 
-#include "fakepage.h"
+#include "tests/support/fakepage.h"
 
 #include <QCoreApplication>
 #include <QGraphicsItem>

@@ -1,4 +1,4 @@
-#include "popupanswerer.h"
+#include "tests/viewer/render/popupanswerer.h"
 
 #include <QAction>
 #include <QApplication>

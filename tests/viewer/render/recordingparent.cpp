@@ -1,6 +1,6 @@
-#include "recordingparent.h"
+#include "tests/viewer/render/recordingparent.h"
 
-#include "fakepage.h"
+#include "tests/support/fakepage.h"
 
 #include <QCoreApplication>
 #include <QThread>

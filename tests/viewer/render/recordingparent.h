@@ -1,8 +1,8 @@
 #pragma once
 
-#include "renderparameters.h"
-#include "rendertask.h"
-#include "rendertaskparent.h"
+#include "viewer/render/renderparameters.h"
+#include "viewer/render/rendertask.h"
+#include "viewer/render/rendertaskparent.h"
 
 #include <initializer_list>
 

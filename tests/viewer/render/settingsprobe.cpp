@@ -1,4 +1,4 @@
-#include "settings.h"
+#include "viewer/render/settings.h"
 
 #include <cstdio>
 

@@ -1,4 +1,4 @@
-#include "textruns.h"
+#include "tests/viewer/render/textruns.h"
 
 namespace zelmora::Test {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "textcharacter.h"
+#include "viewer/model/textcharacter.h"
 
 #include <QList>
 #include <QPointF>

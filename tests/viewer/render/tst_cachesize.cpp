@@ -1,5 +1,5 @@
-#include "cachesize.h"
-#include "testenvironment.h"
+#include "tests/support/testenvironment.h"
+#include "viewer/render/cachesize.h"
 
 #include <limits>
 

@@ -1,7 +1,7 @@
-#include "fakepage.h"
-#include "itempainting.h"
-#include "pageitem.h"
-#include "testenvironment.h"
+#include "tests/support/fakepage.h"
+#include "tests/support/testenvironment.h"
+#include "tests/viewer/render/itempainting.h"
+#include "viewer/render/pageitem.h"
 
 #include <QGraphicsScene>
 #include <QSignalSpy>

@@ -1,8 +1,8 @@
-#include "fakepage.h"
-#include "interactionscene.h"
-#include "interactivepage.h"
-#include "pageitem.h"
-#include "testenvironment.h"
+#include "tests/support/fakepage.h"
+#include "tests/support/testenvironment.h"
+#include "tests/viewer/render/interactionscene.h"
+#include "tests/viewer/render/interactivepage.h"
+#include "viewer/render/pageitem.h"
 
 #include <QGraphicsView>
 #include <QToolTip>

@@ -1,9 +1,9 @@
-#include "fakepage.h"
-#include "interactionscene.h"
-#include "interactivepage.h"
-#include "pageitem.h"
-#include "popupanswerer.h"
-#include "testenvironment.h"
+#include "tests/support/fakepage.h"
+#include "tests/support/testenvironment.h"
+#include "tests/viewer/render/interactionscene.h"
+#include "tests/viewer/render/interactivepage.h"
+#include "tests/viewer/render/popupanswerer.h"
+#include "viewer/render/pageitem.h"
 
 #include <memory>
 

@@ -1,10 +1,10 @@
-#include "document.h"
-#include "interactionscene.h"
-#include "page.h"
-#include "pageitem.h"
-#include "pdfbuilder.h"
-#include "pdfdocumentfactory.h"
-#include "testenvironment.h"
+#include "tests/support/pdfbuilder.h"
+#include "tests/support/testenvironment.h"
+#include "tests/viewer/render/interactionscene.h"
+#include "viewer/model/document.h"
+#include "viewer/model/page.h"
+#include "viewer/model/pdfdocumentfactory.h"
+#include "viewer/render/pageitem.h"
 
 #include <algorithm>
 #include <memory>

@@ -1,11 +1,11 @@
-#include "fakepage.h"
-#include "interactionscene.h"
-#include "interactivepage.h"
-#include "itempainting.h"
-#include "pageitem.h"
-#include "popupanswerer.h"
-#include "settings.h"
-#include "testenvironment.h"
+#include "tests/support/fakepage.h"
+#include "tests/support/testenvironment.h"
+#include "tests/viewer/render/interactionscene.h"
+#include "tests/viewer/render/interactivepage.h"
+#include "tests/viewer/render/itempainting.h"
+#include "tests/viewer/render/popupanswerer.h"
+#include "viewer/render/pageitem.h"
+#include "viewer/render/settings.h"
 
 #include <QSignalSpy>
 

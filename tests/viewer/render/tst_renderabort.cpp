@@ -1,12 +1,12 @@
-#include "document.h"
-#include "fakepage.h"
-#include "page.h"
-#include "pageitem.h"
-#include "pdfbuilder.h"
-#include "pdfdocumentfactory.h"
-#include "recordingparent.h"
-#include "rendertask.h"
-#include "testenvironment.h"
+#include "tests/support/fakepage.h"
+#include "tests/support/pdfbuilder.h"
+#include "tests/support/testenvironment.h"
+#include "tests/viewer/render/recordingparent.h"
+#include "viewer/model/document.h"
+#include "viewer/model/page.h"
+#include "viewer/model/pdfdocumentfactory.h"
+#include "viewer/render/pageitem.h"
+#include "viewer/render/rendertask.h"
 
 #include <memory>
 

@@ -1,5 +1,5 @@
-#include "renderparameters.h"
-#include "testenvironment.h"
+#include "tests/support/testenvironment.h"
+#include "viewer/render/renderparameters.h"
 
 #include <functional>
 #include <limits>

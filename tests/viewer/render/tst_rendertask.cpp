@@ -1,8 +1,8 @@
-#include "fakepage.h"
-#include "recordingparent.h"
-#include "rendertask.h"
-#include "settings.h"
-#include "testenvironment.h"
+#include "tests/support/fakepage.h"
+#include "tests/support/testenvironment.h"
+#include "tests/viewer/render/recordingparent.h"
+#include "viewer/render/rendertask.h"
+#include "viewer/render/settings.h"
 
 #include <QSettings>
 

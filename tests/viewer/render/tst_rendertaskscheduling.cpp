@@ -1,7 +1,7 @@
-#include "fakepage.h"
-#include "recordingparent.h"
-#include "rendertask.h"
-#include "testenvironment.h"
+#include "tests/support/fakepage.h"
+#include "tests/support/testenvironment.h"
+#include "tests/viewer/render/recordingparent.h"
+#include "viewer/render/rendertask.h"
 
 #include <chrono>
 #include <condition_variable>

@@ -1,5 +1,5 @@
-#include "settings.h"
-#include "testenvironment.h"
+#include "tests/support/testenvironment.h"
+#include "viewer/render/settings.h"
 
 #include <functional>
 #include <memory>

@@ -1,6 +1,6 @@
-#include "testenvironment.h"
-#include "textorder.h"
-#include "textruns.h"
+#include "tests/support/testenvironment.h"
+#include "tests/viewer/render/textruns.h"
+#include "viewer/render/textorder.h"
 
 #include <QHash>
 #include <QRandomGenerator>

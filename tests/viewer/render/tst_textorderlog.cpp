@@ -1,10 +1,10 @@
-#include "fakepage.h"
-#include "itempainting.h"
-#include "pageitem.h"
-#include "testenvironment.h"
-#include "textorder.h"
-#include "textorderlog.h"
-#include "textruns.h"
+#include "tests/support/fakepage.h"
+#include "tests/support/testenvironment.h"
+#include "tests/viewer/render/itempainting.h"
+#include "tests/viewer/render/textruns.h"
+#include "viewer/render/pageitem.h"
+#include "viewer/render/textorder.h"
+#include "viewer/render/textorderlog.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,8 +1,8 @@
-#include "fakepage.h"
-#include "itempainting.h"
-#include "pageitem.h"
-#include "testenvironment.h"
-#include "textruns.h"
+#include "tests/support/fakepage.h"
+#include "tests/support/testenvironment.h"
+#include "tests/viewer/render/itempainting.h"
+#include "tests/viewer/render/textruns.h"
+#include "viewer/render/pageitem.h"
 
 #include <QGraphicsScene>
 #include <QSignalSpy>

@@ -1,8 +1,8 @@
-#include "fakepage.h"
-#include "itempainting.h"
-#include "pageitem.h"
-#include "testenvironment.h"
-#include "thumbnailitem.h"
+#include "tests/support/fakepage.h"
+#include "tests/support/testenvironment.h"
+#include "tests/viewer/render/itempainting.h"
+#include "viewer/render/pageitem.h"
+#include "viewer/render/thumbnailitem.h"
 
 #include <cmath>
 

@@ -1,9 +1,9 @@
-#include "fakepage.h"
-#include "itempainting.h"
-#include "pageitem.h"
-#include "pixmapcache.h"
-#include "testenvironment.h"
-#include "tileitem.h"
+#include "tests/support/fakepage.h"
+#include "tests/support/testenvironment.h"
+#include "tests/viewer/render/itempainting.h"
+#include "viewer/render/pageitem.h"
+#include "viewer/render/pixmapcache.h"
+#include "viewer/render/tileitem.h"
 
 #include <algorithm>
 #include <memory>
