@@ -4,7 +4,7 @@
 #include "viewer/graphicscompositionmodeeffect.h"
 #include "viewer/model/document.h"
 #include "viewer/model/page.h"
-#include "viewer/model/pdfdocumentfactory.h"
+#include "viewer/model/pdf/pdfdocumentfactory.h"
 #include "viewer/outlineexpansion.h"
 #include "viewer/pagesizereader.h"
 #include "viewer/propertiesmodel.h"

@@ -5,7 +5,7 @@
 #include "viewer/model/formfield.h"
 #include "viewer/model/link.h"
 #include "viewer/model/page.h"
-#include "viewer/model/pdfdocumentfactory.h"
+#include "viewer/model/pdf/pdfdocumentfactory.h"
 
 #include <memory>
 

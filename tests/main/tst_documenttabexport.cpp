@@ -5,7 +5,7 @@
 #include "tests/support/testenvironment.h"
 #include "tests/support/testfiles.h"
 #include "viewer/model/document.h"
-#include "viewer/model/pdfdocumentfactory.h"
+#include "viewer/model/pdf/pdfdocumentfactory.h"
 
 #include <memory>
 #include <unistd.h>

@@ -5,7 +5,7 @@
 #include "viewer/fallbackoutlinemodel.h"
 #include "viewer/model/document.h"
 #include "viewer/model/page.h"
-#include "viewer/model/pdfdocumentfactory.h"
+#include "viewer/model/pdf/pdfdocumentfactory.h"
 #include "viewer/outlinemodel.h"
 #include "viewer/outlineroles.h"
 #include "viewer/render/pageitem.h"

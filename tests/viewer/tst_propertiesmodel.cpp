@@ -1,7 +1,7 @@
 #include "tests/support/pdfbuilder.h"
 #include "tests/support/testenvironment.h"
 #include "viewer/model/document.h"
-#include "viewer/model/pdfdocumentfactory.h"
+#include "viewer/model/pdf/pdfdocumentfactory.h"
 #include "viewer/propertiesmodel.h"
 
 #include <memory>

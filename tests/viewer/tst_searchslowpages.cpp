@@ -2,7 +2,7 @@
 #include "tests/support/testenvironment.h"
 #include "viewer/model/document.h"
 #include "viewer/model/page.h"
-#include "viewer/model/pdfdocumentfactory.h"
+#include "viewer/model/pdf/pdfdocumentfactory.h"
 #include "viewer/searchtask.h"
 
 #include <memory>

@@ -1,5 +1,5 @@
 #include "tests/support/testenvironment.h"
-#include "viewer/model/codepoints.h"
+#include "viewer/model/pdf/codepoints.h"
 
 using namespace zelmora;
 

@@ -8,9 +8,9 @@
 #include "tests/viewer/model/messageboxcloser.h"
 #include "viewer/model/annotation.h"
 #include "viewer/model/document.h"
-#include "viewer/model/fileattachmentannotationwidget.h"
 #include "viewer/model/page.h"
-#include "viewer/model/pdfdocumentfactory.h"
+#include "viewer/model/pdf/fileattachmentannotationwidget.h"
+#include "viewer/model/pdf/pdfdocumentfactory.h"
 
 #include <memory>
 

@@ -3,9 +3,9 @@
 #include "viewer/model/document.h"
 #include "viewer/model/formfield.h"
 #include "viewer/model/page.h"
-#include "viewer/model/pdfdocumentfactory.h"
-#include "viewer/model/pdfformfield.h"
-#include "viewer/model/pdfinstancepool.h"
+#include "viewer/model/pdf/pdfdocumentfactory.h"
+#include "viewer/model/pdf/pdfformfield.h"
+#include "viewer/model/pdf/pdfinstancepool.h"
 
 #include <functional>
 #include <map>

@@ -6,10 +6,10 @@
 #include "viewer/model/document.h"
 #include "viewer/model/formfield.h"
 #include "viewer/model/page.h"
-#include "viewer/model/pdfannotation.h"
-#include "viewer/model/pdfdocumentfactory.h"
-#include "viewer/model/pdfformfield.h"
-#include "viewer/model/pdfinstancepool.h"
+#include "viewer/model/pdf/pdfannotation.h"
+#include "viewer/model/pdf/pdfdocumentfactory.h"
+#include "viewer/model/pdf/pdfformfield.h"
+#include "viewer/model/pdf/pdfinstancepool.h"
 
 #include <memory>
 #include <vector>

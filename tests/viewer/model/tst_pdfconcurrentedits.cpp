@@ -3,7 +3,7 @@
 #include "viewer/model/document.h"
 #include "viewer/model/formfield.h"
 #include "viewer/model/page.h"
-#include "viewer/model/pdfdocumentfactory.h"
+#include "viewer/model/pdf/pdfdocumentfactory.h"
 
 #include <atomic>
 #include <memory>

@@ -1,6 +1,6 @@
 #include "tests/support/pdfbuilder.h"
 #include "tests/support/testenvironment.h"
-#include "viewer/model/pdfinstancepool.h"
+#include "viewer/model/pdf/pdfinstancepool.h"
 
 #include <atomic>
 #include <memory>

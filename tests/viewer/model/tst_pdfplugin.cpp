@@ -1,7 +1,7 @@
 #include "tests/support/testenvironment.h"
 #include "viewer/model/document.h"
-#include "viewer/model/pdfplugin.h"
-#include "viewer/model/pdfsettingswidget.h"
+#include "viewer/model/pdf/pdfplugin.h"
+#include "viewer/model/pdf/pdfsettingswidget.h"
 
 #include <memory>
 

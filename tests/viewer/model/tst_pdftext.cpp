@@ -2,9 +2,9 @@
 #include "tests/support/testenvironment.h"
 #include "viewer/model/document.h"
 #include "viewer/model/page.h"
-#include "viewer/model/pdfdocumentfactory.h"
-#include "viewer/model/pdfpage.h"
-#include "viewer/model/textboxcache.h"
+#include "viewer/model/pdf/pdfdocumentfactory.h"
+#include "viewer/model/pdf/pdfpage.h"
+#include "viewer/model/pdf/textboxcache.h"
 
 #include <memory>
 

@@ -1,6 +1,6 @@
 #include "viewer/model/document.h"
 #include "viewer/model/page.h"
-#include "viewer/model/pdfdocumentfactory.h"
+#include "viewer/model/pdf/pdfdocumentfactory.h"
 #include "viewer/render/pageitem.h"
 #include "viewer/render/renderparameters.h"
 

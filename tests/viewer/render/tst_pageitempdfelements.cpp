@@ -3,7 +3,7 @@
 #include "tests/viewer/render/interactionscene.h"
 #include "viewer/model/document.h"
 #include "viewer/model/page.h"
-#include "viewer/model/pdfdocumentfactory.h"
+#include "viewer/model/pdf/pdfdocumentfactory.h"
 #include "viewer/render/pageitem.h"
 
 #include <algorithm>

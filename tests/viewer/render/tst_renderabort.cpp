@@ -4,7 +4,7 @@
 #include "tests/viewer/render/recordingparent.h"
 #include "viewer/model/document.h"
 #include "viewer/model/page.h"
-#include "viewer/model/pdfdocumentfactory.h"
+#include "viewer/model/pdf/pdfdocumentfactory.h"
 #include "viewer/render/pageitem.h"
 #include "viewer/render/rendertask.h"
 

@@ -1,0 +1,300 @@
+#include "viewer/model/pdf/pdfinstancepool.h"
+
+#include "viewer/model/pdf/pdfinstance.h"
+
+#include <algorithm>
+
+#include <QFileInfo>
+#include <QThreadPool>
+
+#include <poppler-qt6.h>
+
+namespace zelmora::Model {
+
+namespace {
+
+// What the further instances of one document may take together. An instance grows with the
+// pages it has read; a 6 MB manual of 2,400 pages came to about 60 MiB after a search of every
+// page, which the estimate below meets.
+constexpr qint64 memoryBudget = qint64(512) << 20;
+constexpr qint64 instanceBaseCost = qint64(8) << 20;
+constexpr qint64 instanceCostPerFileByte = 8;
+
+// An instance other than the primary is dropped when it has not been used for this long.
+constexpr qint64 idleMilliseconds = 15000;
+
+int configuredMaximum()
+{
+    bool ok = false;
+    const int maximum = qEnvironmentVariableIntValue("KESTROVA_PDF_INSTANCES", &ok);
+    return ok && maximum > 0 ? maximum : 0;
+}
+
+int maximumInstancesFor(const PdfSource& source)
+{
+    if (source.filePath.isEmpty()) {
+        return 1;
+    }
+    if (const int configured = configuredMaximum()) {
+        return configured;
+    }
+    const qint64 cost = instanceBaseCost + instanceCostPerFileByte * qMax<qint64>(0, source.size);
+    const qint64 withinBudget = 1 + memoryBudget / cost;
+    // The GUI thread reads too (sizes, labels, selected text); while every worker holds an
+    // instance, it gets one of its own instead of waiting for a page to finish.
+    const qint64 readers = QThreadPool::globalInstance()->maxThreadCount() + 1;
+    return int(qBound(qint64(1), withinBudget, readers));
+}
+
+} // namespace
+
+PdfSource PdfSource::of(const QString& filePath)
+{
+    const QFileInfo info(filePath);
+    return {info.absoluteFilePath(), info.size(), info.lastModified()};
+}
+
+PdfInstancePool::Lease::Lease(PdfInstancePool* pool, PdfInstance* instance)
+    : m_pool(pool)
+    , m_instance(instance)
+{ }
+
+PdfInstancePool::Lease::Lease(Lease&& other) noexcept
+    : m_pool(other.m_pool)
+    , m_instance(std::exchange(other.m_instance, nullptr))
+{ }
+
+PdfInstancePool::Lease::~Lease()
+{
+    if (m_instance != nullptr) {
+        m_pool->release(m_instance);
+    }
+}
+
+Poppler::Document* PdfInstancePool::Lease::document() const
+{
+    return m_instance->document();
+}
+
+Poppler::Page* PdfInstancePool::Lease::page(int index) const
+{
+    return m_instance->page(index);
+}
+
+QMutex* PdfInstancePool::Lease::mutex() const
+{
+    return m_instance->mutex();
+}
+
+PdfInstancePool::PdfInstancePool(std::unique_ptr<Poppler::Document> primary, PdfSource source)
+    : m_primary(new PdfInstance(std::move(primary)))
+    , m_source(std::move(source))
+    , m_maximumInstances(maximumInstancesFor(m_source))
+    , m_renderHints(int(m_primary->document()->renderHints()))
+    , m_renderBackend(int(m_primary->document()->renderBackend()))
+    , m_locked(m_primary->document()->isLocked())
+    , m_numberOfPages(m_locked ? 0 : m_primary->document()->numPages())
+{
+    m_slots.push_back({std::unique_ptr<PdfInstance>(m_primary), false, 0});
+    m_clock.start();
+}
+
+// Every lease has ended, so no instance is locked; the primary goes last.
+PdfInstancePool::~PdfInstancePool()
+{
+    while (m_slots.size() > 1) {
+        m_slots.pop_back();
+    }
+}
+
+PdfInstancePool::Lease PdfInstancePool::acquirePrimary()
+{
+    std::unique_lock<std::mutex> locker(m_mutex);
+    return leasePrimary(locker);
+}
+
+// Instances other than the primary are preferred, which keeps the primary free for the edits and
+// the annotations that only it serves.
+PdfInstancePool::Lease PdfInstancePool::acquireAny()
+{
+    std::unique_lock<std::mutex> locker(m_mutex);
+    for (;;) {
+        if (m_edited || m_locked) {
+            return leasePrimary(locker);
+        }
+
+        for (auto slot = m_slots.rbegin(); slot != m_slots.rend(); ++slot) {
+            if (!slot->busy) {
+                return lease(*slot, locker);
+            }
+        }
+
+        if (!mayLoadAnother()) {
+            m_released.wait(locker);
+            continue;
+        }
+
+        ++m_loading;
+        const QByteArray password = m_password;
+        const int numberOfPages = m_numberOfPages;
+        locker.unlock();
+        std::unique_ptr<PdfInstance> loaded = loadAnother(password, numberOfPages);
+        locker.lock();
+        --m_loading;
+        if (!loaded) {
+            m_sourceChanged = true;
+        } else if (!m_edited) {
+            m_slots.push_back({std::move(loaded), false, m_clock.elapsed()});
+            return lease(m_slots.back(), locker);
+        }
+    }
+}
+
+QMutex* PdfInstancePool::primaryMutex() const
+{
+    return m_primary->mutex();
+}
+
+void PdfInstancePool::markEdited()
+{
+    std::vector<std::unique_ptr<PdfInstance>> dropped;
+    {
+        const std::lock_guard<std::mutex> locker(m_mutex);
+        m_edited = true;
+        dropped = takeIdle();
+    }
+}
+
+bool PdfInstancePool::isEdited() const
+{
+    const std::lock_guard<std::mutex> locker(m_mutex);
+    return m_edited;
+}
+
+void PdfInstancePool::setUnlocked(const QByteArray& password, int numberOfPages)
+{
+    const std::lock_guard<std::mutex> locker(m_mutex);
+    m_locked = false;
+    m_password = password;
+    m_numberOfPages = numberOfPages;
+}
+
+void PdfInstancePool::setPaperColor(const QColor& paperColor)
+{
+    const std::lock_guard<std::mutex> locker(m_mutex);
+    m_paperColor = paperColor;
+}
+
+bool PdfInstancePool::isLocked() const
+{
+    const std::lock_guard<std::mutex> locker(m_mutex);
+    return m_locked;
+}
+
+int PdfInstancePool::numberOfPages() const
+{
+    const std::lock_guard<std::mutex> locker(m_mutex);
+    return m_numberOfPages;
+}
+
+int PdfInstancePool::instanceCount() const
+{
+    const std::lock_guard<std::mutex> locker(m_mutex);
+    return int(m_slots.size());
+}
+
+PdfInstancePool::Lease PdfInstancePool::leasePrimary(std::unique_lock<std::mutex>& locker)
+{
+    while (m_slots.front().busy) {
+        m_released.wait(locker);
+    }
+    return lease(m_slots.front(), locker);
+}
+
+// The instance is locked only after the pool's mutex is released: the two are never held
+// together, so no order between them can deadlock. Only editing widgets lock an instance (the
+// primary) without a lease, and they hold it briefly.
+PdfInstancePool::Lease PdfInstancePool::lease(Slot& slot, std::unique_lock<std::mutex>& locker)
+{
+    slot.busy = true;
+    PdfInstance* instance = slot.instance.get();
+    const QColor paperColor = m_paperColor;
+    locker.unlock();
+
+    instance->mutex()->lock();
+    instance->applyPaperColor(paperColor);
+    return Lease(this, instance);
+}
+
+void PdfInstancePool::release(PdfInstance* instance)
+{
+    instance->mutex()->unlock();
+
+    std::vector<std::unique_ptr<PdfInstance>> dropped;
+    {
+        const std::lock_guard<std::mutex> locker(m_mutex);
+        for (Slot& slot : m_slots) {
+            if (slot.instance.get() == instance) {
+                slot.busy = false;
+                slot.lastUsed = m_clock.elapsed();
+            }
+        }
+        dropped = takeIdle();
+    }
+    m_released.notify_all();
+}
+
+bool PdfInstancePool::mayLoadAnother() const
+{
+    return !m_sourceChanged && int(m_slots.size()) + m_loading < m_maximumInstances;
+}
+
+// Loaded without the pool's lock: it takes some milliseconds. A file that changed since the
+// primary was loaded could have other pages, so none is loaded from it.
+std::unique_ptr<PdfInstance> PdfInstancePool::loadAnother(const QByteArray& password,
+                                                          int numberOfPages) const
+{
+    const PdfSource now = PdfSource::of(m_source.filePath);
+    if (now.size != m_source.size || now.lastModified != m_source.lastModified) {
+        return nullptr;
+    }
+
+    std::unique_ptr<Poppler::Document> document = Poppler::Document::load(m_source.filePath);
+    if (!document) {
+        return nullptr;
+    }
+    if (document->isLocked() && document->unlock(password, password)) {
+        return nullptr;
+    }
+    if (document->numPages() != numberOfPages) {
+        return nullptr;
+    }
+
+    const auto hints = Poppler::Document::RenderHints(m_renderHints);
+    document->setRenderHint(Poppler::Document::Antialiasing,
+                            hints.testFlag(Poppler::Document::Antialiasing));
+    document->setRenderHint(Poppler::Document::TextAntialiasing,
+                            hints.testFlag(Poppler::Document::TextAntialiasing));
+    document->setRenderBackend(Poppler::Document::RenderBackend(m_renderBackend));
+    return std::make_unique<PdfInstance>(std::move(document));
+}
+
+// Instances other than the primary that nobody uses and that have been idle for long or are no
+// longer wanted after an edit. Runs under the pool's mutex; the caller destroys them after
+// releasing it.
+std::vector<std::unique_ptr<PdfInstance>> PdfInstancePool::takeIdle()
+{
+    std::vector<std::unique_ptr<PdfInstance>> taken;
+    const qint64 now = m_clock.elapsed();
+    for (auto slot = m_slots.begin() + 1; slot != m_slots.end();) {
+        if (slot->busy || (!m_edited && now - slot->lastUsed < idleMilliseconds)) {
+            ++slot;
+            continue;
+        }
+        taken.push_back(std::move(slot->instance));
+        slot = m_slots.erase(slot);
+    }
+    return taken;
+}
+
+} // namespace zelmora::Model

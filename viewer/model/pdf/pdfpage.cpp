@@ -1,0 +1,416 @@
+#include "viewer/model/pdf/pdfpage.h"
+
+#include "common/messagebox.h"
+#include "viewer/model/imagebudget.h"
+#include "viewer/model/link.h"
+#include "viewer/model/pdf/codepoints.h"
+#include "viewer/model/pdf/pdfannotation.h"
+#include "viewer/model/pdf/pdfdestination.h"
+#include "viewer/model/pdf/pdfformfield.h"
+#include "viewer/model/pdf/pdfinstancepool.h"
+
+#include <QCoreApplication>
+#include <QMutexLocker>
+
+#include <poppler-annotation.h>
+#include <poppler-form.h>
+#include <poppler-qt6.h>
+
+namespace zelmora::Model {
+
+namespace {
+
+// Splash aborts the process when it cannot allocate its bitmap, so images beyond what a QImage
+// could hold, or beyond the budget of one image, are refused up front as failed renderings.
+constexpr qint64 maximumImageDimension = 32767;
+
+Poppler::Page::Rotation popplerRotation(Rotation rotation)
+{
+    switch (rotation) {
+    case Rotation90:
+        return Poppler::Page::Rotate90;
+    case Rotation180:
+        return Poppler::Page::Rotate180;
+    case Rotation270:
+        return Poppler::Page::Rotate270;
+    default:
+        return Poppler::Page::Rotate0;
+    }
+}
+
+bool isRenderable(qreal width, qreal height)
+{
+    return width <= maximumImageDimension && height <= maximumImageDimension
+        && width * height <= qreal(maximumImagePixels);
+}
+
+bool shouldAbortRender(const QVariant& payload)
+{
+    return (*reinterpret_cast<const Page::AbortCheck*>(payload.value<quintptr>()))();
+}
+
+QImage renderToImage(const Poppler::Page& page, qreal horizontalResolution,
+                     qreal verticalResolution, const QRect& box, Rotation rotation,
+                     const Page::AbortCheck& shouldAbort)
+{
+    if (!shouldAbort) {
+        return page.renderToImage(horizontalResolution, verticalResolution, box.x(), box.y(),
+                                  box.width(), box.height(), popplerRotation(rotation));
+    }
+    // The check outlives the call, so its address serves as the payload.
+    const QImage image = page.renderToImage(
+        horizontalResolution, verticalResolution, box.x(), box.y(), box.width(), box.height(),
+        popplerRotation(rotation), nullptr, nullptr, shouldAbortRender,
+        QVariant::fromValue(reinterpret_cast<quintptr>(&shouldAbort)));
+    // Poppler returns what it had drawn when it stopped.
+    return shouldAbort() ? QImage() : image;
+}
+
+Link* convertLink(const Poppler::Link& popplerLink)
+{
+    auto link = std::make_unique<Link>();
+    link->boundary.addRect(popplerLink.linkArea().normalized());
+
+    switch (popplerLink.linkType()) {
+    case Poppler::Link::Goto: {
+        const auto& gotoLink = static_cast<const Poppler::LinkGoto&>(popplerLink);
+        const Poppler::LinkDestination destination = gotoLink.destination();
+        link->page = qMax(1, destination.pageNumber());
+        if (gotoLink.isExternal()) {
+            link->urlOrFileName = gotoLink.fileName();
+        } else {
+            setTargetPosition(*link, destination);
+        }
+        break;
+    }
+    case Poppler::Link::Browse:
+        link->urlOrFileName = static_cast<const Poppler::LinkBrowse&>(popplerLink).url();
+        break;
+    case Poppler::Link::Execute:
+        link->urlOrFileName = static_cast<const Poppler::LinkExecute&>(popplerLink).fileName();
+        break;
+    default:
+        return nullptr;
+    }
+
+    return link.release();
+}
+
+bool isEditableAnnotation(const Poppler::Annotation& annotation)
+{
+    switch (annotation.subType()) {
+    case Poppler::Annotation::AText:
+    case Poppler::Annotation::AHighlight:
+    case Poppler::Annotation::AFileAttachment:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Visible, writable fields of the kinds that have an editing widget.
+bool isEditableField(const Poppler::FormField& field)
+{
+    if (!field.isVisible() || field.isReadOnly()) {
+        return false;
+    }
+
+    switch (field.type()) {
+    case Poppler::FormField::FormText:
+        return static_cast<const Poppler::FormFieldText&>(field).textType()
+            != Poppler::FormFieldText::FileSelect;
+    case Poppler::FormField::FormChoice:
+        return true;
+    case Poppler::FormField::FormButton:
+        return static_cast<const Poppler::FormFieldButton&>(field).buttonType()
+            != Poppler::FormFieldButton::Push;
+    default:
+        return false;
+    }
+}
+
+// A page that Poppler cannot read is shown blank at the size of a letter page, which is what
+// Poppler assumes for a page without a media box.
+const QSizeF unreadablePageSize(612.0, 792.0);
+
+// The value once read, else what `read` returns, kept. Two threads may both read a value not yet
+// kept; they read the same. The mutex is not held while reading, which leases an instance.
+template<typename T, typename Read>
+T readOnce(QMutex& mutex, std::optional<T>& value, const Read& read)
+{
+    {
+        const QMutexLocker locker(&mutex);
+        if (value) {
+            return *value;
+        }
+    }
+    const T result = read();
+    const QMutexLocker locker(&mutex);
+    value = result;
+    return result;
+}
+
+} // namespace
+
+PdfPage::PdfPage(PdfInstancePool* pool, int index)
+    : m_pool(pool)
+    , m_index(index)
+{ }
+
+PdfPage::~PdfPage()
+{
+    textBoxCache().remove(this);
+}
+
+QSizeF PdfPage::size() const
+{
+    return readOnce(m_readOnceMutex, m_size, [this] {
+        const PdfInstancePool::Lease lease = m_pool->acquireAny();
+        const Poppler::Page* page = lease.page(m_index);
+        return page != nullptr ? boundedPageSize(page->pageSizeF()) : unreadablePageSize;
+    });
+}
+
+QImage PdfPage::render(qreal horizontalResolution, qreal verticalResolution, Rotation rotation,
+                       const QRect& boundingRect) const
+{
+    return render(horizontalResolution, verticalResolution, rotation, boundingRect, AbortCheck());
+}
+
+QImage PdfPage::render(qreal horizontalResolution, qreal verticalResolution, Rotation rotation,
+                       const QRect& boundingRect, const AbortCheck& shouldAbort) const
+{
+    const PdfInstancePool::Lease lease = m_pool->acquireAny();
+    const Poppler::Page* page = lease.page(m_index);
+    if (page == nullptr) {
+        return {};
+    }
+
+    // A page whose box lies beyond the extents it reports draws scaled to the reported size; one
+    // without area has nothing to draw.
+    QSizeF size = page->pageSizeF();
+    if (size.isEmpty()) {
+        return {};
+    }
+    const QSizeF shown = boundedPageSize(size);
+    QSizeF scale(shown.width() / size.width(), shown.height() / size.height());
+    if (rotation == Rotation90 || rotation == Rotation270) {
+        size.transpose();
+        scale.transpose();
+    }
+    horizontalResolution *= scale.width();
+    verticalResolution *= scale.height();
+
+    if (boundingRect.isNull()) {
+        if (!isRenderable(size.width() * horizontalResolution / 72.0,
+                          size.height() * verticalResolution / 72.0)) {
+            return {};
+        }
+        return renderToImage(*page, horizontalResolution, verticalResolution, QRect(-1, -1, -1, -1),
+                             rotation, shouldAbort);
+    }
+
+    if (!isRenderable(boundingRect.width(), boundingRect.height())) {
+        return {};
+    }
+    return renderToImage(*page, horizontalResolution, verticalResolution, boundingRect, rotation,
+                         shouldAbort);
+}
+
+QString PdfPage::label() const
+{
+    return readOnce(m_readOnceMutex, m_label, [this] {
+        const PdfInstancePool::Lease lease = m_pool->acquireAny();
+        const Poppler::Page* page = lease.page(m_index);
+        return page != nullptr ? page->label() : QString();
+    });
+}
+
+QList<Link*> PdfPage::links() const
+{
+    const PdfInstancePool::Lease lease = m_pool->acquireAny();
+    Poppler::Page* page = lease.page(m_index);
+    if (page == nullptr) {
+        return {};
+    }
+
+    QList<Link*> links;
+    for (const std::unique_ptr<Poppler::Link>& popplerLink : page->links()) {
+        if (Link* link = convertLink(*popplerLink)) {
+            links.append(link);
+        }
+    }
+    return links;
+}
+
+QString PdfPage::text(const QRectF& rect) const
+{
+    const PdfInstancePool::Lease lease = m_pool->acquireAny();
+    const Poppler::Page* page = lease.page(m_index);
+    return page != nullptr ? page->text(rect).simplified() : QString();
+}
+
+TextBoxList PdfPage::textBoxes() const
+{
+    TextBoxList boxes;
+    if (textBoxCache().lookup(this, boxes)) {
+        return boxes;
+    }
+
+    {
+        const PdfInstancePool::Lease lease = m_pool->acquireAny();
+        const Poppler::Page* page = lease.page(m_index);
+        if (page == nullptr) {
+            return {};
+        }
+        std::vector<std::unique_ptr<Poppler::TextBox>> textList
+            = page->textList(Poppler::Page::Rotate0);
+        boxes.reserve(qsizetype(textList.size()));
+        for (std::unique_ptr<Poppler::TextBox>& box : textList) {
+            boxes.append(QSharedPointer<Poppler::TextBox>(box.release()));
+        }
+    }
+
+    textBoxCache().insert(this, boxes);
+    return boxes;
+}
+
+// Poppler gives a word one box per character, while its text is UTF-16: a character beyond the
+// Basic Multilingual Plane is two units there but has one box, so boxes are counted by code point.
+// Should a word have fewer boxes than characters, Poppler answers a null box for the rest.
+QString PdfPage::textFromTextBoxes(const QRectF& rect) const
+{
+    QString text;
+
+    for (const QSharedPointer<Poppler::TextBox>& box : textBoxes()) {
+        if (!box->boundingBox().intersects(rect)) {
+            continue;
+        }
+
+        const QStringList boxCharacters = splitCodePoints(box->text());
+        for (qsizetype index = 0; index < boxCharacters.size(); ++index) {
+            if (box->charBoundingBox(int(index)).intersects(rect)) {
+                text.append(boxCharacters.at(index));
+            }
+        }
+
+        if (box->hasSpaceAfter()) {
+            text.append(QLatin1Char(' '));
+        }
+    }
+
+    return text.simplified();
+}
+
+QList<TextCharacter> PdfPage::characters() const
+{
+    QList<TextCharacter> characters;
+
+    for (const QSharedPointer<Poppler::TextBox>& box : textBoxes()) {
+        const QStringList boxCharacters = splitCodePoints(box->text());
+        for (qsizetype index = 0; index < boxCharacters.size(); ++index) {
+            characters.append({boxCharacters.at(index), box->charBoundingBox(int(index)), true});
+        }
+
+        if (box->hasSpaceAfter()) {
+            characters.append({QStringLiteral(" "), QRectF(), false});
+        }
+    }
+
+    return characters;
+}
+
+QList<QRectF> PdfPage::search(const QString& text, bool matchCase, bool wholeWords) const
+{
+    return search(text, matchCase, wholeWords, AbortCheck());
+}
+
+QList<QRectF> PdfPage::search(const QString& text, bool matchCase, bool wholeWords,
+                              const AbortCheck& shouldAbort) const
+{
+    Poppler::Page::SearchFlags flags;
+    if (!matchCase) {
+        flags |= Poppler::Page::IgnoreCase;
+    }
+    if (wholeWords) {
+        flags |= Poppler::Page::WholeWords;
+    }
+
+    // All matches in one call: asking for them one after another makes Poppler extract the
+    // page's text again for every match, which made searching a page with many matches many
+    // times slower. The matches and their order are the same.
+    const PdfInstancePool::Lease lease = m_pool->acquireAny();
+    // Searches of other pages queue for an instance; one canceled meanwhile need not extract its
+    // page.
+    const Poppler::Page* page = lease.page(m_index);
+    if (page == nullptr || (shouldAbort && shouldAbort())) {
+        return {};
+    }
+    return page->search(text, flags, Poppler::Page::Rotate0);
+}
+
+QList<Annotation*> PdfPage::annotations() const
+{
+    const PdfInstancePool::Lease lease = m_pool->acquirePrimary();
+    Poppler::Page* page = lease.page(m_index);
+    if (page == nullptr) {
+        return {};
+    }
+
+    QList<Annotation*> annotations;
+    for (std::unique_ptr<Poppler::Annotation>& annotation : page->annotations()) {
+        if (isEditableAnnotation(*annotation)) {
+            annotations.append(new PdfAnnotation(m_pool, std::move(annotation)));
+        }
+    }
+    return annotations;
+}
+
+// This back end only edits existing annotations. The box is shown without the document lock: it
+// runs an event loop in which anything may use the document.
+bool PdfPage::canAddAndRemoveAnnotations() const
+{
+    showInformation(nullptr, QCoreApplication::translate("Model::PdfPage", "Information"),
+                    QCoreApplication::translate("Model::PdfPage",
+                                                "Version 0.20.1 or higher of the Poppler library "
+                                                "is required to add or remove annotations."));
+    return false;
+}
+
+// Never reached after canAddAndRemoveAnnotations() said no; like every edit they wait for the
+// primary instance nonetheless.
+Annotation* PdfPage::addTextAnnotation(const QRectF&, const QColor&)
+{
+    const PdfInstancePool::Lease lease = m_pool->acquirePrimary();
+    return nullptr;
+}
+
+Annotation* PdfPage::addHighlightAnnotation(const QRectF&, const QColor&)
+{
+    const PdfInstancePool::Lease lease = m_pool->acquirePrimary();
+    return nullptr;
+}
+
+void PdfPage::removeAnnotation(Annotation*)
+{
+    const PdfInstancePool::Lease lease = m_pool->acquirePrimary();
+}
+
+QList<FormField*> PdfPage::formFields() const
+{
+    const PdfInstancePool::Lease lease = m_pool->acquirePrimary();
+    Poppler::Page* page = lease.page(m_index);
+    if (page == nullptr) {
+        return {};
+    }
+
+    QList<FormField*> fields;
+    for (std::unique_ptr<Poppler::FormField>& field : page->formFields()) {
+        if (isEditableField(*field)) {
+            fields.append(new PdfFormField(m_pool, std::move(field)));
+        }
+    }
+    return fields;
+}
+
+} // namespace zelmora::Model

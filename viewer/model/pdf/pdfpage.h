@@ -1,0 +1,67 @@
+#pragma once
+
+#include "viewer/model/page.h"
+#include "viewer/model/pdf/textboxcache.h"
+
+#include <optional>
+
+#include <QMutex>
+
+namespace zelmora::Model {
+
+class PdfInstancePool;
+
+// One page of a PdfDocument, made only by PdfDocument::page.
+//
+// Holds no Poppler object: every operation leases an instance of the document's pool (not
+// owned), which makes its Poppler page when first asked. Reading operations take any instance;
+// annotations and form fields come from the primary, where edits are made. The size and label
+// are read once. The word boxes go through the process-wide text-box cache, whose mutex is never
+// held together with an instance lock. Must be destroyed before its document.
+class PdfPage : public Page
+{
+public:
+    PdfPage(PdfInstancePool* pool, int index);
+    ~PdfPage() override;
+
+    QSizeF size() const override;
+
+    QImage render(qreal horizontalResolution, qreal verticalResolution, Rotation rotation,
+                  const QRect& boundingRect) const override;
+    // Poppler polls the check between the drawing operations of the page's content.
+    QImage render(qreal horizontalResolution, qreal verticalResolution, Rotation rotation,
+                  const QRect& boundingRect, const AbortCheck& shouldAbort) const override;
+
+    QString label() const override;
+
+    QList<Link*> links() const override;
+
+    QString text(const QRectF& rect) const override;
+    QString textFromTextBoxes(const QRectF& rect) const override;
+    QList<TextCharacter> characters() const override;
+
+    QList<QRectF> search(const QString& text, bool matchCase, bool wholeWords) const override;
+    QList<QRectF> search(const QString& text, bool matchCase, bool wholeWords,
+                         const AbortCheck& shouldAbort) const override;
+
+    QList<Annotation*> annotations() const override;
+
+    bool canAddAndRemoveAnnotations() const override;
+    Annotation* addTextAnnotation(const QRectF& boundary, const QColor& color) override;
+    Annotation* addHighlightAnnotation(const QRectF& boundary, const QColor& color) override;
+    void removeAnnotation(Annotation* annotation) override;
+
+    QList<FormField*> formFields() const override;
+
+private:
+    TextBoxList textBoxes() const;
+
+    PdfInstancePool* const m_pool;
+    const int m_index;
+
+    mutable QMutex m_readOnceMutex;
+    mutable std::optional<QSizeF> m_size;
+    mutable std::optional<QString> m_label;
+};
+
+} // namespace zelmora::Model

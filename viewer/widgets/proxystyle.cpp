@@ -1,0 +1,20 @@
+#include "viewer/widgets/proxystyle.h"
+
+namespace zelmora {
+
+void ProxyStyle::setScrollableMenus(bool scrollableMenus)
+{
+    m_scrollableMenus = scrollableMenus;
+}
+
+int ProxyStyle::styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                          QStyleHintReturn* returnData) const
+{
+    if (m_scrollableMenus && hint == QStyle::SH_Menu_Scrollable) {
+        return 1;
+    }
+
+    return QProxyStyle::styleHint(hint, option, widget, returnData);
+}
+
+} // namespace zelmora
