@@ -93,7 +93,6 @@ void TestFileAttachmentWidget::init()
 
 void TestFileAttachmentWidget::cleanup()
 {
-    FileAttachmentAnnotationWidget::setSavePathDialog({});
     m_widget.reset();
     m_annotation.reset();
     m_secondPage.reset();
@@ -168,7 +167,7 @@ void TestFileAttachmentWidget::proposesOnlyTheLastComponentOfTheName()
     openAttachment(name, Test::attachmentData());
 
     QStringList asked;
-    FileAttachmentAnnotationWidget::setSavePathDialog(
+    m_widget->setSavePathDialog(
         [&](QWidget*, const QString& caption, const QString& proposedPath) {
             asked << caption << proposedPath;
             return QString();
@@ -191,7 +190,7 @@ void TestFileAttachmentWidget::savingWritesEveryByteWithoutTheDocumentLock()
 
     std::unique_ptr<Test::LockProbe> probe;
     bool lockFree = false;
-    FileAttachmentAnnotationWidget::setSavePathDialog(
+    m_widget->setSavePathDialog(
         [&](QWidget*, const QString&, const QString&) {
             probe = std::make_unique<Test::LockProbe>([this] {
                 m_secondPage->render(72, 72, Rotation0, QRect());
@@ -215,7 +214,7 @@ void TestFileAttachmentWidget::unwritableTargetWarnsAndKeepsTheFolder()
 {
     openAttachment(QStringLiteral("report.txt"), Test::attachmentData());
     const QString target = m_directory.filePath(QStringLiteral("missing/copy.bin"));
-    FileAttachmentAnnotationWidget::setSavePathDialog(
+    m_widget->setSavePathDialog(
         [&](QWidget*, const QString&, const QString&) { return target; });
 
     std::unique_ptr<Test::LockProbe> probe;
@@ -243,7 +242,7 @@ void TestFileAttachmentWidget::fullDiskLeavesNoTruncatedFile()
     QVERIFY(QDir().mkpath(folder));
     const QString target = folder + QStringLiteral("/large.bin");
     QVERIFY(Test::writeFile(target, "previous"));
-    FileAttachmentAnnotationWidget::setSavePathDialog(
+    m_widget->setSavePathDialog(
         [&](QWidget*, const QString&, const QString&) { return target; });
     UrlRecorder desktop;
     QDesktopServices::setUrlHandler(QStringLiteral("file"), &desktop, "open");
@@ -269,7 +268,7 @@ void TestFileAttachmentWidget::saveAndOpenHandsTheSavedFileToTheDesktop()
 {
     openAttachment(QStringLiteral("report.txt"), Test::attachmentData());
     const QString target = m_startFolder + QStringLiteral("/report.txt");
-    FileAttachmentAnnotationWidget::setSavePathDialog(
+    m_widget->setSavePathDialog(
         [](QWidget*, const QString&, const QString& proposedPath) { return proposedPath; });
     UrlRecorder desktop;
     QDesktopServices::setUrlHandler(QStringLiteral("file"), &desktop, "open");
@@ -292,7 +291,7 @@ void TestFileAttachmentWidget::failedOpeningWarns()
     const QString folder = m_directory.filePath(QStringLiteral("opened"));
     QVERIFY(QDir().mkpath(folder));
     const QString target = folder + QStringLiteral("/report.txt");
-    FileAttachmentAnnotationWidget::setSavePathDialog(
+    m_widget->setSavePathDialog(
         [&](QWidget*, const QString&, const QString&) { return target; });
 
     const Test::MessageBoxCloser closer;

@@ -22,12 +22,6 @@ namespace zelmora {
 
 namespace {
 
-FileAttachmentAnnotationWidget::SavePathDialog& savePathDialog()
-{
-    static FileAttachmentAnnotationWidget::SavePathDialog dialog;
-    return dialog;
-}
-
 // The name comes from the document, so it may climb out of the chosen folder ("../") or name
 // another one outright ("/etc/...", "C:\..."): only its last component is proposed.
 QString safeFileName(QString name)
@@ -74,7 +68,7 @@ FileAttachmentAnnotationWidget::FileAttachmentAnnotationWidget(
 
 void FileAttachmentAnnotationWidget::setSavePathDialog(SavePathDialog dialog)
 {
-    savePathDialog() = std::move(dialog);
+    m_savePathDialog = std::move(dialog);
 }
 
 void FileAttachmentAnnotationWidget::keyPressEvent(QKeyEvent* event)
@@ -127,8 +121,8 @@ void FileAttachmentAnnotationWidget::save(bool open)
         = QDir(AppConfig::instance()->lastSavePath()).filePath(safeFileName(name));
     const QString caption = tr("Save file attachment");
     QWidget* const dialogParent = QApplication::activeWindow();
-    const QString path = savePathDialog()
-        ? savePathDialog()(dialogParent, caption, proposedPath)
+    const QString path = m_savePathDialog
+        ? m_savePathDialog(dialogParent, caption, proposedPath)
         : QFileDialog::getSaveFileName(dialogParent, caption, proposedPath);
     if (path.isEmpty()) {
         return;

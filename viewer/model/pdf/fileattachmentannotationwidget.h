@@ -33,7 +33,7 @@ public:
                                    QWidget* parent = nullptr);
 
     // An empty function brings the default back.
-    static void setSavePathDialog(SavePathDialog dialog);
+    void setSavePathDialog(SavePathDialog dialog);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -52,6 +52,7 @@ private:
     QMenu* const m_menu;
     QAction* const m_saveAction;
     QAction* const m_saveAndOpenAction;
+    SavePathDialog m_savePathDialog;
 };
 
 } // namespace zelmora
