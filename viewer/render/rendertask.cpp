@@ -25,6 +25,32 @@ quint64 nextSerial()
     return s_nextSerial++;
 }
 
+// Where the content of one axis of a page image starts and ends, widened by a hundredth of the
+// axis on each side.
+struct ContentSpan
+{
+    int first;
+    int last;
+};
+
+// The first and last of `count` lines that have content, never cutting more than a third off
+// either end, so that a nearly blank page is not blown up to a speck.
+template<typename HasContent>
+ContentSpan contentSpan(int count, const HasContent& hasContent)
+{
+    int first = 0;
+    while (first < count && !hasContent(first)) {
+        ++first;
+    }
+    first = qMin(first, count / 3);
+    int last = count - 1;
+    while (last >= first && !hasContent(last)) {
+        --last;
+    }
+    last = qMax(last, (2 * count) / 3);
+    return {qMax(first - count / 100, 0), qMin(last + count / 100, count)};
+}
+
 QRect scaledRect(const QRect& rect, qreal devicePixelRatio)
 {
     if (qFuzzyCompare(devicePixelRatio, 1.0)) {
@@ -210,55 +236,25 @@ QRectF RenderTask::trimMargins(QRgb paperColor, const QImage& image)
         const QRgb pixel = reinterpret_cast<const QRgb*>(pixels.constScanLine(y))[x];
         return qAlpha(pixel) != 0 && (pixel | 0xff000000u) != paperColor;
     };
-    const auto columnHasContent = [&](int x) {
+    const ContentSpan columns = contentSpan(width, [&](int x) {
         for (int y = 0; y < height; ++y) {
             if (isContent(x, y)) {
                 return true;
             }
         }
         return false;
-    };
-    const auto rowHasContent = [&](int y) {
+    });
+    const ContentSpan rows = contentSpan(height, [&](int y) {
         for (int x = 0; x < width; ++x) {
             if (isContent(x, y)) {
                 return true;
             }
         }
         return false;
-    };
-
-    int firstColumn = 0;
-    while (firstColumn < width && !columnHasContent(firstColumn)) {
-        ++firstColumn;
-    }
-    const int left = qMin(firstColumn, width / 3);
-
-    int lastColumn = width - 1;
-    while (lastColumn >= left && !columnHasContent(lastColumn)) {
-        --lastColumn;
-    }
-    const int right = qMax(lastColumn, (2 * width) / 3);
-
-    int firstRow = 0;
-    while (firstRow < height && !rowHasContent(firstRow)) {
-        ++firstRow;
-    }
-    const int top = qMin(firstRow, height / 3);
-
-    int lastRow = height - 1;
-    while (lastRow >= top && !rowHasContent(lastRow)) {
-        --lastRow;
-    }
-    const int bottom = qMax(lastRow, (2 * height) / 3);
-
-    const int widenedLeft = qMax(left - width / 100, 0);
-    const int widenedTop = qMax(top - height / 100, 0);
-    const int widenedRight = qMin(right + width / 100, width);
-    const int widenedBottom = qMin(bottom + height / 100, height);
-
-    return QRectF(qreal(widenedLeft) / width, qreal(widenedTop) / height,
-                  qreal(widenedRight - widenedLeft) / width,
-                  qreal(widenedBottom - widenedTop) / height);
+    });
+    return QRectF(qreal(columns.first) / width, qreal(rows.first) / height,
+                  qreal(columns.last - columns.first) / width,
+                  qreal(rows.last - rows.first) / height);
 }
 
 void RenderTask::convertToGrayscale(QImage& image)
