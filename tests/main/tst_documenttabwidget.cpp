@@ -8,6 +8,7 @@
 #include "tests/support/testenvironment.h"
 #include "tests/support/testfiles.h"
 #include "tests/viewer/model/messageboxcloser.h"
+#include "tests/viewer/pageitems.h"
 #include "viewer/documentview.h"
 #include "viewer/render/pageitem.h"
 #include "viewer/render/thumbnailitem.h"
@@ -46,22 +47,10 @@ QString cacheFolder()
 // "kestrova_" with the milliseconds and an optional "-n" before ".pdf"; captures both numbers.
 const QRegularExpression cacheName(QStringLiteral("^kestrova_(\\d+)(?:-(\\d+))?\\.pdf$"));
 
-QList<PageItem*> pageItemsOf(const DocumentView& view)
-{
-    QList<PageItem*> items(view.numberOfPages(), nullptr);
-    const QList<QGraphicsItem*> sceneItems = view.scene()->items();
-    for (QGraphicsItem* item : sceneItems) {
-        if (auto* pageItem = dynamic_cast<PageItem*>(item)) {
-            items[pageItem->index()] = pageItem;
-        }
-    }
-    return items;
-}
-
 // The viewport's top as a fraction of the page item's full height.
 qreal topWithinPage(const DocumentView& view, int page)
 {
-    const PageItem* item = pageItemsOf(view).at(page - 1);
+    const PageItem* item = pageItems(view).at(page - 1);
     const QRectF rect = item->mapRectToScene(item->uncroppedBoundingRect());
     return (view.mapToScene(view.viewport()->rect().topLeft()).y() - rect.top()) / rect.height();
 }
@@ -474,7 +463,7 @@ void TestDocumentTabWidget::rotateCurrentPageRotatesTheCurrentPage()
     tab->zoomOut();
     tab->zoomOut();
     tab->jumpToPage(4);
-    const PageItem* next = pageItemsOf(view).at(4);
+    const PageItem* next = pageItems(view).at(4);
     const QRect nextInSight = view.mapFromScene(next->sceneBoundingRect())
                                   .boundingRect()
                                   .intersected(view.viewport()->rect());
@@ -483,7 +472,7 @@ void TestDocumentTabWidget::rotateCurrentPageRotatesTheCurrentPage()
 
     tab->rotateCurrentPage(clockwise);
 
-    const QList<PageItem*> items = pageItemsOf(view);
+    const QList<PageItem*> items = pageItems(view);
     for (int index = 0; index < items.size(); ++index) {
         QCOMPARE(int(items.at(index)->renderParameters().rotation()), index == 3 ? rotation : 0);
     }

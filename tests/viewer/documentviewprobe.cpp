@@ -4,9 +4,6 @@
 #include "viewer/documentview.h"
 #include "viewer/render/pageitem.h"
 
-#include <algorithm>
-
-#include <QGraphicsScene>
 #include <QSettings>
 #include <QTest>
 
@@ -32,20 +29,6 @@ QString saveNavigationPdf(const QString& folder)
     builder.addText(7, QPointF(72.0, 20.0), 12.0, QStringLiteral("needle"));
     builder.addPage(QSizeF(842.0, 595.0));
     return builder.saveIn(folder, QStringLiteral("navigation.pdf"));
-}
-
-QList<PageItem*> pageItems(const DocumentView& view)
-{
-    QList<PageItem*> items;
-    const QList<QGraphicsItem*> sceneItems = view.scene()->items();
-    for (QGraphicsItem* item : sceneItems) {
-        if (auto* pageItem = dynamic_cast<PageItem*>(item)) {
-            items.append(pageItem);
-        }
-    }
-    std::sort(items.begin(), items.end(),
-              [](const PageItem* a, const PageItem* b) { return a->index() < b->index(); });
-    return items;
 }
 
 QRectF pageRect(const DocumentView& view, int page)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tests/viewer/pageitems.h"
+
 #include <memory>
 
 #include <QList>
@@ -10,7 +12,6 @@
 
 namespace zelmora {
 class DocumentView;
-class PageItem;
 } // namespace zelmora
 
 namespace zelmora::Test {
@@ -21,9 +22,6 @@ namespace zelmora::Test {
 
 // Ten Letter pages and a landscape A4 page last; page 8 carries the word "needle" near its top.
 QString saveNavigationPdf(const QString& folder);
-
-// The view's page items in page order.
-QList<PageItem*> pageItems(const DocumentView& view);
 
 // The page item's full bounding rectangle (1-based page) in scene coordinates.
 QRectF pageRect(const DocumentView& view, int page);

@@ -2,12 +2,8 @@
 
 #include "tests/support/pdfbuilder.h"
 #include "viewer/presentationview.h"
-#include "viewer/render/pageitem.h"
-
-#include <algorithm>
 
 #include <QApplication>
-#include <QGraphicsScene>
 
 namespace zelmora::Test {
 
@@ -18,20 +14,6 @@ PresentationPages::PresentationPages(int count, const QList<int>& wide)
         m_pages.push_back(std::make_unique<FakePage>(size));
         m_modelPages.append(m_pages.back().get());
     }
-}
-
-QList<PageItem*> presentationItems(const PresentationView& view)
-{
-    QList<PageItem*> items;
-    const QList<QGraphicsItem*> sceneItems = view.scene()->items();
-    for (QGraphicsItem* item : sceneItems) {
-        if (auto* pageItem = qobject_cast<PageItem*>(item->toGraphicsObject())) {
-            items.append(pageItem);
-        }
-    }
-    std::sort(items.begin(), items.end(),
-              [](const PageItem* a, const PageItem* b) { return a->index() < b->index(); });
-    return items;
 }
 
 PresentationView* findPresentation()

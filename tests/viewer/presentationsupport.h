@@ -1,6 +1,7 @@
 #pragma once
 
 #include "tests/support/fakepage.h"
+#include "tests/viewer/pageitems.h"
 
 #include <memory>
 #include <vector>
@@ -9,7 +10,6 @@
 #include <QString>
 
 namespace zelmora {
-class PageItem;
 class PresentationView;
 } // namespace zelmora
 
@@ -29,9 +29,6 @@ private:
     std::vector<std::unique_ptr<FakePage>> m_pages;
     QList<Model::Page*> m_modelPages;
 };
-
-// The presentation's page items in page order.
-QList<PageItem*> presentationItems(const PresentationView& view);
 
 // The one top-level presentation view, null when there is none.
 PresentationView* findPresentation();

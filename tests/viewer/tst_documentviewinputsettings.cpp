@@ -1,5 +1,6 @@
 #include "tests/support/testenvironment.h"
 #include "tests/viewer/model/messageboxcloser.h"
+#include "tests/viewer/render/popupanswerer.h"
 #include "tests/viewer/viewinputsupport.h"
 #include "viewer/documentview.h"
 #include "viewer/render/pageitem.h"
@@ -179,7 +180,7 @@ void TestDocumentViewInputSettings::rightClickOpensNoMenu()
     QTest::mouseMove(viewport, characterPoint(view(), *items.at(0), 3));
     QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier,
                         characterPoint(view(), *items.at(0), 3));
-    const MenuAnswerer answerer {QStringLiteral("Copy")};
+    const PopupAnswerer answerer {QStringLiteral("Copy")};
     QVERIFY(sendContextMenu(view(), QContextMenuEvent::Mouse, position));
     QVERIFY(answerer.answered());
     QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("BCD"));

@@ -1,6 +1,7 @@
 #include "tests/support/fakepage.h"
 #include "tests/support/pdfbuilder.h"
 #include "tests/support/testenvironment.h"
+#include "tests/viewer/pageitems.h"
 #include "tests/viewer/render/itempainting.h"
 #include "tests/viewer/signallog.h"
 #include "viewer/documentview.h"
@@ -34,17 +35,6 @@ QStringList openedLog(int pages, bool continuous = false, int layout = 0)
             QStringLiteral("continuousModeChanged(%1)").arg(flag),
             QStringLiteral("layoutModeChanged(%1)").arg(layout),
             QStringLiteral("rightToLeftModeChanged(false)")};
-}
-
-QList<PageItem*> pageItemsOf(const DocumentView& view)
-{
-    QList<PageItem*> items;
-    for (QGraphicsItem* item : view.scene()->items(Qt::AscendingOrder)) {
-        if (auto* pageItem = dynamic_cast<PageItem*>(item)) {
-            items.append(pageItem);
-        }
-    }
-    return items;
 }
 
 void attachTesters(DocumentView& view)
@@ -167,10 +157,10 @@ void TestDocumentViewOpening::openInstallsDocument()
     QVERIFY(!view.canJumpBackward());
     QVERIFY(!view.canJumpForward());
 
-    const QList<PageItem*> pageItems = pageItemsOf(view);
-    QCOMPARE(pageItems.size(), 3);
+    const QList<PageItem*> items = pageItems(view);
+    QCOMPARE(items.size(), 3);
     for (int index = 0; index < 3; ++index) {
-        QCOMPARE(pageItems.at(index)->index(), index);
+        QCOMPARE(items.at(index)->index(), index);
     }
     QCOMPARE(view.thumbnailItems().size(), 3);
     for (int index = 0; index < 3; ++index) {
@@ -205,7 +195,7 @@ void TestDocumentViewOpening::reopenClearsHistory()
     QCOMPARE(view.currentPage(), 1);
     QVERIFY(!view.canJumpBackward());
     QVERIFY(!view.canJumpForward());
-    QCOMPARE(pageItemsOf(view).size(), 2);
+    QCOMPARE(pageItems(view).size(), 2);
     QCOMPARE(view.thumbnailItems().size(), 2);
     QCOMPARE(view.thumbnailsScene()->items().size(), 2);
     QVERIFY(oldOutline.isNull());
@@ -257,7 +247,7 @@ void TestDocumentViewOpening::failedOpenKeepsDocument()
     view.show();
     QVERIFY(view.open(pagesPdf(5, QStringLiteral("kept.pdf"))));
     view.jumpToPage(3);
-    const QList<PageItem*> pageItems = pageItemsOf(view);
+    const QList<PageItem*> keptItems = pageItems(view);
     const QList<ThumbnailItem*> thumbnails = view.thumbnailItems();
     QAbstractItemModel* const outline = view.outlineModel();
     QAbstractItemModel* const properties = view.propertiesModel();
@@ -275,7 +265,7 @@ void TestDocumentViewOpening::failedOpenKeepsDocument()
     QCOMPARE(view.numberOfPages(), 5);
     QCOMPARE(view.currentPage(), 3);
     QVERIFY(view.canJumpBackward());
-    QCOMPARE(pageItemsOf(view), pageItems);
+    QCOMPARE(pageItems(view), keptItems);
     QCOMPARE(view.thumbnailItems(), thumbnails);
     QCOMPARE(view.outlineModel(), outline);
     QCOMPARE(view.propertiesModel(), properties);

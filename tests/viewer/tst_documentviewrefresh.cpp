@@ -1,5 +1,6 @@
 #include "tests/support/pdfbuilder.h"
 #include "tests/support/testenvironment.h"
+#include "tests/viewer/pageitems.h"
 #include "tests/viewer/signallog.h"
 #include "viewer/documentview.h"
 #include "viewer/outlineroles.h"
@@ -16,17 +17,6 @@ namespace {
 
 using OutlineItem = PdfBuilder::OutlineItem;
 using Destination = PdfBuilder::Destination;
-
-QList<PageItem*> pageItemsOf(const DocumentView& view)
-{
-    QList<PageItem*> items;
-    for (QGraphicsItem* item : view.scene()->items(Qt::AscendingOrder)) {
-        if (auto* pageItem = dynamic_cast<PageItem*>(item)) {
-            items.append(pageItem);
-        }
-    }
-    return items;
-}
 
 // The row of the outline found by following the titles from the top level; invalid when a title
 // is missing.
@@ -166,10 +156,10 @@ void TestDocumentViewRefresh::refreshKeepsPlace()
     QVERIFY(!view.canJumpForward());
     QCOMPARE(view.layoutMode(), layoutMode);
     QCOMPARE(view.continuousMode(), continuousMode);
-    QCOMPARE(pageItemsOf(view).size(), pagesAfter);
+    QCOMPARE(pageItems(view).size(), pagesAfter);
     QCOMPARE(view.thumbnailItems().size(), pagesAfter);
     QCOMPARE(view.thumbnailsScene()->items().size(), pagesAfter);
-    QVERIFY(pageItemsOf(view).at(currentAfter - 1)->isVisible());
+    QVERIFY(pageItems(view).at(currentAfter - 1)->isVisible());
 
     // The properties describe the file as it is now, as they do in a view that opens it anew.
     DocumentView fresh;
@@ -254,7 +244,7 @@ void TestDocumentViewRefresh::failedRefreshKeepsDocument()
     view.show();
     QVERIFY(view.open(writePages(6)));
     view.jumpToPage(5);
-    const QList<PageItem*> pageItems = pageItemsOf(view);
+    const QList<PageItem*> keptItems = pageItems(view);
     const QList<ThumbnailItem*> thumbnails = view.thumbnailItems();
     QAbstractItemModel* const outline = view.outlineModel();
     QAbstractItemModel* const properties = view.propertiesModel();
@@ -277,7 +267,7 @@ void TestDocumentViewRefresh::failedRefreshKeepsDocument()
     QCOMPARE(view.numberOfPages(), 6);
     QCOMPARE(view.currentPage(), 5);
     QVERIFY(view.canJumpBackward());
-    QCOMPARE(pageItemsOf(view), pageItems);
+    QCOMPARE(pageItems(view), keptItems);
     QCOMPARE(view.thumbnailItems(), thumbnails);
     QCOMPARE(view.outlineModel(), outline);
     QCOMPARE(view.propertiesModel(), properties);

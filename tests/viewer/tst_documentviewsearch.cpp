@@ -57,7 +57,7 @@ QString describe(const std::optional<QRectF>& rect)
 // when none of it is in sight.
 qreal yellowShare(DocumentView& view, int page, const QRectF& rect)
 {
-    const PageItem* item = pageItemsOf(view).at(page - 1);
+    const PageItem* item = pageItems(view).at(page - 1);
     const QRect area = view.mapFromScene(item->mapToScene(item->pageTransform().mapRect(rect)))
                            .boundingRect()
                            .adjusted(1, 1, -1, -1);
@@ -457,7 +457,7 @@ void DocumentViewSearchTest::onlyCurrentResultHighlighted()
     QVERIFY(searchToEnd(view, QStringLiteral("alpha")));
     QCOMPARE(view.currentPage(), 2);
 
-    for (const PageItem* item : pageItemsOf(view)) {
+    for (const PageItem* item : pageItems(view)) {
         QVERIFY(item->highlights().isEmpty());
     }
     // Both results of page 2 are in sight; only the current one is coloured.

@@ -97,9 +97,9 @@ void DocumentViewSearchHighlightsTest::everyResultHighlightedAsItArrives()
     DocumentView view;
     QVERIFY(view.open(m_wordsPath));
     QVERIFY(view.highlightAll());
-    const QList<PageItem*> pageItems = pageItemsOf(view);
+    const QList<PageItem*> items = pageItems(view);
     const QList<ThumbnailItem*>& thumbnails = view.thumbnailItems();
-    QCOMPARE(pageItems.size(), 10);
+    QCOMPARE(items.size(), 10);
 
     // After each page's results, every page item and thumbnail shows what the model holds for
     // its page: the pages searched so far, nothing yet for the others.
@@ -109,7 +109,7 @@ void DocumentViewSearchHighlightsTest::everyResultHighlightedAsItArrives()
         ++checks;
         for (int page = 1; page <= view.numberOfPages(); ++page) {
             const QList<QRectF> expected = resultsOnPage(&view, page);
-            if (pageItems.at(page - 1)->highlights() != expected
+            if (items.at(page - 1)->highlights() != expected
                 || thumbnails.at(page - 1)->highlights() != expected) {
                 mismatches.append(QStringLiteral("page %1 after %2 reports").arg(page).arg(checks));
             }
@@ -124,9 +124,9 @@ void DocumentViewSearchHighlightsTest::everyResultHighlightedAsItArrives()
     QVERIFY2(mismatches.isEmpty(), qPrintable(mismatches.join(QStringLiteral(", "))));
 
     const QList<PlacedWord> words = alphaWords();
-    QCOMPARE(pageItems.at(1)->highlights().size(), 2);
-    QVERIFY(words.at(0).isMatchedBy(2, pageItems.at(1)->highlights().at(0)));
-    QVERIFY(words.at(1).isMatchedBy(2, pageItems.at(1)->highlights().at(1)));
+    QCOMPARE(items.at(1)->highlights().size(), 2);
+    QVERIFY(words.at(0).isMatchedBy(2, items.at(1)->highlights().at(0)));
+    QVERIFY(words.at(1).isMatchedBy(2, items.at(1)->highlights().at(1)));
     QVERIFY(words.at(3).isMatchedBy(7, thumbnails.at(6)->highlights().value(0)));
 
     // A new search takes the old highlights away, also from pages it finds nothing on.
@@ -134,13 +134,13 @@ void DocumentViewSearchHighlightsTest::everyResultHighlightedAsItArrives()
     QTRY_COMPARE(finished.count(), 2);
     QVERIFY2(mismatches.isEmpty(), qPrintable(mismatches.join(QStringLiteral(", "))));
     for (int page = 1; page <= view.numberOfPages(); ++page) {
-        QCOMPARE(pageItems.at(page - 1)->highlights().size(), page == 7 ? 1 : 0);
+        QCOMPARE(items.at(page - 1)->highlights().size(), page == 7 ? 1 : 0);
     }
 
     disconnect(&view, &DocumentView::searchProgressChanged, this, nullptr);
     view.clearResults();
     for (int page = 1; page <= view.numberOfPages(); ++page) {
-        QVERIFY(pageItems.at(page - 1)->highlights().isEmpty());
+        QVERIFY(items.at(page - 1)->highlights().isEmpty());
         QVERIFY(thumbnails.at(page - 1)->highlights().isEmpty());
     }
 }

@@ -1,4 +1,5 @@
 #include "tests/support/testenvironment.h"
+#include "tests/viewer/render/popupanswerer.h"
 #include "tests/viewer/viewinputsupport.h"
 #include "viewer/documentview.h"
 #include "viewer/render/pageitem.h"
@@ -262,14 +263,14 @@ void TestDocumentViewSelection::contextMenuCopiesTheSelection()
     QSignalSpy shellMenu(m_view, &DocumentView::customContextMenuRequested);
 
     {
-        const MenuAnswerer dismiss {QString()};
+        const PopupAnswerer dismiss {QString()};
         QVERIFY(sendContextMenu(view(), QContextMenuEvent::Mouse, position));
         QVERIFY(dismiss.answered());
-        QCOMPARE(dismiss.actionTexts(), QStringList {QStringLiteral("Copy")});
+        QCOMPARE(dismiss.visibleEntries(), QStringList {QStringLiteral("Copy")});
         QCOMPARE(clipboard->text(), QStringLiteral("before"));
     }
     {
-        const MenuAnswerer choose {QStringLiteral("Copy")};
+        const PopupAnswerer choose {QStringLiteral("Copy")};
         QVERIFY(sendContextMenu(view(), QContextMenuEvent::Keyboard, position));
         QVERIFY(choose.answered());
         QCOMPARE(clipboard->text(), QStringLiteral("FGHIJKLMNOP\nfirst page end\nabcdefghijk"));

@@ -24,7 +24,7 @@ constexpr int widePage = 2;
 
 PageItem* itemOf(const PresentationView& view, int page)
 {
-    return presentationItems(view).at(page - 1);
+    return pageItems(view).at(page - 1);
 }
 
 qreal scaleOf(const PresentationView& view, int page)
@@ -35,7 +35,7 @@ qreal scaleOf(const PresentationView& view, int page)
 // Only the current page is shown, and the scene is exactly that page.
 void verifyShowsOnly(const PresentationView& view, int page)
 {
-    const QList<PageItem*> items = presentationItems(view);
+    const QList<PageItem*> items = pageItems(view);
     for (const PageItem* item : items) {
         QCOMPARE(item->isVisible(), item->index() + 1 == page);
     }
@@ -137,7 +137,7 @@ void TestPresentationView::startsOnTheFirstPageFittedToTheScreen()
     QCOMPARE(view().renderFlags(), RenderFlags());
     verifyShowsOnly(view(), 1);
     QVERIFY(fitsInto(itemOf(view(), 1)->boundingRect(), view().viewport()->size()));
-    for (const PageItem* item : presentationItems(view())) {
+    for (const PageItem* item : pageItems(view())) {
         QCOMPARE(item->displayMode(), PageItem::PresentationDisplay);
         QCOMPARE(item->page(), m_pages->modelPages().at(item->index()));
     }
@@ -304,7 +304,7 @@ void TestPresentationView::fitModesFitEveryPageOnItsOwn()
 {
     const QSize viewport = view().viewport()->size();
     QVERIFY(!viewport.isEmpty());
-    for (const PageItem* item : presentationItems(view())) {
+    for (const PageItem* item : pageItems(view())) {
         QVERIFY2(fitsInto(item->boundingRect(), viewport),
                  qPrintable(QString::number(item->index())));
     }
@@ -313,7 +313,7 @@ void TestPresentationView::fitModesFitEveryPageOnItsOwn()
     QSignalSpy modes(&view(), &PresentationView::scaleModeChanged);
     QTest::keyClick(&view(), Qt::Key_9, Qt::ControlModifier);
     QCOMPARE(view().scaleMode(), FitToPageWidthMode);
-    for (const PageItem* item : presentationItems(view())) {
+    for (const PageItem* item : pageItems(view())) {
         QVERIFY(qAbs(item->boundingRect().width() - viewport.width()) <= 1.0);
     }
     QTest::keyClick(&view(), Qt::Key_8, Qt::ControlModifier);
@@ -359,7 +359,7 @@ void TestPresentationView::zoomLeavesTheFitModeFromTheFittedScale()
     QCOMPARE(modes.count(), 1);
     QCOMPARE(modes.at(0).at(0).value<ScaleMode>(), ScaleFactorMode);
     // Every page now has the one scale factor.
-    for (const PageItem* item : presentationItems(view())) {
+    for (const PageItem* item : pageItems(view())) {
         QVERIFY(qFuzzyCompare(item->renderParameters().scaleFactor(), view().scaleFactor()));
     }
     verifyShowsOnly(view(), widePage);
@@ -407,7 +407,7 @@ void TestPresentationView::rotation()
 
     view().rotateLeft();
     QCOMPARE(view().rotation(), Rotation270);
-    for (const PageItem* item : presentationItems(view())) {
+    for (const PageItem* item : pageItems(view())) {
         QCOMPARE(item->renderParameters().rotation(), Rotation270);
     }
     // Turned on its side, the portrait page is fitted as a landscape one.

@@ -4,13 +4,9 @@
 #include "viewer/documentview.h"
 #include "viewer/render/pageitem.h"
 
-#include <algorithm>
-
 #include <QApplication>
 #include <QDesktopServices>
-#include <QGraphicsScene>
 #include <QKeyEvent>
-#include <QMenu>
 #include <QMouseEvent>
 #include <QTest>
 #include <QWheelEvent>
@@ -78,20 +74,6 @@ bool sendContextMenu(DocumentView& view, QContextMenuEvent::Reason reason, const
     return event.isAccepted();
 }
 
-QList<PageItem*> pageItems(const DocumentView& view)
-{
-    QList<PageItem*> items;
-    const QList<QGraphicsItem*> sceneItems = view.scene()->items();
-    for (QGraphicsItem* sceneItem : sceneItems) {
-        if (auto* item = dynamic_cast<PageItem*>(sceneItem)) {
-            items.append(item);
-        }
-    }
-    std::sort(items.begin(), items.end(),
-              [](const PageItem* a, const PageItem* b) { return a->index() < b->index(); });
-    return items;
-}
-
 QPoint characterPoint(const DocumentView& view, const PageItem& item, int character)
 {
     const QRectF box = item.pageTransform().mapRect(item.textLayout().at(character).rect);
@@ -154,38 +136,6 @@ UrlRecorder::~UrlRecorder()
 void UrlRecorder::open(const QUrl& url)
 {
     m_opened.append(url);
-}
-
-MenuAnswerer::MenuAnswerer(const QString& choice)
-    : m_choice(choice)
-{
-    connect(&m_timer, &QTimer::timeout, this, &MenuAnswerer::answer);
-    m_timer.start(10);
-}
-
-void MenuAnswerer::answer()
-{
-    auto* const menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-    if (!menu || !menu->isVisible()) {
-        return;
-    }
-    m_timer.stop();
-    m_answered = true;
-
-    QAction* chosen = nullptr;
-    const QList<QAction*> actions = menu->actions();
-    for (QAction* action : actions) {
-        m_actionTexts.append(action->text());
-        if (!m_choice.isEmpty() && action->text() == m_choice) {
-            chosen = action;
-        }
-    }
-    if (chosen) {
-        menu->setActiveAction(chosen);
-        QTest::keyClick(menu, Qt::Key_Return);
-    } else {
-        QTest::keyClick(menu, Qt::Key_Escape);
-    }
 }
 
 } // namespace zelmora::Test

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <functional>
+#include "tests/viewer/pageitems.h"
 
 #include <QContextMenuEvent>
 #include <QList>
@@ -9,10 +9,8 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
-#include <QTimer>
 #include <QUrl>
 
-class QMenu;
 class QWidget;
 
 namespace zelmora {
@@ -24,7 +22,7 @@ namespace zelmora::Test {
 
 // What the input tests of the document view share: a document whose text is known character by
 // character, the page items' characters as viewport positions, and observers of what leaves the
-// view (keys and clicks passed on to the parent, URLs handed to the desktop, popup menus).
+// view (keys and clicks passed on to the parent, URLs handed to the desktop).
 
 // The first line of each of the four pages: no blanks, so layout index i is the line's i-th
 // letter; a second line of words follows it.
@@ -45,9 +43,6 @@ bool sendWheel(DocumentView& view, const QPoint& angleDelta, Qt::KeyboardModifie
 
 // Sends a context menu request at the viewport position; returns whether it was accepted.
 bool sendContextMenu(DocumentView& view, QContextMenuEvent::Reason reason, const QPoint& position);
-
-// The view's page items in page order.
-QList<PageItem*> pageItems(const DocumentView& view);
 
 // A point of the character's box (layout index) in viewport coordinates, right of its centre:
 // the hit test grows every box and gives a point to the earliest box that holds it, so the
@@ -93,25 +88,6 @@ public slots:
 private:
     QStringList m_schemes;
     QList<QUrl> m_opened;
-};
-
-// Answers the next popup menu from a timer: records its action texts and chooses the action with
-// the given text by keyboard, or closes the menu with Escape when the text is empty.
-class MenuAnswerer : public QObject
-{
-public:
-    explicit MenuAnswerer(const QString& choice);
-
-    bool answered() const { return m_answered; }
-    QStringList actionTexts() const { return m_actionTexts; }
-
-private:
-    void answer();
-
-    QString m_choice;
-    QTimer m_timer;
-    bool m_answered = false;
-    QStringList m_actionTexts;
 };
 
 } // namespace zelmora::Test

@@ -1,11 +1,9 @@
 #include "tests/viewer/viewsearchsupport.h"
 
 #include "viewer/documentview.h"
-#include "viewer/render/pageitem.h"
 #include "viewer/searchmodel.h"
 #include "viewer/searchtask.h"
 
-#include <algorithm>
 #include <cmath>
 
 #include <QDeadlineTimer>
@@ -97,20 +95,6 @@ QList<QPair<int, QRectF>> modelResultsOf(const SearchView* view)
                         index.data(SearchModel::ResultRectRole).toRectF()});
     }
     return results;
-}
-
-QList<PageItem*> pageItemsOf(const DocumentView& view)
-{
-    QList<PageItem*> items;
-    const QList<QGraphicsItem*> sceneItems = view.scene()->items();
-    for (QGraphicsItem* item : sceneItems) {
-        if (auto* pageItem = dynamic_cast<PageItem*>(item)) {
-            items.append(pageItem);
-        }
-    }
-    std::sort(items.begin(), items.end(),
-              [](const PageItem* a, const PageItem* b) { return a->index() < b->index(); });
-    return items;
 }
 
 std::optional<QRectF> visibleHighlightOf(const DocumentView& view)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "tests/support/pdfbuilder.h"
+#include "tests/viewer/pageitems.h"
 
 #include <optional>
 
@@ -14,7 +15,6 @@
 namespace zelmora {
 
 class DocumentView;
-class PageItem;
 class SearchTask;
 class SearchView;
 
@@ -56,7 +56,6 @@ QModelIndex viewRowOf(const SearchView* view);
 // The view's results in the search model, in row order: (page, rectangle).
 QList<QPair<int, QRectF>> modelResultsOf(const SearchView* view);
 
-QList<PageItem*> pageItemsOf(const DocumentView& view);
 // The rectangle, in page points, of the view's visible result highlight.
 std::optional<QRectF> visibleHighlightOf(const DocumentView& view);
 
