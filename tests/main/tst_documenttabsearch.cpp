@@ -11,7 +11,6 @@
 #include <vector>
 
 #include <QScrollBar>
-#include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
@@ -22,15 +21,6 @@ namespace {
 
 constexpr int longDocumentPages = 300;
 constexpr int needlesPerPage = 3;
-
-// Read by the view on every search.
-void storeParallelSearch(bool parallel)
-{
-    QSettings settings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("zelmora"),
-                       QStringLiteral("zelmora"));
-    settings.setValue(QStringLiteral("documentView/parallelSearchExecution"), parallel);
-    settings.sync();
-}
 
 // Compares a tab's results table with the search model after every change of the model while
 // the tab shows its results page; connected after the tab, so the tab has handled each change.

@@ -1,4 +1,5 @@
 #include "tests/support/pdfbuilder.h"
+#include "tests/support/scopedsettings.h"
 #include "tests/support/testenvironment.h"
 #include "tests/viewer/pageitems.h"
 #include "tests/viewer/signallog.h"
@@ -9,6 +10,7 @@
 
 #include <QAbstractItemModelTester>
 #include <QFile>
+#include <QSaveFile>
 
 using namespace zelmora;
 using namespace zelmora::Test;
@@ -17,6 +19,52 @@ namespace {
 
 using OutlineItem = PdfBuilder::OutlineItem;
 using Destination = PdfBuilder::Destination;
+
+constexpr int autoRefreshTimeout = 100;
+
+// Pages of growing text, so that sizes differ.
+PdfBuilder pagesDocument(int pages)
+{
+    PdfBuilder builder;
+    for (int page = 0; page < pages; ++page) {
+        builder.addPage();
+        builder.addText(page, QPointF(72, 72), 12,
+                        QStringLiteral("Page %1 of %2").arg(page + 1).arg(pages));
+    }
+    return builder;
+}
+
+// Writes the file in place in a few pieces, each a change that the file watcher can report.
+bool rewriteInPieces(const QString& path, const QByteArray& contents)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        return false;
+    }
+    const qsizetype piece = contents.size() / 3 + 1;
+    for (qsizetype start = 0; start < contents.size(); start += piece) {
+        if (file.write(contents.mid(start, piece)) < 0 || !file.flush()) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Replaces the file as saving programs do: a new file renamed over the old one.
+bool replace(const QString& path, const QByteArray& contents)
+{
+    QSaveFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(contents) == contents.size()
+        && file.commit();
+}
+
+// Automatic reloading with a short delay. A view reads the delay when it is made and whether to
+// watch when it opens a file.
+QVariantHash autoRefreshSettings()
+{
+    return {{QStringLiteral("documentView/autoRefresh"), true},
+            {QStringLiteral("documentView/autoRefreshTimeout"), autoRefreshTimeout}};
+}
 
 // The row of the outline found by following the titles from the top level; invalid when a title
 // is missing.
@@ -71,7 +119,9 @@ void attachTester(QAbstractItemModel* model)
 
 // Reloading the open file in place (refresh): the current page is kept within the new page count,
 // the history and the expanded outline sections survive, and a file that no longer loads leaves
-// the document as it was.
+// the document as it was. Automatic reloading, with the stored settings on and a short delay: a
+// burst of changes to the file reloads once after the delay, a file replaced by a save stays
+// watched, and a deleted file marks the view modified and keeps its document.
 class TestDocumentViewRefresh : public QObject
 {
     Q_OBJECT
@@ -85,8 +135,12 @@ private slots:
     void failedRefreshKeepsDocument_data();
     void failedRefreshKeepsDocument();
 
+    void autoRefreshReloadsChangesOnce();
+    void autoRefreshMarksADeletedFileModified();
+
 private:
     QString writePages(int pages, const QByteArray& pageLayout = {});
+    QString writeWatchedFile();
 
     QTemporaryDir m_directory;
     QString m_path;
@@ -98,17 +152,20 @@ void TestDocumentViewRefresh::initTestCase()
     m_path = m_directory.filePath(QStringLiteral("changing.pdf"));
 }
 
-// Rewrites the one file of these tests with pages of growing text, so that sizes differ.
+// Rewrites the one file of the refresh tests.
 QString TestDocumentViewRefresh::writePages(int pages, const QByteArray& pageLayout)
 {
-    PdfBuilder builder;
-    for (int page = 0; page < pages; ++page) {
-        builder.addPage();
-        builder.addText(page, QPointF(72, 72), 12,
-                        QStringLiteral("Page %1 of %2").arg(page + 1).arg(pages));
-    }
+    PdfBuilder builder = pagesDocument(pages);
     builder.setPageLayout(pageLayout);
     return builder.save(m_path) ? m_path : QString();
+}
+
+// A new file of three pages for the automatic reloading tests, put in place as a save does.
+QString TestDocumentViewRefresh::writeWatchedFile()
+{
+    const QString path = m_directory.filePath(QStringLiteral("watched.pdf"));
+    QFile::remove(path);
+    return replace(path, pagesDocument(3).toPdf()) ? path : QString();
 }
 
 void TestDocumentViewRefresh::refreshKeepsPlace_data()
@@ -277,6 +334,46 @@ void TestDocumentViewRefresh::failedRefreshKeepsDocument()
     QVERIFY(view.refresh());
     QCOMPARE(view.numberOfPages(), 2);
     QCOMPARE(view.currentPage(), 2);
+}
+
+void TestDocumentViewRefresh::autoRefreshReloadsChangesOnce()
+{
+    const ScopedSettings autoRefresh(autoRefreshSettings());
+    const QString path = writeWatchedFile();
+    DocumentView view;
+    QVERIFY(view.open(path));
+    SignalLog log(&view, DocumentView::staticMetaObject);
+
+    QVERIFY(rewriteInPieces(path, pagesDocument(5).toPdf()));
+    QTRY_COMPARE(log.count(QStringLiteral("documentChanged")), 1);
+    QCOMPARE(view.numberOfPages(), 5);
+    QTest::qWait(3 * autoRefreshTimeout);
+    QCOMPARE(log.count(QStringLiteral("documentChanged")), 1);
+    QCOMPARE(log.count(QStringLiteral("documentModified")), 0);
+
+    // The reload watches the new file that a save puts in place of the old one.
+    QVERIFY(replace(path, pagesDocument(2).toPdf()));
+    QTRY_COMPARE(log.count(QStringLiteral("documentChanged")), 2);
+    QCOMPARE(view.numberOfPages(), 2);
+    QVERIFY(rewriteInPieces(path, pagesDocument(4).toPdf()));
+    QTRY_COMPARE(log.count(QStringLiteral("documentChanged")), 3);
+    QCOMPARE(view.numberOfPages(), 4);
+}
+
+void TestDocumentViewRefresh::autoRefreshMarksADeletedFileModified()
+{
+    const ScopedSettings autoRefresh(autoRefreshSettings());
+    const QString path = writeWatchedFile();
+    DocumentView view;
+    QVERIFY(view.open(path));
+    SignalLog log(&view, DocumentView::staticMetaObject);
+
+    QVERIFY(QFile::remove(path));
+    QTRY_COMPARE(log.entries(), QStringList {QStringLiteral("documentModified()")});
+    QTest::qWait(3 * autoRefreshTimeout);
+    QCOMPARE(log.entries(), QStringList {QStringLiteral("documentModified()")});
+    QCOMPARE(view.numberOfPages(), 3);
+    QCOMPARE(view.thumbnailItems().size(), 3);
 }
 
 ZELMORA_TEST_MAIN(TestDocumentViewRefresh)

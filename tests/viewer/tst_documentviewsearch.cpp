@@ -10,7 +10,6 @@
 
 #include <QAbstractItemModelTester>
 #include <QImage>
-#include <QSettings>
 #include <QSignalSpy>
 #include <QStandardItemModel>
 #include <QTemporaryDir>
@@ -20,14 +19,6 @@ using namespace zelmora;
 using namespace zelmora::Test;
 
 namespace {
-
-// The same tests run twice: once searching page after page on the search thread, once with the
-// pages searched on the search task's pool (tst_documentviewsearchparallel).
-#ifdef ZELMORA_PARALLEL_SEARCH
-constexpr bool parallelSearch = true;
-#else
-constexpr bool parallelSearch = false;
-#endif
 
 constexpr int crowdedPages = 100;
 
@@ -92,7 +83,9 @@ class DocumentViewSearchTest : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase_data();
     void initTestCase();
+    void init();
     void cleanup();
 
     void searchFromCurrentPage();
@@ -114,15 +107,18 @@ private:
     QString m_crowdedPath;
 };
 
+// Every test runs twice: once searching page after page on the search thread, once with the
+// pages searched on the search task's pool.
+void DocumentViewSearchTest::initTestCase_data()
+{
+    QTest::addColumn<bool>("parallelSearch");
+
+    QTest::newRow("page after page") << false;
+    QTest::newRow("pages in parallel") << true;
+}
+
 void DocumentViewSearchTest::initTestCase()
 {
-    {
-        // Read once, when the first view makes the settings object.
-        QSettings settings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("zelmora"),
-                           QStringLiteral("zelmora"));
-        settings.setValue(QStringLiteral("documentView/parallelSearchExecution"), parallelSearch);
-        settings.sync();
-    }
     QVERIFY(m_folder.isValid());
     m_tester = std::make_unique<QAbstractItemModelTester>(
         SearchModel::instance(), QAbstractItemModelTester::FailureReportingMode::QtTest);
@@ -132,6 +128,12 @@ void DocumentViewSearchTest::initTestCase()
     m_crowdedPath
         = crowdedDocument(crowdedPages).saveIn(m_folder.path(), QStringLiteral("crowded.pdf"));
     QVERIFY(!m_crowdedPath.isEmpty());
+}
+
+void DocumentViewSearchTest::init()
+{
+    QFETCH_GLOBAL(bool, parallelSearch);
+    storeParallelSearch(parallelSearch);
 }
 
 void DocumentViewSearchTest::cleanup()
@@ -317,6 +319,7 @@ void DocumentViewSearchTest::cancelDropsQueuedResults()
     // Results of the first pages wait in the event queue when the search is cancelled.
     QVERIFY(waitForSearchBeyond(view, 0));
     // Parallel searches run on the task's own pool, which nothing else uses.
+    QFETCH_GLOBAL(bool, parallelSearch);
     const bool poolBusy = task->threadPool()->activeThreadCount() > 0;
     QVERIFY(parallelSearch ? poolBusy || task->isFinished() : !poolBusy);
     view.cancelSearch();

@@ -9,6 +9,7 @@
 #include <QDeadlineTimer>
 #include <QGraphicsRectItem>
 #include <QGraphicsScene>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QTest>
 #include <QThread>
@@ -79,6 +80,14 @@ QModelIndex viewRowOf(const SearchView* view)
         }
     }
     return {};
+}
+
+void storeParallelSearch(bool parallel)
+{
+    QSettings settings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("zelmora"),
+                       QStringLiteral("zelmora"));
+    settings.setValue(QStringLiteral("documentView/parallelSearchExecution"), parallel);
+    settings.sync();
 }
 
 QList<QPair<int, QRectF>> modelResultsOf(const SearchView* view)

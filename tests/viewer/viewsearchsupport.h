@@ -51,6 +51,10 @@ constexpr int crowdedFillerLines = 160;
 constexpr int crowdedFillerColumns = 3;
 PdfBuilder crowdedDocument(int pages);
 
+// Stores whether searches run page after page on the search thread (false) or with the pages
+// searched on the search task's pool (true); a view reads it whenever it starts a search.
+void storeParallelSearch(bool parallel);
+
 // The view's row of the search model; invalid when it has none.
 QModelIndex viewRowOf(const SearchView* view);
 // The view's results in the search model, in row order: (page, rectangle).

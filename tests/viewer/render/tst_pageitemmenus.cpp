@@ -1,9 +1,11 @@
 #include "tests/support/fakepage.h"
+#include "tests/support/scopedsettings.h"
 #include "tests/support/testenvironment.h"
 #include "tests/viewer/render/interactionscene.h"
 #include "tests/viewer/render/interactivepage.h"
 #include "tests/viewer/render/popupanswerer.h"
 #include "viewer/render/pageitem.h"
+#include "viewer/render/settings.h"
 
 #include <QClipboard>
 #include <QPointer>
@@ -36,7 +38,8 @@ struct Fixture
 
 } // namespace
 
-// The context menus of links and annotations.
+// The context menus of links and annotations, and their absence when the right mouse button
+// belongs to the rubber band.
 class TestPageItemMenus : public QObject
 {
     Q_OBJECT
@@ -49,6 +52,8 @@ private slots:
     void removedAnnotationTakesItsEditor();
     void itemDeletedWhileMenuOpen_data();
     void itemDeletedWhileMenuOpen();
+    void rightClickOpensNoMenuWhenCopying_data();
+    void rightClickOpensNoMenuWhenCopying();
 };
 
 void TestPageItemMenus::menus_data()
@@ -189,6 +194,49 @@ void TestPageItemMenus::itemDeletedWhileMenuOpen()
     if (position == Layout::urlLink) {
         QCOMPARE(QApplication::clipboard()->text(), Layout::url);
     }
+}
+
+void TestPageItemMenus::rightClickOpensNoMenuWhenCopying_data()
+{
+    QTest::addColumn<QPointF>("position");
+
+    QTest::newRow("URL") << Layout::urlLink;
+    QTest::newRow("annotation") << Layout::annotation;
+}
+
+// A copy modifier setting that holds the right mouse button gives that button to the rubber band,
+// so a right click opens no context menu. The setting is read on each press.
+void TestPageItemMenus::rightClickOpensNoMenuWhenCopying()
+{
+    QFETCH(QPointF, position);
+
+    const Test::ScopedSettings copying(
+        {{QStringLiteral("pageItem/copyToClipboardModifiers"), int(Qt::RightButton)}});
+    QCOMPARE(Settings::instance()->pageItem().copyToClipboardModifiers().toInt(),
+             int(Qt::RightButton));
+    FakePage page(Layout::size);
+    Layout::fill(&page);
+    page.setCanAddAndRemoveAnnotations(true);
+    Test::InteractionScene scene;
+    auto* item = new PageItem(&page, 0);
+    QVERIFY(scene.add(item));
+    item->startLoadInteractiveElements();
+    QVERIFY(Test::waitForElements(item));
+    QSignalSpy started(item, &PageItem::rubberBandStarted);
+
+    {
+        const PopupAnswerer answerer;
+        scene.click(position, Qt::RightButton);
+        QVERIFY(scene.contextMenu(position, QContextMenuEvent::Mouse));
+        QVERIFY(!answerer.answered());
+    }
+    // Only a left press starts a band.
+    QCOMPARE(started.count(), 0);
+
+    // The keyboard still opens the menu.
+    const PopupAnswerer answerer;
+    QVERIFY(scene.contextMenu(position, QContextMenuEvent::Keyboard));
+    QVERIFY(answerer.answered());
 }
 
 ZELMORA_TEST_MAIN(TestPageItemMenus)
