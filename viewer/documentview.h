@@ -1,5 +1,6 @@
 #pragma once
 
+#include "viewer/documenttextselection.h"
 #include "viewer/model/global.h"
 #include "viewer/printoptions.h"
 #include "viewer/render/renderparameters.h"
@@ -262,10 +263,6 @@ private:
 
     // The key that a configured navigation shortcut stands for, 0 when none matches.
     int mappedNavigationKey(const QKeyEvent* event) const;
-    bool characterAt(const QPoint& viewportPos, int& page, int& character, bool nearest) const;
-    void updateSelection();
-    void clearSelection();
-    bool hasTextSelection() const;
     void copySelectedText();
 
     void connectSearchTask();
@@ -326,11 +323,7 @@ private:
     QPersistentModelIndex m_currentResult;
     SearchTask* m_searchTask = nullptr;
 
-    bool m_selecting = false;
-    int m_selectionAnchorPage = 0;
-    int m_selectionAnchorCharacter = -1;
-    int m_selectionEndPage = 0;
-    int m_selectionEndCharacter = -1;
+    DocumentTextSelection m_textSelection {m_pageItems};
 
     // Set while print runs: an automatic reload waits for it and refresh and open refuse, as they
     // would delete the pages being printed.

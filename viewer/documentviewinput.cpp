@@ -65,7 +65,7 @@ bool isNavigationKey(int key)
 
 void DocumentView::keyPressEvent(QKeyEvent* event)
 {
-    if (event->matches(QKeySequence::Copy) && hasTextSelection()) {
+    if (event->matches(QKeySequence::Copy) && m_textSelection.hasSelection()) {
         copySelectedText();
         event->accept();
         return;
@@ -219,32 +219,17 @@ void DocumentView::mousePressEvent(QMouseEvent* event)
         jumpForward();
         return;
     }
-    if (event->button() == Qt::LeftButton && event->modifiers() == Qt::NoModifier) {
-        int page = 0;
-        int character = -1;
-        if (characterAt(event->position().toPoint(), page, character, false)) {
-            clearSelection();
-            m_selectionAnchorPage = m_selectionEndPage = page;
-            m_selectionAnchorCharacter = m_selectionEndCharacter = character;
-            m_selecting = true;
-            for (PageItem* item : std::as_const(m_pageItems)) {
-                if (item->index() + 1 == page && item->characterCount() > 0) {
-                    item->setTextSelection(character, character);
-                } else {
-                    item->clearTextSelection();
-                }
-            }
-            event->accept();
-            return;
-        }
-        clearSelection();
+    if (event->button() == Qt::LeftButton && event->modifiers() == Qt::NoModifier
+        && m_textSelection.begin(mapToScene(event->position().toPoint()))) {
+        event->accept();
+        return;
     }
     QGraphicsView::mousePressEvent(event);
 }
 
 void DocumentView::mouseMoveEvent(QMouseEvent* event)
 {
-    if (!m_selecting) {
+    if (!m_textSelection.isSelecting()) {
         QGraphicsView::mouseMoveEvent(event);
         return;
     }
@@ -257,119 +242,30 @@ void DocumentView::mouseMoveEvent(QMouseEvent* event)
         vertical->setValue(vertical->value() + autoScrollStep);
     }
 
-    int page = 0;
-    int character = -1;
-    if (characterAt(position, page, character, true)) {
-        m_selectionEndPage = page;
-        m_selectionEndCharacter = character;
-        updateSelection();
-    }
+    m_textSelection.extend(mapToScene(position));
     event->accept();
 }
 
 void DocumentView::mouseReleaseEvent(QMouseEvent* event)
 {
-    if (m_selecting && event->button() == Qt::LeftButton) {
-        m_selecting = false;
+    if (m_textSelection.isSelecting() && event->button() == Qt::LeftButton) {
+        m_textSelection.finish();
         event->accept();
         return;
     }
     QGraphicsView::mouseReleaseEvent(event);
 }
 
-void DocumentView::updateSelection()
-{
-    if (m_selectionAnchorPage <= 0 || m_selectionEndPage <= 0 || m_selectionAnchorCharacter < 0
-        || m_selectionEndCharacter < 0) {
-        return;
-    }
-    const bool forward = m_selectionAnchorPage < m_selectionEndPage
-        || (m_selectionAnchorPage == m_selectionEndPage
-            && m_selectionEndCharacter >= m_selectionAnchorCharacter);
-    const int first = qMin(m_selectionAnchorPage, m_selectionEndPage);
-    const int last = qMax(m_selectionAnchorPage, m_selectionEndPage);
-
-    for (PageItem* item : std::as_const(m_pageItems)) {
-        const int page = item->index() + 1;
-        if (page < first || page > last) {
-            item->clearTextSelection();
-            continue;
-        }
-        const int count = item->characterCount();
-        if (count == 0) {
-            item->clearTextSelection();
-        } else if (first == last) {
-            item->setTextSelection(m_selectionAnchorCharacter, m_selectionEndCharacter);
-        } else {
-            const int startPage = forward ? m_selectionAnchorPage : m_selectionEndPage;
-            const int endPage = forward ? m_selectionEndPage : m_selectionAnchorPage;
-            const int startCharacter
-                = forward ? m_selectionAnchorCharacter : m_selectionEndCharacter;
-            const int endCharacter = forward ? m_selectionEndCharacter : m_selectionAnchorCharacter;
-            item->setTextSelection(page == startPage ? startCharacter : 0,
-                                   page == endPage ? endCharacter : count - 1);
-        }
-    }
-}
-
-bool DocumentView::characterAt(const QPoint& viewportPos, int& page, int& character,
-                               bool nearest) const
-{
-    const QPointF scenePos = mapToScene(viewportPos);
-    for (const PageItem* item : m_pageItems) {
-        if (!item->isVisible()) {
-            continue;
-        }
-        const QPointF itemPos = item->mapFromScene(scenePos);
-        if (!item->shape().contains(itemPos)) {
-            continue;
-        }
-        const int index = item->characterIndexAt(itemPos, nearest);
-        if (index < 0) {
-            return false;
-        }
-        page = item->index() + 1;
-        character = index;
-        return true;
-    }
-    return false;
-}
-
-void DocumentView::clearSelection()
-{
-    m_selecting = false;
-    m_selectionAnchorPage = 0;
-    m_selectionEndPage = 0;
-    m_selectionAnchorCharacter = -1;
-    m_selectionEndCharacter = -1;
-    for (PageItem* item : std::as_const(m_pageItems)) {
-        item->clearTextSelection();
-    }
-}
-
-bool DocumentView::hasTextSelection() const
-{
-    return std::any_of(m_pageItems.cbegin(), m_pageItems.cend(),
-                       [](const PageItem* item) { return item->hasTextSelection(); });
-}
-
 void DocumentView::copy()
 {
-    if (hasTextSelection()) {
+    if (m_textSelection.hasSelection()) {
         copySelectedText();
     }
 }
 
 void DocumentView::copySelectedText()
 {
-    QStringList texts;
-    for (PageItem* item : std::as_const(m_pageItems)) {
-        const QString text = item->selectedText();
-        if (!text.isEmpty()) {
-            texts.append(text);
-        }
-    }
-    const QString text = texts.join(QLatin1Char('\n'));
+    const QString text = m_textSelection.selectedText();
     if (!text.isEmpty()) {
         QApplication::clipboard()->setText(text, QClipboard::Clipboard);
     }
@@ -377,7 +273,7 @@ void DocumentView::copySelectedText()
 
 void DocumentView::contextMenuEvent(QContextMenuEvent* event)
 {
-    if (hasTextSelection()) {
+    if (m_textSelection.hasSelection()) {
         QMenu menu(this);
         const QAction* copyAction = menu.addAction(tr("Copy"));
         if (menu.exec(event->globalPos()) == copyAction) {

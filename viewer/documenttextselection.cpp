@@ -1,0 +1,126 @@
+#include "viewer/documenttextselection.h"
+
+#include "viewer/render/pageitem.h"
+
+#include <algorithm>
+
+#include <QPointF>
+
+namespace zelmora {
+
+DocumentTextSelection::DocumentTextSelection(const QList<PageItem*>& pageItems)
+    : m_pageItems(pageItems)
+{ }
+
+bool DocumentTextSelection::begin(const QPointF& scenePos)
+{
+    int page = 0;
+    int character = -1;
+    const bool found = characterAt(scenePos, false, page, character);
+    clear();
+    if (!found) {
+        return false;
+    }
+    m_anchorPage = m_endPage = page;
+    m_anchorCharacter = m_endCharacter = character;
+    m_selecting = true;
+    for (PageItem* item : m_pageItems) {
+        if (item->index() + 1 == page && item->characterCount() > 0) {
+            item->setTextSelection(character, character);
+        } else {
+            item->clearTextSelection();
+        }
+    }
+    return true;
+}
+
+void DocumentTextSelection::extend(const QPointF& scenePos)
+{
+    int page = 0;
+    int character = -1;
+    if (characterAt(scenePos, true, page, character)) {
+        m_endPage = page;
+        m_endCharacter = character;
+        selectRange();
+    }
+}
+
+void DocumentTextSelection::clear()
+{
+    m_selecting = false;
+    m_anchorPage = 0;
+    m_endPage = 0;
+    m_anchorCharacter = -1;
+    m_endCharacter = -1;
+    for (PageItem* item : m_pageItems) {
+        item->clearTextSelection();
+    }
+}
+
+bool DocumentTextSelection::hasSelection() const
+{
+    return std::any_of(m_pageItems.cbegin(), m_pageItems.cend(),
+                       [](const PageItem* item) { return item->hasTextSelection(); });
+}
+
+QString DocumentTextSelection::selectedText() const
+{
+    QStringList texts;
+    for (const PageItem* item : m_pageItems) {
+        const QString text = item->selectedText();
+        if (!text.isEmpty()) {
+            texts.append(text);
+        }
+    }
+    return texts.join(QLatin1Char('\n'));
+}
+
+bool DocumentTextSelection::characterAt(const QPointF& scenePos, bool nearest, int& page,
+                                        int& character) const
+{
+    for (const PageItem* item : m_pageItems) {
+        if (!item->isVisible()) {
+            continue;
+        }
+        const QPointF itemPos = item->mapFromScene(scenePos);
+        if (!item->shape().contains(itemPos)) {
+            continue;
+        }
+        const int index = item->characterIndexAt(itemPos, nearest);
+        if (index < 0) {
+            return false;
+        }
+        page = item->index() + 1;
+        character = index;
+        return true;
+    }
+    return false;
+}
+
+void DocumentTextSelection::selectRange()
+{
+    if (m_anchorPage <= 0 || m_endPage <= 0 || m_anchorCharacter < 0 || m_endCharacter < 0) {
+        return;
+    }
+    const bool forward = m_anchorPage < m_endPage
+        || (m_anchorPage == m_endPage && m_endCharacter >= m_anchorCharacter);
+    const int startPage = forward ? m_anchorPage : m_endPage;
+    const int endPage = forward ? m_endPage : m_anchorPage;
+    const int startCharacter = forward ? m_anchorCharacter : m_endCharacter;
+    const int endCharacter = forward ? m_endCharacter : m_anchorCharacter;
+
+    for (PageItem* item : m_pageItems) {
+        const int page = item->index() + 1;
+        const int count = page < startPage || page > endPage ? 0 : item->characterCount();
+        if (count == 0) {
+            item->clearTextSelection();
+        } else if (startPage == endPage) {
+            item->setTextSelection(m_anchorCharacter, m_endCharacter);
+        } else {
+            item->setTextSelection(page == startPage ? startCharacter : 0,
+                                   page == endPage ? endCharacter : count - 1);
+        }
+    }
+}
+
+} // namespace zelmora

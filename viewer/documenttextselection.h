@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+class QPointF;
+
+namespace zelmora {
+
+class PageItem;
+
+// The text selected by dragging across the pages of a document view. It keeps an anchor, where
+// the drag began, and an end, where the pointer last found a character; each is a page (1-based,
+// 0 for none) and a character index into that page item's text layout (-1 for none). From them it
+// tells every page item which of its characters are selected, and it reads the selected text back
+// from the items in reading order: page after page, each page as its item orders it.
+//
+// Works over the list of page items of its view, in page order, which it neither owns nor copies:
+// it reads the list on every call, so the view may replace the items between calls, and the list
+// must outlive the selection. The page items themselves keep the selected ranges; a page item may
+// drop its range on its own (a rotation does), so whether anything is selected is asked of them.
+//
+// Positions are scene coordinates. GUI thread only.
+class DocumentTextSelection
+{
+public:
+    explicit DocumentTextSelection(const QList<PageItem*>& pageItems);
+
+    // Whether a drag is under way: from begin() on a character until finish() or clear().
+    bool isSelecting() const { return m_selecting; }
+    // Clears the selection and, when a character lies exactly under the position, starts a drag
+    // there that selects that character alone; false when there is none.
+    bool begin(const QPointF& scenePos);
+    // Moves the end to the character nearest to the position, when one is near enough, and selects
+    // everything between the anchor and it.
+    void extend(const QPointF& scenePos);
+    // Ends the drag; the selection stays.
+    void finish() { m_selecting = false; }
+    // Ends any drag and deselects every page.
+    void clear();
+
+    // Whether some page item has selected characters.
+    bool hasSelection() const;
+    // The selected text of every page that has some, in page order, one line break between pages.
+    QString selectedText() const;
+
+private:
+    Q_DISABLE_COPY_MOVE(DocumentTextSelection)
+
+    // The first visible page item whose shape holds the position decides alone: false when it has
+    // no character there (or, with nearest, close by) or when no item holds the position.
+    bool characterAt(const QPointF& scenePos, bool nearest, int& page, int& character) const;
+    void selectRange();
+
+    const QList<PageItem*>& m_pageItems;
+    bool m_selecting = false;
+    int m_anchorPage = 0;
+    int m_anchorCharacter = -1;
+    int m_endPage = 0;
+    int m_endCharacter = -1;
+};
+
+} // namespace zelmora
