@@ -12,7 +12,7 @@
 #include "viewer/render/settings.h"
 #include "viewer/render/thumbnailitem.h"
 #include "viewer/searchmodel.h"
-#include "viewer/searchtask.h"
+#include "viewer/searchsession.h"
 #include "viewer/shortcuthandler.h"
 
 #include <QDateTime>
@@ -87,10 +87,11 @@ DocumentView::DocumentView(QWidget* parent)
     m_highlight->setVisible(false);
     scene()->addItem(m_highlight);
 
-    m_searchTask = new SearchTask(this);
-    connectSearchTask();
-
     const Settings::DocumentViewSection& settings = m_settings->documentView();
+
+    m_searchSession
+        = new SearchSession(this, m_pageItems, m_thumbnailItems, settings.highlightAll(), this);
+    connectSearchSession();
 
     m_autoRefreshWatcher = new QFileSystemWatcher(this);
     m_autoRefreshTimer = new QTimer(this);

@@ -8,10 +8,10 @@
 
 #include <memory>
 
+#include <QAbstractItemModel>
 #include <QFileInfo>
 #include <QGraphicsView>
 #include <QList>
-#include <QPersistentModelIndex>
 #include <QSet>
 #include <QSize>
 
@@ -31,7 +31,7 @@ class Page;
 class DocumentLayout;
 class PageItem;
 class PageSizeReader;
-class SearchTask;
+class SearchSession;
 class Settings;
 class ThumbnailItem;
 
@@ -203,9 +203,6 @@ protected slots:
     void onPageSizeWanted(int index);
     void onPageSizesRead(int first, const QList<QSizeF>& sizes);
 
-    void onSearchTaskProgressChanged(int progress, int run);
-    void onSearchTaskResultsReady(int index, const QList<QRectF>& results, int run);
-    void onSearchTaskRunFinished(int run);
     void onTemporaryHighlightTimeout();
 
 protected:
@@ -265,9 +262,10 @@ private:
     int mappedNavigationKey(const QKeyEvent* event) const;
     void copySelectedText();
 
-    void connectSearchTask();
-    void showCurrentResult();
-    void dropStaleResult();
+    void connectSearchSession();
+    void onSearchResultsChanged();
+    void onFirstSearchResults();
+    void showSearchResult(int page, const QRectF& rect);
 
     bool printRange(QPrinter* printer, const PrintOptions& printOptions, int fromPage, int toPage);
     bool printPage(QPainter& painter, QPrinter* printer, const PrintOptions& printOptions,
@@ -320,8 +318,7 @@ private:
     std::unique_ptr<QAbstractItemModel> m_propertiesModel;
 
     bool m_centeringOnHighlight = false;
-    QPersistentModelIndex m_currentResult;
-    SearchTask* m_searchTask = nullptr;
+    SearchSession* m_searchSession = nullptr;
 
     DocumentTextSelection m_textSelection {m_pageItems};
 

@@ -8,6 +8,7 @@
 #include "viewer/render/settings.h"
 #include "viewer/render/thumbnailitem.h"
 #include "viewer/searchmodel.h"
+#include "viewer/searchsession.h"
 
 #include <cmath>
 
@@ -153,8 +154,7 @@ void DocumentView::scrollToPage(qreal left, qreal top, bool forceScroll, int pag
     const int targetPage = page == 0 ? m_currentPage : page;
     QPointF target;
 
-    const int resultPage
-        = m_currentResult.isValid() ? m_currentResult.data(SearchModel::ResultPageRole).toInt() : 0;
+    const int resultPage = m_searchSession->currentResultPage();
     const int currentLeftIndex = m_layout->leftIndex(m_currentPage - 1);
     const qreal spacing = settings.pageSpacing();
 

@@ -1,13 +1,12 @@
-// The document view's search: one search at a time on its search task, results into the
-// process-wide search model, the current result marked by the highlight rectangle.
+// The document view's search: its search session runs one search at a time and keeps the current
+// result; the view shows that result with its highlight rectangle and answers what the search
+// model and the shell ask about the search.
 
 #include "viewer/documentlayout.h"
 #include "viewer/documentview.h"
 #include "viewer/model/page.h"
-#include "viewer/render/pageitem.h"
 #include "viewer/render/settings.h"
-#include "viewer/render/thumbnailitem.h"
-#include "viewer/searchmodel.h"
+#include "viewer/searchsession.h"
 #include "viewer/searchtask.h"
 
 #include <QAbstractItemModel>
@@ -16,133 +15,67 @@
 
 namespace zelmora {
 
-void DocumentView::connectSearchTask()
+void DocumentView::connectSearchSession()
 {
-    connect(m_searchTask, &SearchTask::progressChanged, this,
-            &DocumentView::onSearchTaskProgressChanged);
-    connect(m_searchTask, &SearchTask::resultsReady, this, &DocumentView::onSearchTaskResultsReady);
-    connect(m_searchTask, &SearchTask::runFinished, this, &DocumentView::onSearchTaskRunFinished);
+    connect(m_searchSession, &SearchSession::progressChanged, this,
+            &DocumentView::searchProgressChanged);
+    connect(m_searchSession, &SearchSession::finished, this, &DocumentView::searchFinished);
+    connect(m_searchSession, &SearchSession::resultsChanged, this,
+            &DocumentView::onSearchResultsChanged);
+    connect(m_searchSession, &SearchSession::firstResultsArrived, this,
+            &DocumentView::onFirstSearchResults);
+    connect(m_searchSession, &SearchSession::currentResultChanged, this,
+            &DocumentView::showSearchResult);
+    connect(m_searchSession, &SearchSession::currentResultCleared, this,
+            [this]() { m_highlight->setVisible(false); });
 }
 
 void DocumentView::startSearch(const QString& text, bool matchCase, bool wholeWords)
 {
-    cancelSearch();
-    clearResults();
-    m_searchTask->start(m_pages, text, matchCase, wholeWords, qMax(m_currentPage, 1),
-                        m_settings->documentView().parallelSearchExecution());
+    m_searchSession->start(m_pages, text, matchCase, wholeWords, qMax(m_currentPage, 1),
+                           m_settings->documentView().parallelSearchExecution());
 }
 
 void DocumentView::cancelSearch()
 {
-    m_searchTask->cancel();
-    m_searchTask->wait();
+    m_searchSession->cancel();
 }
 
 void DocumentView::clearResults()
 {
-    SearchModel::instance()->clearResults(this);
-    m_currentResult = QPersistentModelIndex();
-    m_highlight->setVisible(false);
-    for (PageItem* item : std::as_const(m_pageItems)) {
-        item->setHighlights({});
-    }
-    for (ThumbnailItem* item : std::as_const(m_thumbnailItems)) {
-        item->setHighlights({});
-    }
+    m_searchSession->clearResults();
+}
+
+void DocumentView::onSearchResultsChanged()
+{
     if (m_settings->documentView().limitThumbnailsToResults()) {
         layoutThumbnails();
     }
 }
 
-void DocumentView::onSearchTaskProgressChanged(int progress, int run)
+void DocumentView::onFirstSearchResults()
 {
-    if (run != m_searchTask->currentRun()) {
-        return;
-    }
-    SearchModel::instance()->updateView(this);
-    emit searchProgressChanged(progress);
-}
-
-void DocumentView::onSearchTaskResultsReady(int index, const QList<QRectF>& results, int run)
-{
-    // Results of a superseded run, or queued before a cancel, belong to no search of this view.
-    if (run != m_searchTask->currentRun() || m_searchTask->wasCanceled() || index < 0
-        || index >= m_pageItems.size()) {
-        return;
-    }
-    SearchModel::instance()->insertResults(this, index + 1, results);
-
-    if (m_highlightAll) {
-        m_pageItems.at(index)->setHighlights(results);
-        // Thumbnail items made later take the page item's highlights.
-        if (index < m_thumbnailItems.size()) {
-            m_thumbnailItems.at(index)->setHighlights(results);
-        }
-    }
-    if (m_settings->documentView().limitThumbnailsToResults()) {
-        layoutThumbnails();
-    }
-    if (results.isEmpty() || m_currentResult.isValid()) {
-        return;
-    }
     setFocus(Qt::OtherFocusReason);
     findNext();
 }
 
-void DocumentView::onSearchTaskRunFinished(int run)
-{
-    if (run == m_searchTask->currentRun()) {
-        emit searchFinished();
-    }
-}
-
 void DocumentView::findNext()
 {
-    dropStaleResult();
-    m_currentResult = SearchModel::instance()->findResult(this, m_currentResult, m_currentPage,
-                                                          SearchModel::FindNext);
-    showCurrentResult();
+    m_searchSession->findNext(*m_layout, m_currentPage);
 }
 
 void DocumentView::findPrevious()
 {
-    dropStaleResult();
-    m_currentResult = SearchModel::instance()->findResult(this, m_currentResult, m_currentPage,
-                                                          SearchModel::FindPrevious);
-    showCurrentResult();
+    m_searchSession->findPrevious(*m_layout, m_currentPage);
 }
 
 void DocumentView::findResult(const QModelIndex& index)
 {
-    if (SearchModel::instance()->viewForIndex(index) != this) {
-        return;
-    }
-    const int page = index.data(SearchModel::ResultPageRole).toInt();
-    const QRectF rect = index.data(SearchModel::ResultRectRole).toRectF();
-    if (page < 1 || page > numberOfPages() || rect.isEmpty()) {
-        return;
-    }
-    m_currentResult = index;
-    showCurrentResult();
+    m_searchSession->findResult(index);
 }
 
-void DocumentView::dropStaleResult()
+void DocumentView::showSearchResult(int page, const QRectF& rect)
 {
-    if (m_currentResult.isValid()
-        && m_layout->currentPage(m_currentResult.data(SearchModel::ResultPageRole).toInt())
-            != m_currentPage) {
-        m_currentResult = QPersistentModelIndex();
-    }
-}
-
-void DocumentView::showCurrentResult()
-{
-    if (!m_currentResult.isValid()) {
-        m_highlight->setVisible(false);
-        return;
-    }
-    const int page = m_currentResult.data(SearchModel::ResultPageRole).toInt();
-    const QRectF rect = m_currentResult.data(SearchModel::ResultRectRole).toRectF();
     jumpToPage(page, true);
     placeHighlight(page - 1, rect);
 }
@@ -164,32 +97,32 @@ void DocumentView::onTemporaryHighlightTimeout()
 
 QString DocumentView::searchText() const
 {
-    return m_searchTask->text();
+    return m_searchSession->task().text();
 }
 
 bool DocumentView::searchMatchCase() const
 {
-    return m_searchTask->matchCase();
+    return m_searchSession->task().matchCase();
 }
 
 bool DocumentView::searchWholeWords() const
 {
-    return m_searchTask->wholeWords();
+    return m_searchSession->task().wholeWords();
 }
 
 int DocumentView::searchProgress() const
 {
-    return m_searchTask->progress();
+    return m_searchSession->task().progress();
 }
 
 bool DocumentView::searchWasCanceled() const
 {
-    return m_searchTask->wasCanceled();
+    return m_searchSession->task().wasCanceled();
 }
 
 bool DocumentView::hasSearchResults()
 {
-    return SearchModel::instance()->hasResults(this);
+    return m_searchSession->hasResults();
 }
 
 bool DocumentView::hasText() const
