@@ -156,8 +156,7 @@ bool DocumentView::open(const QString& filePath)
     m_fileInfo.setFile(filePath);
     m_wasModified = false;
     m_currentPage = 1;
-    m_past.clear();
-    m_future.clear();
+    m_history.clear();
     m_expandedOutlinePaths.clear();
 
     installDocument(std::move(document), pages);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "viewer/documenttextselection.h"
+#include "viewer/jumphistory.h"
 #include "viewer/model/global.h"
 #include "viewer/printoptions.h"
 #include "viewer/render/renderparameters.h"
@@ -34,15 +35,6 @@ class PageSizeReader;
 class SearchSession;
 class Settings;
 class ThumbnailItem;
-
-// A page (1-based) and the view's top-left corner as fractions of that page item's full
-// bounding rectangle.
-struct HistoryEntry
-{
-    int page = 0;
-    qreal left = 0.0;
-    qreal top = 0.0;
-};
 
 // Shows one open PDF document: one page item per page in its own scene, placed by the layout of
 // the current layout mode, one thumbnail item per page in a second scene for the side panel, the
@@ -281,8 +273,8 @@ private:
     bool m_wasModified = false;
     int m_currentPage = -1;
 
-    QList<HistoryEntry> m_past;
-    QList<HistoryEntry> m_future;
+    // A new tracked jump forgets the places ahead, as in a browser.
+    JumpHistory<HistoryEntry> m_history {JumpHistory<HistoryEntry>::NewJump::ForgetsFuture};
 
     std::unique_ptr<DocumentLayout> m_layout;
 

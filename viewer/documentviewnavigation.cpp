@@ -51,9 +51,8 @@ void DocumentView::jumpToPage(int page, bool trackChange, qreal newLeft, qreal n
     }
 
     if (trackChange) {
-        m_past.append({m_currentPage, left, top});
-        m_future.clear();
-        emit canJumpChanged(true, false);
+        m_history.record({m_currentPage, left, top});
+        emit canJumpChanged(canJumpBackward(), canJumpForward());
     }
 
     if (readRowPageSizes(page - 1)) {
@@ -66,36 +65,34 @@ void DocumentView::jumpToPage(int page, bool trackChange, qreal newLeft, qreal n
 
 bool DocumentView::canJumpBackward() const
 {
-    return !m_past.isEmpty();
+    return m_history.canJumpBackward();
 }
 
 void DocumentView::jumpBackward()
 {
-    if (m_past.isEmpty()) {
-        return;
-    }
     const QPointF position = currentPosition();
-    m_future.prepend({m_currentPage, position.x(), position.y()});
-    const HistoryEntry entry = m_past.takeLast();
-    jumpToPage(entry.page, false, entry.left, entry.top);
-    emit canJumpChanged(!m_past.isEmpty(), !m_future.isEmpty());
+    const std::optional<HistoryEntry> entry
+        = m_history.jumpBackward({m_currentPage, position.x(), position.y()});
+    if (entry) {
+        jumpToPage(entry->page, false, entry->left, entry->top);
+        emit canJumpChanged(canJumpBackward(), canJumpForward());
+    }
 }
 
 bool DocumentView::canJumpForward() const
 {
-    return !m_future.isEmpty();
+    return m_history.canJumpForward();
 }
 
 void DocumentView::jumpForward()
 {
-    if (m_future.isEmpty()) {
-        return;
-    }
     const QPointF position = currentPosition();
-    m_past.append({m_currentPage, position.x(), position.y()});
-    const HistoryEntry entry = m_future.takeFirst();
-    jumpToPage(entry.page, false, entry.left, entry.top);
-    emit canJumpChanged(!m_past.isEmpty(), !m_future.isEmpty());
+    const std::optional<HistoryEntry> entry
+        = m_history.jumpForward({m_currentPage, position.x(), position.y()});
+    if (entry) {
+        jumpToPage(entry->page, false, entry->left, entry->top);
+        emit canJumpChanged(canJumpBackward(), canJumpForward());
+    }
 }
 
 void DocumentView::setContinuousMode(bool continuousMode)

@@ -126,20 +126,16 @@ void PresentationView::jumpToPage(int page, bool trackChange)
 
 void PresentationView::jumpBackward()
 {
-    if (m_past.isEmpty()) {
-        return;
+    if (const std::optional<int> page = m_history.jumpBackward(m_currentPage)) {
+        takeHistoryEntry(*page);
     }
-    m_future.prepend(m_currentPage);
-    takeHistoryEntry(m_past.takeLast());
 }
 
 void PresentationView::jumpForward()
 {
-    if (m_future.isEmpty()) {
-        return;
+    if (const std::optional<int> page = m_history.jumpForward(m_currentPage)) {
+        takeHistoryEntry(*page);
     }
-    m_past.append(m_currentPage);
-    takeHistoryEntry(m_future.takeFirst());
 }
 
 void PresentationView::takeHistoryEntry(int page)
@@ -153,7 +149,7 @@ void PresentationView::takeHistoryEntry(int page)
 void PresentationView::setCurrentPage(int page, bool trackChange)
 {
     if (trackChange) {
-        m_past.append(m_currentPage);
+        m_history.record(m_currentPage);
     }
     m_currentPage = page;
     showCurrentPage();

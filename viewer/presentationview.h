@@ -1,5 +1,6 @@
 #pragma once
 
+#include "viewer/jumphistory.h"
 #include "viewer/model/global.h"
 
 #include <QGraphicsView>
@@ -95,8 +96,8 @@ private:
     const QList<Model::Page*> m_pages;
     int m_currentPage = 1;
 
-    QList<int> m_past;
-    QList<int> m_future;
+    // Pages; a new tracked jump keeps the pages ahead.
+    JumpHistory<int> m_history {JumpHistory<int>::NewJump::KeepsFuture};
 
     ScaleMode m_scaleMode = FitToPageSizeMode;
     qreal m_scaleFactor = 1.0;
