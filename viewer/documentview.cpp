@@ -1,5 +1,6 @@
 #include "viewer/documentview.h"
 
+#include "viewer/autorefresh.h"
 #include "viewer/documentlayout.h"
 #include "viewer/graphicscompositionmodeeffect.h"
 #include "viewer/model/document.h"
@@ -16,7 +17,6 @@
 #include "viewer/shortcuthandler.h"
 
 #include <QDateTime>
-#include <QFileSystemWatcher>
 #include <QGraphicsRectItem>
 #include <QInputDialog>
 #include <QScrollBar>
@@ -93,13 +93,12 @@ DocumentView::DocumentView(QWidget* parent)
         = new SearchSession(this, m_pageItems, m_thumbnailItems, settings.highlightAll(), this);
     connectSearchSession();
 
-    m_autoRefreshWatcher = new QFileSystemWatcher(this);
-    m_autoRefreshTimer = new QTimer(this);
-    m_autoRefreshTimer->setInterval(settings.autoRefreshTimeout());
-    m_autoRefreshTimer->setSingleShot(true);
-    connect(m_autoRefreshWatcher, &QFileSystemWatcher::fileChanged, m_autoRefreshTimer,
-            qOverload<>(&QTimer::start));
-    connect(m_autoRefreshTimer, &QTimer::timeout, this, &DocumentView::onAutoRefreshTimeout);
+    m_autoRefresh = new AutoRefresh(settings.autoRefreshTimeout(), this);
+    connect(m_autoRefresh, &AutoRefresh::reloadWanted, this, &DocumentView::refresh);
+    connect(m_autoRefresh, &AutoRefresh::fileRemoved, this, [this]() {
+        m_wasModified = true;
+        emit documentModified();
+    });
 
     m_prefetchTimer = new QTimer(this);
     m_prefetchTimer->setInterval(settings.prefetchTimeout());
@@ -222,19 +221,7 @@ bool DocumentView::refresh()
 
 void DocumentView::onAutoRefreshTimeout()
 {
-    // Printing processes events between pages; a reload then would delete the pages it prints.
-    if (m_printing) {
-        m_autoRefreshTimer->start();
-        return;
-    }
-    // A cached QFileInfo would still report the file that was there at open.
-    m_fileInfo.refresh();
-    if (m_fileInfo.exists()) {
-        refresh();
-    } else {
-        m_wasModified = true;
-        emit documentModified();
-    }
+    m_autoRefresh->check();
 }
 
 bool DocumentView::verifyDocument(Model::Document* document, const QString& filePath,
@@ -287,13 +274,8 @@ void DocumentView::installDocument(std::unique_ptr<Model::Document> document,
     m_pageRotations = QList<Rotation>(m_pages.size(), Rotation0);
     m_document = std::move(document);
 
-    const QStringList watched = m_autoRefreshWatcher->files();
-    if (!watched.isEmpty()) {
-        m_autoRefreshWatcher->removePaths(watched);
-    }
-    if (m_settings->documentView().autoRefresh()) {
-        m_autoRefreshWatcher->addPath(m_fileInfo.filePath());
-    }
+    // Watched anew on every reload, so that a file replaced by a save stays watched.
+    m_autoRefresh->setFile(m_fileInfo.filePath(), m_settings->documentView().autoRefresh());
 
     m_document->setPaperColor(m_settings->pageItem().paperColor());
 

@@ -16,7 +16,6 @@
 #include <QSet>
 #include <QSize>
 
-class QFileSystemWatcher;
 class QGraphicsRectItem;
 class QPainter;
 class QPrinter;
@@ -29,6 +28,7 @@ class Document;
 class Page;
 } // namespace Model
 
+class AutoRefresh;
 class DocumentLayout;
 class PageItem;
 class PageSizeReader;
@@ -180,6 +180,7 @@ public slots:
     bool exportPageToPdf(int pageNumber, const QString& filePath);
 
 protected slots:
+    // What the end of the auto-refresh delay does, at once.
     void onAutoRefreshTimeout();
     void onVerticalScrollBarValueChanged();
     void onPrefetchTimeout();
@@ -263,8 +264,7 @@ private:
     bool printPage(QPainter& painter, QPrinter* printer, const PrintOptions& printOptions,
                    const Model::Page& page) const;
 
-    QFileSystemWatcher* m_autoRefreshWatcher = nullptr;
-    QTimer* m_autoRefreshTimer = nullptr;
+    AutoRefresh* m_autoRefresh = nullptr;
     QTimer* m_prefetchTimer = nullptr;
 
     std::unique_ptr<Model::Document> m_document;

@@ -2,6 +2,7 @@
 // and exporting one page as a PDF file. Everything runs on the GUI thread; page rendering is
 // serialised with the render tasks by the document's own lock.
 
+#include "viewer/autorefresh.h"
 #include "viewer/documentview.h"
 #include "viewer/model/document.h"
 #include "viewer/model/imagebudget.h"
@@ -147,6 +148,7 @@ bool DocumentView::printRange(QPrinter* printer, const PrintOptions& printOption
     };
 
     m_printing = true;
+    m_autoRefresh->setHeld(true);
     bool printed = true;
     for (int index = fromPage - 1; index < toPage; ++index) {
         dialog->setValue(index);
@@ -171,6 +173,7 @@ bool DocumentView::printRange(QPrinter* printer, const PrintOptions& printOption
         }
     }
     m_printing = false;
+    m_autoRefresh->setHeld(false);
 
     if (!printed) {
         printer->abort();
