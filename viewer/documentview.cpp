@@ -2,6 +2,7 @@
 
 #include "viewer/autorefresh.h"
 #include "viewer/documentlayout.h"
+#include "viewer/documentprinter.h"
 #include "viewer/graphicscompositionmodeeffect.h"
 #include "viewer/model/document.h"
 #include "viewer/model/page.h"
@@ -99,6 +100,8 @@ DocumentView::DocumentView(QWidget* parent)
         m_wasModified = true;
         emit documentModified();
     });
+    m_printer = new DocumentPrinter(this);
+    connect(m_printer, &DocumentPrinter::printingChanged, m_autoRefresh, &AutoRefresh::setHeld);
 
     m_prefetchTimer = new QTimer(this);
     m_prefetchTimer->setInterval(settings.prefetchTimeout());
@@ -139,7 +142,7 @@ DocumentView::~DocumentView()
 
 bool DocumentView::open(const QString& filePath)
 {
-    if (m_printing) {
+    if (m_printer->isPrinting()) {
         return false;
     }
     std::unique_ptr<Model::Document> document(
@@ -178,7 +181,7 @@ bool DocumentView::open(const QString& filePath)
 
 bool DocumentView::refresh()
 {
-    if (m_printing) {
+    if (m_printer->isPrinting()) {
         return false;
     }
     std::unique_ptr<Model::Document> document(

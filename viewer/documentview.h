@@ -17,7 +17,6 @@
 #include <QSize>
 
 class QGraphicsRectItem;
-class QPainter;
 class QPrinter;
 class QTimer;
 
@@ -30,6 +29,7 @@ class Page;
 
 class AutoRefresh;
 class DocumentLayout;
+class DocumentPrinter;
 class PageItem;
 class PageSizeReader;
 class SearchSession;
@@ -260,10 +260,6 @@ private:
     void onFirstSearchResults();
     void showSearchResult(int page, const QRectF& rect);
 
-    bool printRange(QPrinter* printer, const PrintOptions& printOptions, int fromPage, int toPage);
-    bool printPage(QPainter& painter, QPrinter* printer, const PrintOptions& printOptions,
-                   const Model::Page& page) const;
-
     AutoRefresh* m_autoRefresh = nullptr;
     QTimer* m_prefetchTimer = nullptr;
 
@@ -314,9 +310,9 @@ private:
 
     DocumentTextSelection m_textSelection {m_pageItems};
 
-    // Set while print runs: an automatic reload waits for it and refresh and open refuse, as they
-    // would delete the pages being printed.
-    bool m_printing = false;
+    // While it prints, an automatic reload waits and refresh and open refuse, as they would delete
+    // the pages being printed.
+    DocumentPrinter* m_printer = nullptr;
 
     Settings* const m_settings;
 };
