@@ -25,7 +25,6 @@ qreal fallbackPrintResolution(qreal resolution)
 
 // A printed page is drawn in bands within the budget of one image; a page larger than these
 // limits at the resolution asked for counts as one that cannot be rendered at it.
-constexpr qreal maximumPrintedSide = 32767.0;
 constexpr qreal maximumPrintedPixels = 16.0 * qreal(Model::maximumImagePixels);
 
 // Draws the page unrotated at the resolution, at (0, 0) in pixels of that resolution, band by
@@ -36,7 +35,7 @@ bool drawPageInBands(QPainter& painter, const Model::Page& page, qreal resolutio
     const QSizeF size = page.size();
     const qreal width = size.width() * resolutionX / 72.0;
     const qreal height = size.height() * resolutionY / 72.0;
-    if (width > maximumPrintedSide || height > maximumPrintedSide
+    if (width > qreal(Model::maximumImageDimension) || height > qreal(Model::maximumImageDimension)
         || width * height > maximumPrintedPixels) {
         return false;
     }

@@ -27,17 +27,15 @@ constexpr int minimumExportResolution = 24;
 constexpr int maximumExportResolution = 144;
 constexpr qreal fallbackExportResolution = 72.0;
 
-// The renderer refuses images with a longer side.
-constexpr qreal maximumRenderedSide = 32767.0;
-
 // The resolution, at most `resolution`, at which the whole page fits the budget of one image and
 // the renderer's longest side.
 qreal budgetedResolution(const QSizeF& size, qreal resolution)
 {
     const QSizeF pixels = size * (resolution / 72.0);
     const qreal longerSide = qMax(pixels.width(), pixels.height());
-    const qreal sideScale
-        = longerSide > maximumRenderedSide ? maximumRenderedSide / longerSide : 1.0;
+    const qreal sideScale = longerSide > qreal(Model::maximumImageDimension)
+        ? qreal(Model::maximumImageDimension) / longerSide
+        : 1.0;
     const qreal budgetScale = Model::imageBudgetScale(pixels);
     if (sideScale >= 1.0 && budgetScale >= 1.0) {
         return resolution;

@@ -12,6 +12,10 @@ namespace zelmora::Model {
 // bytes a pixel one image stays at 64 MiB.
 constexpr qint64 maximumImagePixels = qint64(1) << 24;
 
+// The longest side in pixels that a page image may have at all, whatever its area: beyond it a
+// QImage cannot hold the image, and the renderer aborts the process when it cannot allocate it.
+constexpr qint64 maximumImageDimension = 32767;
+
 // The longest side in device pixels of an image within the budget that is square.
 constexpr int maximumImageSide = 4096;
 

@@ -20,10 +20,6 @@ namespace zelmora::Model {
 
 namespace {
 
-// Splash aborts the process when it cannot allocate its bitmap, so images beyond what a QImage
-// could hold, or beyond the budget of one image, are refused up front as failed renderings.
-constexpr qint64 maximumImageDimension = 32767;
-
 Poppler::Page::Rotation popplerRotation(Rotation rotation)
 {
     switch (rotation) {
@@ -38,6 +34,8 @@ Poppler::Page::Rotation popplerRotation(Rotation rotation)
     }
 }
 
+// Splash aborts the process when it cannot allocate its bitmap, so images beyond what a QImage
+// could hold, or beyond the budget of one image, are refused up front as failed renderings.
 bool isRenderable(qreal width, qreal height)
 {
     return width <= maximumImageDimension && height <= maximumImageDimension
