@@ -18,11 +18,6 @@ namespace zelmora {
 
 namespace {
 
-int ceilDivide(int numerator, int denominator)
-{
-    return (numerator + denominator - 1) / denominator;
-}
-
 QColor invertedColor(const QColor& color)
 {
     return QColor::fromRgb(~color.rgb() | 0xff000000u);
@@ -70,19 +65,7 @@ PageItem::~PageItem()
     qDeleteAll(m_annotations);
     qDeleteAll(m_formFields);
 
-    // Stop every render first, so that the waits below overlap instead of adding up.
-    const QSet<TileItem*> droppedTiles = std::exchange(m_droppedTiles, {});
-    for (const auto& tile : m_tiles) {
-        tile->abortRender();
-    }
-    for (TileItem* tile : droppedTiles) {
-        tile->abortRender();
-    }
-    m_exposedTiles.clear();
-    m_tiles.clear();
-    for (TileItem* tile : droppedTiles) {
-        const std::unique_ptr<TileItem> owned(tile);
-    }
+    m_tileGrid.clear();
 }
 
 QRectF PageItem::boundingRect() const
@@ -208,25 +191,7 @@ void PageItem::setHighlights(const QList<QRectF>& highlights)
 
 void PageItem::updateCropRect()
 {
-    QRectF cropRect;
-    if (useTiling()) {
-        for (const auto& tile : m_tiles) {
-            const QRectF tileCropRect = tile->cropRect();
-            if (tileCropRect.isNull()) {
-                cropRect = QRectF();
-                break;
-            }
-            const QRect& rect = tile->rect();
-            cropRect = cropRect.united(
-                QRectF((rect.left() + tileCropRect.left() * rect.width()) / m_boundingRect.width(),
-                       (rect.top() + tileCropRect.top() * rect.height()) / m_boundingRect.height(),
-                       tileCropRect.width() * rect.width() / m_boundingRect.width(),
-                       tileCropRect.height() * rect.height() / m_boundingRect.height()));
-        }
-    } else if (!m_tiles.empty()) {
-        cropRect = m_tiles.front()->cropRect();
-    }
-
+    const QRectF cropRect = m_tileGrid.cropRect();
     if (!m_cropRect.isNull() || cropRect.isNull()) {
         return;
     }
@@ -237,9 +202,7 @@ void PageItem::updateCropRect()
 
 void PageItem::refresh(bool keepObsoletePixmaps, bool dropCachedPixmaps)
 {
-    for (const auto& tile : m_tiles) {
-        tile->refresh(keepObsoletePixmaps);
-    }
+    m_tileGrid.refresh(keepObsoletePixmaps);
     if (!keepObsoletePixmaps) {
         prepareGeometryChange();
         m_cropRect = QRectF();
@@ -255,28 +218,12 @@ int PageItem::startRender(bool prefetch)
     ensureTiles();
     // A page beyond the budget of one image renders only where it is seen: prefetching all of it
     // would hold many such images at once.
-    const bool onlyExposed = prefetch && m_tilingForced;
-    int started = 0;
-    for (const auto& tile : m_tiles) {
-        if (!onlyExposed || m_exposedTiles.contains(tile.get())) {
-            started += tile->startRender(prefetch);
-        }
-    }
-    return started;
+    return m_tileGrid.startRender(prefetch, prefetch && m_tilingForced);
 }
 
 void PageItem::cancelRender()
 {
-    if (useTiling()) {
-        for (const auto& tile : m_tiles) {
-            if (m_exposedTiles.contains(tile.get())) {
-                tile->cancelRender();
-            }
-        }
-        m_exposedTiles.clear();
-    } else if (!m_tiles.empty()) {
-        m_tiles.front()->cancelRender();
-    }
+    m_tileGrid.cancelRender();
 }
 
 RenderParameters PageItem::boundedParameters(const RenderParameters& renderParameters) const
@@ -312,12 +259,7 @@ RenderParameters PageItem::boundedParameters(const RenderParameters& renderParam
 
 void PageItem::abortRender()
 {
-    for (const auto& tile : m_tiles) {
-        tile->abortRender();
-    }
-    for (TileItem* tile : std::as_const(m_droppedTiles)) {
-        tile->abortRender();
-    }
+    m_tileGrid.abortRender();
 }
 
 void PageItem::prepareGeometry()
@@ -350,90 +292,16 @@ void PageItem::prepareGeometry()
 
 void PageItem::prepareTiling()
 {
-    const int width = int(m_boundingRect.width());
-    const int height = int(m_boundingRect.height());
     const bool tiled = useTiling();
     setFlag(QGraphicsItem::ItemUsesExtendedStyleOption, tiled);
-
-    int columns = 1;
-    int rows = 1;
-    int tileWidth = width;
-    int tileHeight = height;
-    if (tiled) {
-        if (width <= 0 || height <= 0) {
-            columns = 0;
-            rows = 0;
-        } else {
-            const int longSide = qMax(width, height);
-            qint64 tileSize = m_settings->pageItem().tileSize();
-            if (longSide > 16 * tileSize) {
-                tileSize *= 4;
-            } else if (longSide > 8 * tileSize) {
-                tileSize *= 2;
-            }
-            // However small the set tile size, the grid stays bounded; however large, a tile stays
-            // within the budget of one image.
-            const qreal devicePixelRatio = qMax(m_renderedParameters.devicePixelRatio(), 1.0);
-            tileSize = qMax(tileSize, qint64(ceilDivide(longSide, maximumTilesPerSide)));
-            tileSize = qMin(tileSize, qint64(Model::maximumImageSide / devicePixelRatio));
-            const int columnDivisor = int(width < height ? tileSize * width / height : tileSize);
-            const int rowDivisor = int(width > height ? tileSize * height / width : tileSize);
-            columns = ceilDivide(width, qMax(columnDivisor, 1));
-            rows = ceilDivide(height, qMax(rowDivisor, 1));
-            tileWidth = ceilDivide(width, columns);
-            tileHeight = ceilDivide(height, rows);
-        }
-    }
-
-    m_tileColumns = columns;
-    m_tileRows = rows;
-    m_tileWidth = tileWidth;
-    m_tileHeight = tileHeight;
-    m_exposedTiles.clear();
-    if (!m_tiles.empty()) {
-        placeTiles();
-    }
+    m_tileGrid.prepare(QSize(int(m_boundingRect.width()), int(m_boundingRect.height())), tiled,
+                       m_settings->pageItem().tileSize(), m_renderedParameters.devicePixelRatio());
 }
 
 void PageItem::ensureTiles()
 {
-    if (m_tiles.empty() && !m_pageSizeAssumed) {
-        placeTiles();
-    }
-}
-
-void PageItem::placeTiles()
-{
-    const int width = int(m_boundingRect.width());
-    const int height = int(m_boundingRect.height());
-    setTileCount(m_tileColumns * m_tileRows);
-    for (int column = 0; column < m_tileColumns; ++column) {
-        for (int row = 0; row < m_tileRows; ++row) {
-            const int x = column * m_tileWidth;
-            const int y = row * m_tileHeight;
-            const int w = column == m_tileColumns - 1 ? width - x : m_tileWidth;
-            const int h = row == m_tileRows - 1 ? height - y : m_tileHeight;
-            m_tiles[std::size_t(column * m_tileRows + row)]->setRect(QRect(x, y, w, h));
-        }
-    }
-}
-
-void PageItem::setTileCount(int count)
-{
-    if (std::size_t(count) == m_tiles.size()) {
-        return;
-    }
-    while (m_tiles.size() > std::size_t(count)) {
-        TileItem* tile = m_tiles.back().release();
-        m_tiles.pop_back();
-        m_droppedTiles.insert(tile);
-        tile->deleteAfterRender();
-    }
-    while (m_tiles.size() < std::size_t(count)) {
-        m_tiles.push_back(std::make_unique<TileItem>(this));
-    }
-    for (const auto& tile : m_tiles) {
-        tile->dropObsoletePixmap();
+    if (!m_pageSizeAssumed) {
+        m_tileGrid.ensureTiles();
     }
 }
 
@@ -450,34 +318,7 @@ void PageItem::paintPage(QPainter* painter, const QRectF& exposedRect)
 
     ensureTiles();
     const QPointF topLeft = m_boundingRect.topLeft();
-    if (useTiling()) {
-        const QRectF exposed = exposedRect.translated(-topLeft);
-        for (const auto& tile : m_tiles) {
-            if (exposed.intersects(QRectF(tile->rect()))) {
-                m_exposedTiles.insert(tile.get());
-            } else if (m_exposedTiles.remove(tile.get())) {
-                tile->cancelRender();
-            }
-        }
-        bool allPainted = true;
-        for (const auto& tile : m_tiles) {
-            if (m_exposedTiles.contains(tile.get())) {
-                allPainted = tile->paint(painter, topLeft) && allPainted;
-            }
-        }
-        if (allPainted) {
-            for (const auto& tile : m_tiles) {
-                if (m_exposedTiles.contains(tile.get())) {
-                    tile->releaseCachedPixmap();
-                }
-            }
-        }
-    } else if (!m_tiles.empty()) {
-        TileItem* tile = m_tiles.front().get();
-        if (tile->paint(painter, topLeft)) {
-            tile->releaseCachedPixmap();
-        }
-    }
+    m_tileGrid.paint(painter, topLeft, exposedRect.translated(-topLeft));
 
     if (decorate) {
         painter->save();

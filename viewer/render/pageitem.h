@@ -3,17 +3,15 @@
 #include "viewer/model/imagebudget.h"
 #include "viewer/render/renderparameters.h"
 #include "viewer/render/textorder.h"
+#include "viewer/render/tilegrid.h"
 
 #include <atomic>
-#include <memory>
-#include <vector>
 
 #include <QFutureWatcher>
 #include <QGraphicsObject>
 #include <QList>
 #include <QMap>
 #include <QRectF>
-#include <QSet>
 #include <QSizeF>
 #include <QTransform>
 
@@ -29,7 +27,6 @@ struct Link;
 } // namespace Model
 
 class Settings;
-class TileItem;
 
 // Shows one page of a document in a graphics scene: turns the page size and the render parameters
 // into a transform and a bounding rectangle, splits that rectangle into tiles that render on the
@@ -52,10 +49,10 @@ class TileItem;
 // its real size (pageSizeWanted) when first painted, until setPageSize hands the real size in.
 // Tiles are made when the page is first painted or rendered, not with the item.
 //
-// Owns its tiles, also those dropped from its grid whose renders have not ended yet, and the
-// links, annotations and form fields it loaded; the model page belongs to the view that made the
-// item and must outlive it. GUI thread only; worker threads reach the item only through its
-// tiles' render tasks and its element job, which the destructor cancels or waits for.
+// Owns its tile grid, which owns the tiles, and the links, annotations and form fields it loaded;
+// the model page belongs to the view that made the item and must outlive it. GUI thread only;
+// worker threads reach the item only through its tiles' render tasks and its element job, which the
+// destructor cancels or waits for.
 class PageItem : public QGraphicsObject
 {
     Q_OBJECT
@@ -195,18 +192,11 @@ private:
     template<typename Element>
     using Overlay = QMap<Element*, QGraphicsProxyWidget*>;
 
-    friend class TileItem;
-
-    bool isExposed(const TileItem* tile) const { return m_exposedTiles.contains(tile); }
-    void forgetDroppedTile(TileItem* tile) { m_droppedTiles.remove(tile); }
-
     RenderParameters boundedParameters(const RenderParameters& renderParameters) const;
     void prepareGeometry();
     void prepareTiling();
     // Makes the tiles of the prepared grid if there are none yet; never for an assumed size.
     void ensureTiles();
-    void placeTiles();
-    void setTileCount(int count);
 
     // Runs on a pool thread.
     void loadInteractiveElements();
@@ -269,16 +259,8 @@ private:
     int m_selectionFirst = -1;
     int m_selectionLast = -1;
 
-    // The prepared grid; its tiles are made on first need.
-    int m_tileColumns = 0;
-    int m_tileRows = 0;
-    int m_tileWidth = 0;
-    int m_tileHeight = 0;
-    // Column-major when tiled, exactly one tile otherwise; empty until first needed.
-    std::vector<std::unique_ptr<TileItem>> m_tiles;
-    QSet<const TileItem*> m_exposedTiles;
-    // Tiles dropped from the grid that the dispatcher deletes once their renders end.
-    QSet<TileItem*> m_droppedTiles;
+    // Laid out over the bounding rectangle; its tiles are made on first need.
+    TileGrid m_tileGrid {this};
 };
 
 } // namespace zelmora

@@ -1,6 +1,7 @@
 #include "viewer/render/pixmapcache.h"
 
 #include "viewer/render/renderparameters.h"
+#include "viewer/render/settings.h"
 
 #include <QDataStream>
 #include <QIODevice>
@@ -11,6 +12,11 @@ QCache<PixmapCacheKey, CachedPixmap>& pixmapCache()
 {
     static QCache<PixmapCacheKey, CachedPixmap> cache;
     return cache;
+}
+
+void boundPixmapCacheBySettings()
+{
+    pixmapCache().setMaxCost(Settings::instance()->pageItem().cacheSize());
 }
 
 namespace {

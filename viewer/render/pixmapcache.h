@@ -25,6 +25,9 @@ using PixmapCacheKey = QPair<const PageItem*, QByteArray>;
 // The process-wide cache of tile pixmaps, bounded by cost in KiB. GUI thread only.
 QCache<PixmapCacheKey, CachedPixmap>& pixmapCache();
 
+// Sets the cache's bound from the cache size setting, evicting at once what no longer fits.
+void boundPixmapCacheBySettings();
+
 // Compares resolutions, rotation, flags and the rectangle exactly, and the device pixel ratio and
 // scale factor to nine decimals.
 PixmapCacheKey pixmapCacheKey(const PageItem* pageItem, const RenderParameters& renderParameters,

@@ -3,6 +3,7 @@
 #include "viewer/render/pageitem.h"
 #include "viewer/render/pixmapcache.h"
 #include "viewer/render/settings.h"
+#include "viewer/render/tilegrid.h"
 
 #include <limits>
 
@@ -16,26 +17,21 @@ namespace {
 
 constexpr int spinnerInterval = 100;
 
-void setCacheSizeFromSettings()
-{
-    pixmapCache().setMaxCost(Settings::instance()->pageItem().cacheSize());
-}
-
 } // namespace
 
 TileItem::TileItem(PageItem* pageItem)
     : m_pageItem(pageItem)
     , m_renderTask(pageItem->page(), this)
 {
-    setCacheSizeFromSettings();
+    boundPixmapCacheBySettings();
 }
 
 TileItem::~TileItem()
 {
     m_renderTask.cancel(true);
     m_renderTask.wait();
-    if (m_deleteAfterRender) {
-        m_pageItem->forgetDroppedTile(this);
+    if (m_droppedFrom != nullptr) {
+        m_droppedFrom->forgetDroppedTile(this);
     }
 }
 
@@ -146,9 +142,9 @@ void TileItem::refresh(bool keepObsoletePixmaps)
     m_inCache = false;
 }
 
-void TileItem::deleteAfterRender()
+void TileItem::deleteAfterRender(TileGrid* grid)
 {
-    m_deleteAfterRender = true;
+    m_droppedFrom = grid;
     if (m_renderTask.isRunning()) {
         m_renderTask.cancel(true);
     } else {
@@ -170,7 +166,7 @@ void TileItem::renderFinished(const RenderParameters& renderParameters, const QR
     m_awaitingResult = false;
     // A dropped tile goes straight to its deletion: its page item may be changing its grid, and
     // what the tile rendered is no longer part of it.
-    if (m_deleteAfterRender) {
+    if (isDeletedAfterRender()) {
         updateAfterRender();
         return;
     }
@@ -199,11 +195,11 @@ void TileItem::renderCanceled()
 
 void TileItem::updateAfterRender()
 {
-    if (m_deleteAfterRender) {
+    if (isDeletedAfterRender()) {
         m_renderTask.deleteParentLater();
         return;
     }
-    if (!m_pageItem->useTiling() || m_pageItem->isExposed(this)) {
+    if (!m_pageItem->useTiling() || m_exposed) {
         m_pageItem->update();
     }
 }

@@ -13,21 +13,24 @@ class QPainter;
 namespace zelmora {
 
 class PageItem;
+class TileGrid;
 
 // One rectangle of a page item: the unit of rendering and caching. It owns the render task that
 // makes its image and draws the current pixmap, an obsolete one stretched to its size, or a
 // spinner while it waits. Finished pixmaps go into the process-wide pixmap cache and the tile
 // drops its own reference once the cache holds them.
 //
-// Owned by its page item; a tile dropped from the item's grid is deleted later by the render-task
-// dispatcher, or by the page item's destructor if that comes first. From the moment it is
-// dropped it never touches its page item's rendering state or the cache.
+// Owned by its page item's tile grid; a tile dropped from the grid is deleted later by the
+// render-task dispatcher, or by the grid if that comes first. From the moment it is dropped it
+// never touches its page item's rendering state or the cache. It reaches its page item only
+// through the item's public interface.
 //
 // GUI thread only. The rect is in the page item's logical pixels, relative to the top-left corner
 // of the item's prepared bounding rectangle.
 class TileItem : public RenderTaskParent
 {
 public:
+    // Bounds the pixmap cache by the cache size setting, so that a lowered setting evicts at once.
     explicit TileItem(PageItem* pageItem);
     ~TileItem() override;
 
@@ -35,6 +38,9 @@ public:
     void setRect(const QRect& rect) { m_rect = rect; }
     const QRectF& cropRect() const { return m_cropRect; }
     void dropObsoletePixmap() { m_obsoletePixmap = QPixmap(); }
+    // Whether the last painting of a tiled page item showed the tile; set by the grid.
+    bool isExposed() const { return m_exposed; }
+    void setExposed(bool exposed) { m_exposed = exposed; }
 
     // True when it drew a current pixmap or its failure, false for a stand-by image.
     bool paint(QPainter* painter, const QPointF& topLeft);
@@ -45,8 +51,9 @@ public:
     // Cancels by force without waiting, so that many tiles about to be destroyed stop together.
     void abortRender() { m_renderTask.cancel(true); }
     void refresh(bool keepObsoletePixmaps = false);
-    void deleteAfterRender();
-    bool isDeletedAfterRender() const { return m_deleteAfterRender; }
+    // Dropped from `grid`, which holds it until it is deleted and hears of its deletion.
+    void deleteAfterRender(TileGrid* grid);
+    bool isDeletedAfterRender() const { return m_droppedFrom != nullptr; }
     void releaseCachedPixmap();
 
     void renderFinished(const RenderParameters& renderParameters, const QRect& rect, bool prefetch,
@@ -82,7 +89,9 @@ private:
     QPixmap m_pixmap;
     QPixmap m_obsoletePixmap;
     bool m_inCache = false;
-    bool m_deleteAfterRender = false;
+    bool m_exposed = false;
+    // Non-null once dropped from this grid.
+    TileGrid* m_droppedFrom = nullptr;
     bool m_awaitingResult = false;
 
     RenderTask m_renderTask;
