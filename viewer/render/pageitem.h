@@ -1,6 +1,7 @@
 #pragma once
 
 #include "viewer/model/imagebudget.h"
+#include "viewer/render/pagetextselection.h"
 #include "viewer/render/renderparameters.h"
 #include "viewer/render/textorder.h"
 #include "viewer/render/tilegrid.h"
@@ -125,8 +126,8 @@ public:
     void setTextSelection(int from, int to);
     void clearTextSelection();
     bool hasTextSelection() const;
-    int textSelectionFirst() const { return m_selectionFirst; }
-    int textSelectionLast() const { return m_selectionLast; }
+    int textSelectionFirst() const { return m_textSelection.first(); }
+    int textSelectionLast() const { return m_textSelection.last(); }
     // Lines joined by line breaks, a blank line between paragraphs of one column.
     QString selectedText() const;
 
@@ -195,6 +196,8 @@ private:
     RenderParameters boundedParameters(const RenderParameters& renderParameters) const;
     void prepareGeometry();
     void prepareTiling();
+    // The reading order, built on first use.
+    const TextOrder& textOrder() const;
     // Makes the tiles of the prepared grid if there are none yet; never for an assumed size.
     void ensureTiles();
 
@@ -256,8 +259,7 @@ private:
 
     // A cache of the page's text, so even const queries may build it.
     mutable TextOrder m_textOrder;
-    int m_selectionFirst = -1;
-    int m_selectionLast = -1;
+    PageTextSelection m_textSelection;
 
     // Laid out over the bounding rectangle; its tiles are made on first need.
     TileGrid m_tileGrid {this};

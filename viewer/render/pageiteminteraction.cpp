@@ -324,21 +324,6 @@ void PageItem::mouseReleaseEvent(QGraphicsSceneMouseEvent* event)
     event->accept();
 }
 
-bool PageItem::hitsText(const QPointF& point) const
-{
-    for (const Model::TextCharacter& character : textLayout()) {
-        if (!character.hasRect || character.rect.isNull()) {
-            continue;
-        }
-        const QRectF rect
-            = m_transform.mapRect(character.rect).normalized().adjusted(-6.0, -8.0, 6.0, 8.0);
-        if (rect.contains(point)) {
-            return true;
-        }
-    }
-    return false;
-}
-
 void PageItem::paintOutlines(QPainter* painter) const
 {
     if (m_displayMode == PresentationDisplay || !elementsLoaded()) {

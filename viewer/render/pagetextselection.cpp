@@ -1,0 +1,82 @@
+#include "viewer/render/pagetextselection.h"
+
+#include <algorithm>
+
+namespace zelmora {
+
+bool PageTextSelection::select(int from, int to)
+{
+    const int first = std::min(from, to);
+    const int last = std::max(from, to);
+    if (first == m_first && last == m_last) {
+        return false;
+    }
+    m_first = first;
+    m_last = last;
+    return true;
+}
+
+bool PageTextSelection::clear()
+{
+    if (!hasSelection()) {
+        return false;
+    }
+    m_first = -1;
+    m_last = -1;
+    return true;
+}
+
+QString PageTextSelection::text(const TextOrder& order, const QTransform& pageTransform) const
+{
+    if (!hasSelection()) {
+        return QString();
+    }
+    QString text;
+    const OrderedLine* previous = nullptr;
+    for (const OrderedLine& line : order.lines()) {
+        const int first = std::max(m_first, line.first);
+        const int last = std::min(m_last, line.last);
+        if (last < first) {
+            continue;
+        }
+        const QString piece = textOfCharacterRange(order.characters(), pageTransform, first, last);
+        if (piece.isEmpty()) {
+            continue;
+        }
+        if (!text.isEmpty()) {
+            const bool paragraphBreak = previous->column == line.column
+                && line.rect.top() - previous->rect.bottom()
+                    > 1.8 * std::max(line.rect.height(), previous->rect.height());
+            text.append(paragraphBreak ? QLatin1String("\n\n") : QLatin1String("\n"));
+        }
+        text.append(piece);
+        previous = &line;
+    }
+    return text;
+}
+
+QList<QRectF> PageTextSelection::lineRects(const TextOrder& order,
+                                           const QTransform& pageTransform) const
+{
+    QList<QRectF> rects;
+    if (!hasSelection()) {
+        return rects;
+    }
+    const QList<Model::TextCharacter>& characters = order.characters();
+    for (const OrderedLine& line : order.lines()) {
+        const int first = std::max(m_first, line.first);
+        const int last = std::min(m_last, line.last);
+        QRectF rect;
+        for (int index = first; index <= last; ++index) {
+            if (characters.at(index).hasBox()) {
+                rect = rect.united(pageTransform.mapRect(characters.at(index).rect));
+            }
+        }
+        if (!rect.isNull()) {
+            rects.append(rect);
+        }
+    }
+    return rects;
+}
+
+} // namespace zelmora
