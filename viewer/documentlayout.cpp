@@ -1,10 +1,6 @@
 #include "viewer/documentlayout.h"
 
-#include "viewer/multiplepageslayout.h"
 #include "viewer/render/settings.h"
-#include "viewer/singlepagelayout.h"
-#include "viewer/twopageslayout.h"
-#include "viewer/twopageswithcoverpagelayout.h"
 
 #include <QGraphicsItem>
 #include <QRectF>
@@ -16,20 +12,6 @@ Settings* DocumentLayout::s_settings = nullptr;
 DocumentLayout::DocumentLayout()
 {
     settings();
-}
-
-std::unique_ptr<DocumentLayout> DocumentLayout::fromLayoutMode(int mode)
-{
-    switch (mode) {
-    case TwoPagesMode:
-        return std::make_unique<TwoPagesLayout>();
-    case TwoPagesWithCoverPageMode:
-        return std::make_unique<TwoPagesWithCoverPageLayout>();
-    case MultiplePagesMode:
-        return std::make_unique<MultiplePagesLayout>();
-    default:
-        return std::make_unique<SinglePageLayout>();
-    }
 }
 
 qreal DocumentLayout::availableHeight(int viewportHeight)
