@@ -1,5 +1,6 @@
 #include "viewer/documentlayout.h"
 
+#include "viewer/render/pageitem.h"
 #include "viewer/render/settings.h"
 
 #include <QGraphicsItem>
@@ -42,6 +43,29 @@ void DocumentLayout::putLeftEdge(QGraphicsItem* item, const QRectF& bounds, qrea
 void DocumentLayout::putRightEdge(QGraphicsItem* item, const QRectF& bounds, qreal x, qreal top)
 {
     item->setPos(x - bounds.width() - bounds.left(), top - bounds.top());
+}
+
+void DocumentLayout::arrangeRows(const QList<PageItem*>& items, qreal& height,
+                                 const std::function<void(const RowItem&)>& place) const
+{
+    const qreal spacing = pageSpacing();
+    const int count = int(items.size());
+    qreal rowHeight = 0.0;
+
+    for (int index = 0; index < count; ++index) {
+        RowItem row;
+        row.item = items.at(index);
+        row.bounds = row.item->boundingRect();
+        row.top = height;
+        row.first = index == leftIndex(index);
+        row.last = index == rightIndex(index, count);
+        place(row);
+
+        rowHeight = row.first ? row.bounds.height() : qMax(rowHeight, row.bounds.height());
+        if (row.last) {
+            height += rowHeight + spacing;
+        }
+    }
 }
 
 Settings* DocumentLayout::settings()

@@ -2,14 +2,15 @@
 
 #include "viewer/model/global.h"
 
+#include <functional>
 #include <memory>
 
 #include <QList>
 #include <QPair>
+#include <QRectF>
 #include <QtGlobal>
 
 class QGraphicsItem;
-class QRectF;
 
 namespace zelmora {
 
@@ -74,6 +75,23 @@ protected:
     // right) edge at `x`; the rectangle need not start at the item's origin.
     static void putLeftEdge(QGraphicsItem* item, const QRectF& bounds, qreal x, qreal top);
     static void putRightEdge(QGraphicsItem* item, const QRectF& bounds, qreal x, qreal top);
+
+    // One item as the row loop hands it to a layout, which places it with its top edge at `top`
+    // and widens the horizontal extent.
+    struct RowItem
+    {
+        QGraphicsItem* item = nullptr;
+        QRectF bounds; // the item's bounding rectangle
+        qreal top = 0.0;
+        bool first = false; // the item starts its row
+        bool last = false; // the item ends its row
+    };
+
+    // The loop that the layouts placing pages row by row share: hands the items to `place` in
+    // order, grouped into rows by leftIndex and rightIndex, and after each row moves `height`
+    // below it by its tallest item and the page spacing.
+    void arrangeRows(const QList<PageItem*>& items, qreal& height,
+                     const std::function<void(const RowItem&)>& place) const;
 
 private:
     Q_DISABLE_COPY_MOVE(DocumentLayout)

@@ -1,7 +1,5 @@
 #include "viewer/multiplepageslayout.h"
 
-#include "viewer/render/pageitem.h"
-
 namespace zelmora {
 
 LayoutMode MultiplePagesLayout::layoutMode() const
@@ -53,26 +51,17 @@ void MultiplePagesLayout::arrangeItems(const QList<PageItem*>& items, bool right
                                        qreal& right, qreal& height) const
 {
     const qreal spacing = pageSpacing();
-    const int count = int(items.size());
-    qreal rowHeight = 0.0;
 
-    for (int index = 0; index < count; ++index) {
-        QGraphicsItem* const item = items.at(index);
-        const QRectF bounds = item->boundingRect();
-
+    arrangeRows(items, height, [&](const RowItem& row) {
         if (rightToLeft) {
-            putRightEdge(item, bounds, right - spacing, height);
-            right -= bounds.width() + spacing;
+            putRightEdge(row.item, row.bounds, right - spacing, row.top);
+            right -= row.bounds.width() + spacing;
         } else {
-            putLeftEdge(item, bounds, left + spacing, height);
-            left += bounds.width() + spacing;
+            putLeftEdge(row.item, row.bounds, left + spacing, row.top);
+            left += row.bounds.width() + spacing;
         }
-        rowHeight = qMax(rowHeight, bounds.height());
 
-        if (index == rightIndex(index, count)) {
-            height += rowHeight + spacing;
-            rowHeight = 0.0;
-
+        if (row.last) {
             if (rightToLeft) {
                 left = qMin(left, right - spacing);
                 right = 0.0;
@@ -81,7 +70,7 @@ void MultiplePagesLayout::arrangeItems(const QList<PageItem*>& items, bool right
                 left = 0.0;
             }
         }
-    }
+    });
 }
 
 } // namespace zelmora

@@ -1,6 +1,6 @@
 #include "viewer/singlepagelayout.h"
 
-#include "viewer/render/pageitem.h"
+#include <QGraphicsItem>
 
 namespace zelmora {
 
@@ -50,16 +50,14 @@ void SinglePageLayout::arrangeItems(const QList<PageItem*>& items, bool, qreal& 
 {
     const qreal spacing = pageSpacing();
 
-    for (QGraphicsItem* item : items) {
-        const QRectF bounds = item->boundingRect();
-        const qreal halfWidth = bounds.width() / 2.0;
+    arrangeRows(items, height, [&](const RowItem& row) {
+        const qreal halfWidth = row.bounds.width() / 2.0;
 
-        item->setPos(-bounds.left() - halfWidth, height - bounds.top());
+        row.item->setPos(-row.bounds.left() - halfWidth, row.top - row.bounds.top());
 
         left = qMin(left, -halfWidth - spacing);
         right = qMax(right, halfWidth + spacing);
-        height += bounds.height() + spacing;
-    }
+    });
 }
 
 } // namespace zelmora

@@ -1,7 +1,5 @@
 #include "viewer/twopageslayout.h"
 
-#include "viewer/render/pageitem.h"
-
 namespace zelmora {
 
 LayoutMode TwoPagesLayout::layoutMode() const
@@ -53,40 +51,23 @@ void TwoPagesLayout::arrangeItems(const QList<PageItem*>& items, bool rightToLef
                                   qreal& right, qreal& height) const
 {
     const qreal spacing = pageSpacing();
-    const int count = int(items.size());
-    qreal rowHeight = 0.0;
 
-    for (int index = 0; index < count; ++index) {
-        QGraphicsItem* const item = items.at(index);
-        const QRectF bounds = item->boundingRect();
-        const qreal extent = bounds.width() + 1.5 * spacing;
+    arrangeRows(items, height, [&](const RowItem& row) {
+        const qreal extent = row.bounds.width() + 1.5 * spacing;
 
-        if (index == leftIndex(index)) {
-            if (rightToLeft) {
-                putLeftEdge(item, bounds, spacing / 2.0, height);
-                right = qMax(right, extent);
-            } else {
-                putRightEdge(item, bounds, -spacing / 2.0, height);
-                left = qMin(left, -extent);
-            }
-            rowHeight = bounds.height();
-
-            if (index == rightIndex(index, count)) {
-                right = qMax(right, spacing / 2.0);
-                height += rowHeight + spacing;
-            }
+        // The first page goes left of x = 0 and the second right of it, mirrored right to left.
+        if (row.first != rightToLeft) {
+            putRightEdge(row.item, row.bounds, -spacing / 2.0, row.top);
+            left = qMin(left, -extent);
         } else {
-            if (rightToLeft) {
-                putRightEdge(item, bounds, -spacing / 2.0, height);
-                left = qMin(left, -extent);
-            } else {
-                putLeftEdge(item, bounds, spacing / 2.0, height);
-                right = qMax(right, extent);
-            }
-            rowHeight = qMax(rowHeight, bounds.height());
-            height += rowHeight + spacing;
+            putLeftEdge(row.item, row.bounds, spacing / 2.0, row.top);
+            right = qMax(right, extent);
         }
-    }
+
+        if (row.first && row.last) {
+            right = qMax(right, spacing / 2.0);
+        }
+    });
 }
 
 } // namespace zelmora
