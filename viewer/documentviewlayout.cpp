@@ -7,6 +7,7 @@
 #include "viewer/render/pageitem.h"
 #include "viewer/render/settings.h"
 #include "viewer/render/thumbnailitem.h"
+#include "viewer/render/viewrenderparameters.h"
 #include "viewer/searchmodel.h"
 #include "viewer/searchsession.h"
 
@@ -42,15 +43,8 @@ LayoutMode DocumentView::layoutMode() const
 
 RenderParameters DocumentView::pageRenderParameters() const
 {
-    RenderParameters parameters;
-    parameters.setResolutionX(logicalDpiX());
-    parameters.setResolutionY(logicalDpiY());
-    parameters.setDevicePixelRatio(
-        m_settings->pageItem().useDevicePixelRatio() ? devicePixelRatioF() : 1.0);
-    parameters.setScaleFactor(m_scaleFactor);
-    parameters.setRotation(m_rotation);
-    parameters.setFlags(m_renderFlags);
-    return parameters;
+    return viewRenderParameters(*this, m_settings->pageItem().useDevicePixelRatio(), m_scaleFactor,
+                                m_rotation, m_renderFlags);
 }
 
 void DocumentView::layoutPages()

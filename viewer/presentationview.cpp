@@ -3,6 +3,7 @@
 #include "viewer/render/pageitem.h"
 #include "viewer/render/renderparameters.h"
 #include "viewer/render/settings.h"
+#include "viewer/render/viewrenderparameters.h"
 #include "viewer/zoomsteps.h"
 
 #include <cmath>
@@ -288,14 +289,9 @@ void PresentationView::applyBackground()
 
 void PresentationView::layoutPages()
 {
-    RenderParameters parameters;
-    parameters.setResolutionX(logicalDpiX());
-    parameters.setResolutionY(logicalDpiY());
-    parameters.setDevicePixelRatio(
-        m_settings->pageItem().useDevicePixelRatio() ? devicePixelRatioF() : 1.0);
-    parameters.setScaleFactor(m_scaleFactor);
-    parameters.setRotation(m_rotation);
-    parameters.setFlags(m_renderFlags);
+    const RenderParameters parameters
+        = viewRenderParameters(*this, m_settings->pageItem().useDevicePixelRatio(), m_scaleFactor,
+                               m_rotation, m_renderFlags);
 
     const qreal width = viewport()->width();
     const qreal height = viewport()->height();
