@@ -10,6 +10,7 @@
 #include "viewer/render/viewrenderparameters.h"
 #include "viewer/searchmodel.h"
 #include "viewer/searchsession.h"
+#include "viewer/zoomsteps.h"
 
 #include <cmath>
 
@@ -50,8 +51,8 @@ RenderParameters DocumentView::pageRenderParameters() const
 void DocumentView::layoutPages()
 {
     const RenderParameters parameters = pageRenderParameters();
-    const qreal availableWidth = m_layout->availableWidth(viewport()->width());
-    const qreal availableHeight = DocumentLayout::availableHeight(viewport()->height());
+    const QSizeF available(m_layout->availableWidth(viewport()->width()),
+                           DocumentLayout::availableHeight(viewport()->height()));
 
     for (PageItem* item : std::as_const(m_pageItems)) {
         RenderParameters itemParameters = parameters;
@@ -59,13 +60,8 @@ void DocumentView::layoutPages()
         itemParameters.setRotation(index < m_pageRotations.size()
                                        ? rotated(m_rotation, m_pageRotations.at(index))
                                        : m_rotation);
-        const QSizeF displayed = item->displayedSize(itemParameters);
-        qreal scale = itemParameters.scaleFactor();
-        if (m_scaleMode == FitToPageWidthMode) {
-            scale = availableWidth / displayed.width();
-        } else if (m_scaleMode == FitToPageSizeMode) {
-            scale = qMin(availableHeight / displayed.height(), availableWidth / displayed.width());
-        }
+        const qreal scale = fittedScaleFactor(m_scaleMode, item->displayedSize(itemParameters),
+                                              available, itemParameters.scaleFactor());
         applyScaleFactor(item, itemParameters, scale);
     }
 

@@ -293,16 +293,10 @@ void PresentationView::layoutPages()
         = viewRenderParameters(*this, m_settings->pageItem().useDevicePixelRatio(), m_scaleFactor,
                                m_rotation, m_renderFlags);
 
-    const qreal width = viewport()->width();
-    const qreal height = viewport()->height();
+    const QSizeF available = viewport()->size();
     for (PageItem* item : std::as_const(m_pageItems)) {
-        const QSizeF displayed = item->displayedSize(parameters);
-        qreal scale = m_scaleFactor;
-        if (m_scaleMode == FitToPageWidthMode) {
-            scale = width / displayed.width();
-        } else if (m_scaleMode == FitToPageSizeMode) {
-            scale = qMin(height / displayed.height(), width / displayed.width());
-        }
+        const qreal scale = fittedScaleFactor(m_scaleMode, item->displayedSize(parameters),
+                                              available, m_scaleFactor);
         RenderParameters itemParameters = parameters;
         // A page without extent cannot be fitted; it keeps the scale factor.
         if (std::isfinite(scale) && !qFuzzyCompare(scale, itemParameters.scaleFactor())) {

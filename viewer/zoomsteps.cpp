@@ -2,6 +2,8 @@
 
 #include "viewer/render/settings.h"
 
+#include <QSizeF>
+
 namespace zelmora {
 
 namespace {
@@ -27,6 +29,19 @@ bool acceptsScaleFactor(qreal scaleFactor, qreal present)
 {
     return !qFuzzyCompare(scaleFactor, present) && scaleFactor >= settings().minimumScaleFactor()
         && scaleFactor <= settings().maximumScaleFactor();
+}
+
+qreal fittedScaleFactor(ScaleMode scaleMode, const QSizeF& displayedSize, const QSizeF& available,
+                        qreal scaleFactor)
+{
+    if (scaleMode == FitToPageWidthMode) {
+        return available.width() / displayedSize.width();
+    }
+    if (scaleMode == FitToPageSizeMode) {
+        return qMin(available.height() / displayedSize.height(),
+                    available.width() / displayedSize.width());
+    }
+    return scaleFactor;
 }
 
 } // namespace zelmora

@@ -1,6 +1,10 @@
 #pragma once
 
+#include "viewer/model/global.h"
+
 #include <QtGlobal>
+
+class QSizeF;
 
 namespace zelmora {
 
@@ -14,5 +18,12 @@ qreal zoomedOut(qreal scaleFactor);
 // Whether a view takes `scaleFactor` in place of `present`: it differs beyond the fuzzy
 // tolerance and lies within the limits, which NaN never does.
 bool acceptsScaleFactor(qreal scaleFactor, qreal present);
+
+// The scale factor of a page in the scale mode: in a fit mode the one at which the page, which
+// shows at `displayedSize` at scale 1, takes the available width or fits the available size
+// whole; otherwise `scaleFactor`. A page without extent gives an infinite or NaN factor, which
+// the caller decides about.
+qreal fittedScaleFactor(ScaleMode scaleMode, const QSizeF& displayedSize, const QSizeF& available,
+                        qreal scaleFactor);
 
 } // namespace zelmora
