@@ -3,6 +3,7 @@
 
 #include "viewer/documentlayout.h"
 #include "viewer/documentview.h"
+#include "viewer/prefetchorder.h"
 #include "viewer/render/pageitem.h"
 #include "viewer/render/settings.h"
 #include "viewer/zoomsteps.h"
@@ -243,14 +244,8 @@ void DocumentView::onPrefetchTimeout()
         return;
     }
     const QPair<int, int> range = m_layout->prefetchRange(m_currentPage, numberOfPages());
-    const int limit = range.second - range.first + 1;
-    int count = 0;
-    for (int index = m_currentPage - 1; index <= range.second - 1 && count < limit; ++index) {
-        count += m_pageItems.at(index)->startRender(true);
-    }
-    for (int index = m_currentPage - 1; index >= range.first - 1 && count < limit; --index) {
-        count += m_pageItems.at(index)->startRender(true);
-    }
+    prefetchAround(m_currentPage, range.first, range.second,
+                   [this](int page) { return m_pageItems.at(page - 1)->startRender(true); });
 }
 
 } // namespace zelmora

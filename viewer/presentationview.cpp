@@ -1,5 +1,6 @@
 #include "viewer/presentationview.h"
 
+#include "viewer/prefetchorder.h"
 #include "viewer/render/pageitem.h"
 #include "viewer/render/renderparameters.h"
 #include "viewer/render/settings.h"
@@ -253,15 +254,8 @@ void PresentationView::onPrefetchTimeout()
     const int distance = m_settings->documentView().prefetchDistance();
     const int from = qMax(1, m_currentPage - distance / 2);
     const int to = qMin(count, m_currentPage + distance);
-    const int limit = to - from + 1;
-    int started = 0;
-    for (int page = m_currentPage; page <= to && started < limit; ++page) {
-        started += m_pageItems.at(page - 1)->startRender(true);
-    }
-    // The current page is asked again: its render may have ended meanwhile.
-    for (int page = m_currentPage; page >= from && started < limit; --page) {
-        started += m_pageItems.at(page - 1)->startRender(true);
-    }
+    prefetchAround(m_currentPage, from, to,
+                   [this](int page) { return m_pageItems.at(page - 1)->startRender(true); });
 }
 
 void PresentationView::onPagesCropRectChanged()
