@@ -57,6 +57,24 @@ RenderFlags renderFlagsFromSettings(const Settings::DocumentViewSection& setting
     return flags;
 }
 
+// Prefetching waits until the view has been left alone for the interval: every change of page,
+// layout, zoom or rotation starts the wait again.
+QTimer* makePrefetchTimer(DocumentView* view, int interval)
+{
+    auto* const timer = new QTimer(view);
+    timer->setInterval(interval);
+    timer->setSingleShot(true);
+    const auto start = [timer]() {
+        timer->start();
+    };
+    QObject::connect(view, &DocumentView::currentPageChanged, timer, start);
+    QObject::connect(view, &DocumentView::layoutModeChanged, timer, start);
+    QObject::connect(view, &DocumentView::scaleModeChanged, timer, start);
+    QObject::connect(view, &DocumentView::scaleFactorChanged, timer, start);
+    QObject::connect(view, &DocumentView::rotationChanged, timer, start);
+    return timer;
+}
+
 } // namespace
 
 DocumentView::DocumentView(QWidget* parent)
@@ -103,17 +121,7 @@ DocumentView::DocumentView(QWidget* parent)
     m_printer = new DocumentPrinter(this);
     connect(m_printer, &DocumentPrinter::printingChanged, m_autoRefresh, &AutoRefresh::setHeld);
 
-    m_prefetchTimer = new QTimer(this);
-    m_prefetchTimer->setInterval(settings.prefetchTimeout());
-    m_prefetchTimer->setSingleShot(true);
-    const auto startPrefetchTimer = [this]() {
-        m_prefetchTimer->start();
-    };
-    connect(this, &DocumentView::currentPageChanged, m_prefetchTimer, startPrefetchTimer);
-    connect(this, &DocumentView::layoutModeChanged, m_prefetchTimer, startPrefetchTimer);
-    connect(this, &DocumentView::scaleModeChanged, m_prefetchTimer, startPrefetchTimer);
-    connect(this, &DocumentView::scaleFactorChanged, m_prefetchTimer, startPrefetchTimer);
-    connect(this, &DocumentView::rotationChanged, m_prefetchTimer, startPrefetchTimer);
+    m_prefetchTimer = makePrefetchTimer(this, settings.prefetchTimeout());
     connect(m_prefetchTimer, &QTimer::timeout, this, &DocumentView::onPrefetchTimeout);
 
     m_pageSizeReader = new PageSizeReader(this);
