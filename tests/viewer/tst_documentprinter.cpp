@@ -1,5 +1,6 @@
 #include "tests/support/fakepage.h"
 #include "tests/support/testenvironment.h"
+#include "tests/viewer/atprintedpage.h"
 #include "tests/viewer/signallog.h"
 #include "viewer/documentprinter.h"
 #include "viewer/model/document.h"
@@ -78,34 +79,6 @@ public:
 
 private:
     std::vector<std::unique_ptr<FakePage>> m_pages;
-};
-
-// Runs an action once, from the events that printing processes between pages, as soon as the
-// progress dialog, a child of the owner, shows the 0-based page index.
-class AtPrintedPage
-{
-public:
-    AtPrintedPage(QWidget* owner, int pageIndex, std::function<void()> action)
-    {
-        m_timer.setInterval(0);
-        QObject::connect(&m_timer, &QTimer::timeout, &m_timer,
-                         [this, owner = QPointer<QWidget>(owner), pageIndex, action]() {
-                             const auto* dialog
-                                 = owner.isNull() ? nullptr : owner->findChild<QProgressDialog*>();
-                             if (dialog != nullptr && dialog->value() == pageIndex) {
-                                 m_timer.stop();
-                                 m_ran = true;
-                                 action();
-                             }
-                         });
-        m_timer.start();
-    }
-
-    bool ran() const { return m_ran; }
-
-private:
-    QTimer m_timer;
-    bool m_ran = false;
 };
 
 } // namespace

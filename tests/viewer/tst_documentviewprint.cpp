@@ -1,5 +1,6 @@
 #include "tests/support/pdfbuilder.h"
 #include "tests/support/testenvironment.h"
+#include "tests/viewer/atprintedpage.h"
 #include "viewer/documentview.h"
 #include "viewer/model/document.h"
 #include "viewer/model/page.h"
@@ -20,6 +21,7 @@
 #include <QTimer>
 
 using namespace zelmora;
+using namespace zelmora::Test;
 using zelmora::Test::PdfBuilder;
 
 namespace {
@@ -47,34 +49,6 @@ PdfBuilder numberedDocument(int pageCount)
     }
     return builder;
 }
-
-// Runs an action once, from the events that printing processes between pages, as soon as the
-// view's progress dialog shows the 0-based page index.
-class AtPrintedPage
-{
-public:
-    AtPrintedPage(DocumentView* view, int pageIndex, std::function<void()> action)
-    {
-        m_timer.setInterval(0);
-        QObject::connect(&m_timer, &QTimer::timeout, &m_timer,
-                         [this, view = QPointer<DocumentView>(view), pageIndex, action]() {
-                             const auto* dialog
-                                 = view.isNull() ? nullptr : view->findChild<QProgressDialog*>();
-                             if (dialog != nullptr && dialog->value() == pageIndex) {
-                                 m_timer.stop();
-                                 m_ran = true;
-                                 action();
-                             }
-                         });
-        m_timer.start();
-    }
-
-    bool ran() const { return m_ran; }
-
-private:
-    QTimer m_timer;
-    bool m_ran = false;
-};
 
 enum class SaveFailure {
     MissingFolder,

@@ -1,6 +1,7 @@
 #include "tests/support/testenvironment.h"
 #include "tests/viewer/fakesearchview.h"
 #include "tests/viewer/searchgate.h"
+#include "tests/viewer/viewsearchsupport.h"
 #include "viewer/documentlayout.h"
 #include "viewer/render/thumbnailitem.h"
 #include "viewer/searchmodel.h"
@@ -71,18 +72,6 @@ private:
     std::vector<std::unique_ptr<PageItem>> m_ownedPageItems;
     std::vector<std::unique_ptr<ThumbnailItem>> m_ownedThumbnailItems;
 };
-
-QModelIndex viewRowOf(const SearchView* view)
-{
-    const SearchModel* model = SearchModel::instance();
-    for (int row = 0; row < model->rowCount(); ++row) {
-        const QModelIndex index = model->index(row, 0);
-        if (model->viewForIndex(index) == view) {
-            return index;
-        }
-    }
-    return {};
-}
 
 QList<Result> resultsOf(const SearchView* view)
 {
