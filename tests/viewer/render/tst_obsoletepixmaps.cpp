@@ -113,11 +113,10 @@ void TestObsoletePixmaps::standByPixmapRepaintsWhileNoRenderStarted()
     QCOMPARE(item->startRender(), 1);
     QVERIFY(page.waitForRenderCalls(2));
     item->setRenderParameters(parameters(1.5));
-    // Quiet first: the spinners painted before asked for repaints 100 ms after them.
+    // Quiet first: the spinners painted before asked for repaints 100 ms after them, and the
+    // scene reports those only later still.
     QSignalSpy changed(&scene, &QGraphicsScene::changed);
-    QTest::qWait(250);
-    changed.clear();
-    QVERIFY(takeChangedAreas(&changed).isEmpty());
+    QTRY_VERIFY(takeChangedAreas(&changed).isEmpty());
 
     // The painting that the run's end may cause while its task still reports running: the tile
     // can start no render and shows its previous image...
@@ -125,7 +124,7 @@ void TestObsoletePixmaps::standByPixmapRepaintsWhileNoRenderStarted()
     QCOMPARE(image.pixelColor(75, 60), QColor(Qt::red));
     QCOMPARE(image.pixelColor(2, 2), QColor(Qt::red));
     // ... and, as nothing may be on its way to it, asks for the next painting by itself.
-    QTRY_VERIFY_WITH_TIMEOUT(!changedAreas(changed).isEmpty(), 2000);
+    QTRY_VERIFY(!changedAreas(changed).isEmpty());
     QCOMPARE(page.renderCallCount(), 2);
 
     page.release();
