@@ -20,6 +20,8 @@ namespace {
 constexpr int slowPages = 24;
 constexpr int runsPerPage = 20;
 const QString run = QStringLiteral("ab ").repeated(300);
+// Only against a hang.
+constexpr int watchdogMs = 120000;
 
 // A real page whose search, once the task has let it go on into Poppler's text extraction,
 // passes a gate under its own number; so the gate holds the extractions under way and counts
@@ -131,7 +133,9 @@ void TestSearchSlowPages::stopsExtractingAfterCancel()
     int reported = 0;
     connect(&task, &SearchTask::resultsReady, &receiver, [&reported] { ++reported; });
     task.start(pages, QStringLiteral("ab"), false, false, 1, parallel);
-    QVERIFY(gate.waitForEntered(0));
+    // Any page: pool threads held at the gate keep their document instances, so the first page
+    // may wait for one.
+    QTRY_VERIFY_WITH_TIMEOUT(gate.enteredCount() > 0, watchdogMs);
 
     task.cancel();
     gate.openAll();

@@ -113,10 +113,16 @@ void TestObsoletePixmaps::standByPixmapRepaintsWhileNoRenderStarted()
     QCOMPARE(item->startRender(), 1);
     QVERIFY(page.waitForRenderCalls(2));
     item->setRenderParameters(parameters(1.5));
-    // Quiet first: the spinners painted before asked for repaints 100 ms after them, and the
-    // scene reports those only later still.
+    // Quiet first: the spinners painted before asked for repaints 100 ms after them. The scene
+    // is quiet once a look at it twice that long sees no change; a busy machine only makes the
+    // wait longer.
     QSignalSpy changed(&scene, &QGraphicsScene::changed);
-    QTRY_VERIFY(takeChangedAreas(&changed).isEmpty());
+    const auto quiet = [&changed] {
+        changed.clear();
+        QTest::qWait(200);
+        return changed.isEmpty();
+    };
+    QVERIFY(QTest::qWaitFor(quiet, 60000));
 
     // The painting that the run's end may cause while its task still reports running: the tile
     // can start no render and shows its previous image...
