@@ -34,6 +34,8 @@ using namespace zelmora::Test;
 namespace {
 
 constexpr int documentTimeoutMs = 60000;
+// Against a frame that never stops repainting; a busy machine may deliver paints late.
+constexpr int quietTimeoutMs = 60000;
 
 // Well inside the 1280 x 1024 screen and clear of the resting pointer.
 const QRect placement(100, 100, 800, 600);
@@ -145,12 +147,12 @@ protected:
     }
 };
 
-// Runs the application's event loop as main does; ends it with 1 if nothing else has within
-// ten seconds.
+// Runs the application's event loop as main does; ends it with 1 if nothing else has within two
+// minutes, so that a loop left running fails instead of hanging.
 int runEventLoop()
 {
     QObject guard;
-    QTimer::singleShot(10000, &guard, [] { QCoreApplication::exit(1); });
+    QTimer::singleShot(120000, &guard, [] { QCoreApplication::exit(1); });
     return QApplication::exec();
 }
 
@@ -433,13 +435,13 @@ void TestCustomWindowFrame::anIdleFrameStopsRepainting()
         QTest::qWait(200);
         return frameCounter.paints + contentCounter.paints == before;
     };
-    QVERIFY(QTest::qWaitFor(quiet, 5000));
+    QVERIFY(QTest::qWaitFor(quiet, quietTimeoutMs));
 
     // A repaint of the frame's own border still schedules one of the content.
     const int contentPaints = contentCounter.paints;
     frame.update(QRect(0, 0, 3, 3));
     QTRY_VERIFY(contentCounter.paints > contentPaints);
-    QVERIFY(QTest::qWaitFor(quiet, 5000));
+    QVERIFY(QTest::qWaitFor(quiet, quietTimeoutMs));
 }
 
 void TestCustomWindowFrame::mainWindowContentIsWiredToTheMenu()

@@ -184,9 +184,9 @@ void TestMainWindowOpening::refusals()
     m_window->openDocument(path);
     waitForLoads(*m_window);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QTest::qWait(50);
 
-    QCOMPARE(boxes.titles(), title.isEmpty() ? QStringList() : QStringList {title});
+    // The closer answers a box from its timer.
+    QTRY_COMPARE(boxes.titles(), title.isEmpty() ? QStringList() : QStringList {title});
     QCOMPARE(boxes.texts(), text.isEmpty() ? QStringList() : QStringList {text});
     QCOMPARE(tabsOf(*m_window)->count(), 0);
     QVERIFY(!RecentFiles::load().contains(QFileInfo(path).absoluteFilePath()));

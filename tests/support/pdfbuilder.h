@@ -131,6 +131,11 @@ public:
     // Content-stream operators appended as they are, in PDF user space (origin bottom-left), for
     // content the other calls do not write.
     void addContent(int page, const QByteArray& operators);
+    // Whole-page fills drawn through a chain of `depth` form XObjects, each drawing the next one
+    // `width` times: width^depth fills from a file of width * depth operators. Poppler asks a
+    // rendering's abort check between them; text extraction passes over them quickly, so such a
+    // page may take minutes to draw and still be searched at once.
+    void addNestedFills(int page, int width, int depth);
 
     void addGoToLink(int page, const QRectF& area, const Destination& destination);
     void addRemoteGoToLink(int page, const QRectF& area, const QString& fileName,
@@ -191,6 +196,8 @@ private:
         QList<LinkEntry> links;
         QList<Annotation> annotations;
         QList<std::variant<FormField, RadioGroup>> fields;
+        int nestedFillWidth = 0;
+        int nestedFillDepth = 0;
     };
 
     struct LabelEntry

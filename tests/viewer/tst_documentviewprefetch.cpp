@@ -35,14 +35,27 @@ QList<int> cachedPages(const DocumentView& view)
     return pages;
 }
 
-constexpr int prefetchTimeout = 500;
+// Left alone, the view would wait an hour before it prefetches: the test has it prefetch once the
+// pages it shows are painted, as the timer would.
+constexpr int prefetchTimeout = 3600000;
 
-// Lets a pending prefetch and every render that was started finish and deliver its image.
+void prefetchNow(DocumentView* view)
+{
+    QVERIFY(QMetaObject::invokeMethod(view, "onPrefetchTimeout"));
+}
+
+// Lets the view paint and every render that was started deliver its image. A painting starts
+// renders and a delivered image asks for another painting, so this goes round until a round
+// leaves no render running.
 void settle()
 {
-    QTest::qWait(prefetchTimeout + 50);
-    QTRY_COMPARE(QThreadPool::globalInstance()->activeThreadCount(), 0);
-    QTest::qWait(50);
+    QThreadPool* const pool = QThreadPool::globalInstance();
+    do {
+        pool->waitForDone();
+        QCoreApplication::processEvents();
+    } while (pool->activeThreadCount() > 0);
+    pool->waitForDone();
+    QCoreApplication::sendPostedEvents();
 }
 
 } // namespace
@@ -119,7 +132,8 @@ void TestDocumentViewPrefetch::pagesAroundTheNewPageAreRendered()
     // The shown pages are painted, and so cached, before the prefetch starts. Asked twice, the
     // current page could otherwise start a second render if its first one had finished in
     // between, and that would use up the last render the range allows.
-    QTRY_VERIFY_WITH_TIMEOUT(isCached(view, 7), prefetchTimeout - 100);
+    QTRY_VERIFY(isCached(view, 7));
+    prefetchNow(&view);
 
     for (const int page : std::as_const(range)) {
         QTRY_VERIFY2(isCached(view, page), qPrintable(QStringLiteral("page %1").arg(page)));
@@ -138,11 +152,15 @@ void TestDocumentViewPrefetch::pagesAroundTheNewPageAreRendered()
 void TestDocumentViewPrefetch::aNewScaleIsPrefetchedToo()
 {
     DocumentView& view = *m_view;
+    QTRY_VERIFY(isCached(view, 1));
+    prefetchNow(&view);
     QTRY_VERIFY(isCached(view, 2));
     settle();
 
     view.zoomIn();
 
+    QTRY_VERIFY(isCached(view, 1));
+    prefetchNow(&view);
     QTRY_VERIFY(isCached(view, 2));
     QVERIFY(!pageItems(view).at(1)->isVisible());
     settle();

@@ -9,6 +9,8 @@
 #include "viewer/model/pdf/pdfformfield.h"
 #include "viewer/model/pdf/pdfinstancepool.h"
 
+#include <atomic>
+
 #include <QCoreApplication>
 #include <QMutexLocker>
 
@@ -42,9 +44,17 @@ bool isRenderable(qreal width, qreal height)
         && width * height <= qreal(maximumImagePixels);
 }
 
+std::atomic<quint64> abortChecksAsked {0};
+std::atomic<quint64> abortChecksStopped {0};
+
 bool shouldAbortRender(const QVariant& payload)
 {
-    return (*reinterpret_cast<const Page::AbortCheck*>(payload.value<quintptr>()))();
+    const bool abort = (*reinterpret_cast<const Page::AbortCheck*>(payload.value<quintptr>()))();
+    abortChecksAsked.fetch_add(1, std::memory_order_relaxed);
+    if (abort) {
+        abortChecksStopped.fetch_add(1, std::memory_order_relaxed);
+    }
+    return abort;
 }
 
 QImage renderToImage(const Poppler::Page& page, qreal horizontalResolution,
@@ -316,6 +326,12 @@ QList<TextCharacter> PdfPage::characters() const
     }
 
     return characters;
+}
+
+PdfPage::AbortCheckCounts PdfPage::abortCheckCounts()
+{
+    return {abortChecksAsked.load(std::memory_order_relaxed),
+            abortChecksStopped.load(std::memory_order_relaxed)};
 }
 
 QList<QRectF> PdfPage::search(const QString& text, bool matchCase, bool wholeWords) const

@@ -53,6 +53,16 @@ public:
 
     QList<FormField*> formFields() const override;
 
+    // Over every page of the process: how often Poppler has asked a rendering whether to stop, and
+    // how often the answer was yes. Read by tests, which see from them that a rendering is under
+    // way inside a page and that a cancel stopped it there rather than at its end.
+    struct AbortCheckCounts
+    {
+        quint64 asked = 0;
+        quint64 stopped = 0;
+    };
+    static AbortCheckCounts abortCheckCounts();
+
 private:
     TextBoxList textBoxes() const;
 
