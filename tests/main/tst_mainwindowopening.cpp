@@ -295,9 +295,14 @@ void TestMainWindowOpening::secondRequestDuringALoadStartsNothing()
 {
     const QString path = document(QStringLiteral("slow.sdoc"), loaderScript("waitForCancel"));
     m_window->openDocument(path);
-    m_window->openDocument(path);
     const auto dialogs = m_window->findChildren<DocumentProgressDialog*>();
     QCOMPARE(dialogs.size(), 1);
+    // Escape hides the card while the load goes on; the second request shows it again.
+    QTest::keyClick(dialogs.first(), Qt::Key_Escape);
+    QVERIFY(!dialogs.first()->isVisible());
+    m_window->openDocument(path);
+    QCOMPARE(m_window->findChildren<DocumentProgressDialog*>(), dialogs);
+    QVERIFY(dialogs.first()->isVisible());
     emit dialogs.first()->cancelRequested();
     waitForLoads(*m_window);
     QCOMPARE(tabsOf(*m_window)->count(), 0);
