@@ -15,6 +15,7 @@
 
 #include <memory>
 
+#include <QApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -77,6 +78,7 @@ private slots:
     void opens_data();
     void opens();
     void fileAlreadyOpenSelectsItsTab();
+    void documentViewTakesTheKeyboard();
     void widgetPluginWinsAndDisablesTheToolbar();
     void cancelFromTheProgressDialog();
     void secondRequestDuringALoadStartsNothing();
@@ -253,6 +255,34 @@ void TestMainWindowOpening::fileAlreadyOpenSelectsItsTab()
     QCOMPARE(tabs->count(), 2);
     QCOMPARE(tabs->currentIndex(), 0);
     QCOMPARE(RecentFiles::load().value(0), first);
+}
+
+void TestMainWindowOpening::documentViewTakesTheKeyboard()
+{
+    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+    BrowserTabWidget* const tabs = tabsOf(*m_window);
+    auto* const searchBox = m_window->findChild<QLineEdit*>(QStringLiteral("searchBox"));
+    QVERIFY(searchBox);
+    const auto viewOf = [tabs](int index) -> QWidget* {
+        return qobject_cast<DocumentTabWidget*>(tabs->widget(index))->documentView();
+    };
+
+    // The search box takes no focus before a document is open: it is disabled then.
+    for (const QString& name : {QStringLiteral("first.sdoc"), QStringLiteral("second.sdoc")}) {
+        const int count = tabs->count();
+        if (count > 0) {
+            searchBox->setFocus();
+            QTRY_VERIFY(searchBox->hasFocus());
+        }
+        m_window->openDocument(document(name, loaderScript("file", {{"pdf", m_pdf}})));
+        QVERIFY(QTest::qWaitFor([tabs, count] { return tabs->count() == count + 1; }, timeoutMs));
+        QTRY_COMPARE(QApplication::focusWidget(), viewOf(count));
+    }
+
+    searchBox->setFocus();
+    QTRY_VERIFY(searchBox->hasFocus());
+    tabs->setCurrentIndex(0);
+    QTRY_COMPARE(QApplication::focusWidget(), viewOf(0));
 }
 
 void TestMainWindowOpening::widgetPluginWinsAndDisablesTheToolbar()
