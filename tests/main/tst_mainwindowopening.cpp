@@ -19,6 +19,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGlyphRun>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QLineEdit>
@@ -28,6 +29,7 @@
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTemporaryDir>
+#include <QTextLayout>
 #include <QToolButton>
 
 using namespace zelmora::Test;
@@ -88,6 +90,7 @@ private slots:
     void bookmarkManagerJumpsToTheFirstTabOfTheName();
     void layoutButtonsActOnEveryDocumentTab();
     void openDialogOpensTheChosenFiles();
+    void addFilesButtonHasAGlyphForEveryCharacter();
 
 private:
     QString document(const QString& name, const QJsonObject& script) const;
@@ -502,6 +505,28 @@ void TestMainWindowOpening::openDialogOpensTheChosenFiles()
                  && filter.contains("*.sdoc"),
              qPrintable(filter));
     QCOMPARE(tabsOf(*m_window)->openFiles(), QStringList {path});
+}
+
+// The full-width plus of the empty page's button is in no font the system ships by default; a
+// character without a glyph would show as a box.
+void TestMainWindowOpening::addFilesButtonHasAGlyphForEveryCharacter()
+{
+    const auto* const button = m_window->findChild<QPushButton*>(QStringLiteral("btnOpenFile"));
+    QVERIFY(button);
+    QVERIFY(button->text().startsWith(QChar(0xFF0B)));
+    QTextLayout layout(button->text(), button->font());
+    layout.beginLayout();
+    layout.createLine();
+    layout.endLayout();
+    QStringList missing;
+    int glyphs = 0;
+    for (const QGlyphRun& run : layout.glyphRuns()) {
+        glyphs += int(run.glyphIndexes().size());
+        if (run.glyphIndexes().contains(0))
+            missing.append(run.rawFont().familyName());
+    }
+    QVERIFY(glyphs > 0);
+    QCOMPARE(missing, QStringList());
 }
 
 ZELMORA_TEST_MAIN(TestMainWindowOpening)
