@@ -93,13 +93,18 @@ void CustomWindowFrame::toggleMaximized()
 {
     if (maximized) {
         showNormal();
-        maximized = false;
-        ui->gridLayout->setContentsMargins(4, 4, 4, 4);
+        setMaximizedRecord(false);
     } else {
         showMaximized();
-        maximized = true;
-        ui->gridLayout->setContentsMargins(0, 0, 0, 0);
+        setMaximizedRecord(true);
     }
+}
+
+void CustomWindowFrame::setMaximizedRecord(bool isMaximized)
+{
+    maximized = isMaximized;
+    const int border = isMaximized ? 0 : 4;
+    ui->gridLayout->setContentsMargins(border, border, border, border);
 }
 
 void CustomWindowFrame::updateTitle()
@@ -222,6 +227,18 @@ void CustomWindowFrame::closeEvent(QCloseEvent* event)
 void CustomWindowFrame::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
+}
+
+// The state also changes without the frame's buttons: a second start restores a minimised
+// window to normal, and the window system may maximise or restore it.
+void CustomWindowFrame::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::WindowStateChange) {
+        const bool isMaximized = windowState().testFlag(Qt::WindowMaximized);
+        if (isMaximized != maximized)
+            setMaximizedRecord(isMaximized);
+    }
+    QMainWindow::changeEvent(event);
 }
 
 void showMainWindowFrame(QWidget* content)

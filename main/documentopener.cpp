@@ -53,10 +53,11 @@ void DocumentOpener::openDocument(const QString& path)
         return;
     }
     // A second request while the first load runs would add a tab the open-file list does not
-    // know; its progress dialog is brought forward instead.
+    // know; its progress dialog is brought forward instead, shown again if Escape hid it.
     for (const TaskEntry& running : m_loaders.entries()) {
         if (running.path == absolutePath) {
             if (running.dialog) {
+                running.dialog->show();
                 running.dialog->raise();
                 running.dialog->activateWindow();
             }

@@ -18,6 +18,7 @@
 #include <QFileInfo>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QShowEvent>
 #include <QSplitterHandle>
 #include <QStandardPaths>
 #include <QUrl>
@@ -78,6 +79,15 @@ DocumentTabWidget::~DocumentTabWidget()
     m_resultsFeed->stop();
     disconnect(m_documentView, nullptr, this, nullptr);
     disconnect(m_leftPanel, nullptr, this, nullptr);
+}
+
+// Keys act on the document without a click into the page first. A spontaneous show (the window
+// brought back from the task bar) leaves the focus where the user had it.
+void DocumentTabWidget::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (!event->spontaneous())
+        m_documentView->setFocus(Qt::OtherFocusReason);
 }
 
 bool DocumentTabWidget::openPdfFile(const QString& sourcePath, const QString& pdfPath)

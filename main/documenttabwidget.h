@@ -73,6 +73,10 @@ public:
 signals:
     void fileDropped(const QString& filePath);
 
+protected:
+    // Gives the view the keyboard when the tab opens or becomes current.
+    void showEvent(QShowEvent* event) override;
+
 private slots:
     void refreshSearchResults();
     void onSearchFinished();

@@ -41,7 +41,7 @@ QString keepAside(const QString& path)
     constexpr int maximumTries = 1000;
     for (int counter = 1; counter <= maximumTries; ++counter) {
         const QString candidate
-            = counter == 1 ? base : QStringLiteral("%1-%2").arg(base).arg(counter);
+            = counter == 1 ? base : QStringLiteral("%1-%2").arg(base, QString::number(counter));
         if (!QFileInfo::exists(candidate)) {
             return QFile::rename(path, candidate) ? candidate : QString();
         }

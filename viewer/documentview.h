@@ -83,7 +83,8 @@ public:
     void setScaleFactor(qreal scaleFactor);
     Rotation rotation() const { return m_rotation; }
     zelmora::RenderFlags renderFlags() const { return m_renderFlags; }
-    bool highlightAll() const { return m_highlightAll; }
+    // Whether every result is highlighted, not only the current one; the search session holds it.
+    bool highlightAll() const;
 
     RubberBandMode rubberBandMode() const { return m_rubberBandMode; }
     // Handed to every page item; a finished rubber band returns to ModifiersMode.
@@ -282,7 +283,6 @@ private:
     QList<Rotation> m_pageRotations;
     zelmora::RenderFlags m_renderFlags;
     qreal m_devicePixelRatio = 1.0;
-    bool m_highlightAll = false;
     RubberBandMode m_rubberBandMode = ModifiersMode;
 
     QList<PageItem*> m_pageItems;

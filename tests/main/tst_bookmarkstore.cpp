@@ -9,6 +9,7 @@
 #include <functional>
 #include <unistd.h>
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -45,6 +46,7 @@ private slots:
     void keepsAnUnreadableFileAside_data();
     void keepsAnUnreadableFileAside();
     void keepsEachUnreadableFileUnderItsOwnName();
+    void keepsPlaceMarkersInTheNameOfAFileKeptAside();
     void writesNothingWhenTheFileCannotBeKeptAside_data();
     void writesNothingWhenTheFileCannotBeKeptAside();
     void failedWriteKeepsTheOldFile_data();
@@ -474,6 +476,29 @@ void TestBookmarkStore::keepsEachUnreadableFileUnderItsOwnName()
     std::sort(kept.begin(), kept.end());
     QCOMPARE(kept, QByteArrayList({"first garbage", "second garbage"}));
     QCOMPARE(bookmarksOf(QStringLiteral("a.djvu")), QStringList {QStringLiteral("4:Next")});
+}
+
+void TestBookmarkStore::keepsPlaceMarkersInTheNameOfAFileKeptAside()
+{
+    // A home folder may hold "%1"; it must survive the counter of a name already taken.
+    const QString markedPrefix = QStringLiteral("%1");
+    const QString path
+        = QDir::homePath() + CONFIG_DIR + markedPrefix + QStringLiteral("_bookmarks.json");
+    QVERIFY(writeFile(path, "garbage"));
+    // Every name without a counter that the next minute can give is taken, so the counter is used.
+    const QDateTime now = QDateTime::currentDateTime();
+    for (int second = 0; second < 60; ++second) {
+        const QString stamp = now.addSecs(second).toString(QStringLiteral("yyyyMMdd-HHmmss"));
+        QVERIFY(writeFile(path + QStringLiteral(".unreadable-") + stamp, "taken"));
+    }
+
+    BookmarkStore::add(markedPrefix, QStringLiteral("a.djvu"), 3, QStringLiteral("Intro"));
+
+    const QStringList kept
+        = QDir(productFolder())
+              .entryList({QStringLiteral("Config%1_bookmarks.json.unreadable-*-2")}, QDir::Files);
+    QCOMPARE(kept.size(), 1);
+    QCOMPARE(readFile(productFolder() + QLatin1Char('/') + kept.first()), QByteArray("garbage"));
 }
 
 void TestBookmarkStore::writesNothingWhenTheFileCannotBeKeptAside_data()

@@ -169,6 +169,7 @@ private slots:
     void doubleClickInTheTitleBarMaximisesAndRestores();
     void windowButtons_data();
     void windowButtons();
+    void restoredFromMinimisedByAnotherStart();
     void draggingTheTitleBarMovesTheFrame();
     void draggingAMaximisedFrameRestoresIt();
     void resizingFromAnEdge_data();
@@ -301,6 +302,27 @@ void TestCustomWindowFrame::windowButtons()
 
     part<QPushButton>(frame, "btn_minimize")->click();
     QTRY_VERIFY(frame.isMinimized());
+}
+
+// A second start brings a minimised window back to normal; the frame follows the real state, so
+// its border comes back and one click on maximise maximises again.
+void TestCustomWindowFrame::restoredFromMinimisedByAnotherStart()
+{
+    CustomWindowFrame frame(nullptr);
+    QVERIFY(showAt(frame, placement));
+    auto* const maximize = part<QPushButton>(frame, "btn_maximize");
+    maximize->click();
+    QTRY_VERIFY(frame.isMaximized());
+    part<QPushButton>(frame, "btn_minimize")->click();
+    QTRY_VERIFY(frame.isMinimized());
+
+    frame.showNormal();
+    QTRY_VERIFY(!frame.isMinimized() && !frame.isMaximized());
+    QCOMPARE(borderMargins(frame), QMargins(4, 4, 4, 4));
+
+    maximize->click();
+    QTRY_VERIFY(frame.isMaximized());
+    QCOMPARE(borderMargins(frame), QMargins(0, 0, 0, 0));
 }
 
 void TestCustomWindowFrame::draggingTheTitleBarMovesTheFrame()

@@ -1,6 +1,8 @@
+#include "tests/support/pdfbuilder.h"
 #include "tests/support/testenvironment.h"
 #include "tests/viewer/documentviewprobe.h"
 #include "viewer/documentview.h"
+#include "viewer/pagesizereader.h"
 #include "viewer/render/pageitem.h"
 #include "viewer/render/pixmapcache.h"
 
@@ -8,6 +10,7 @@
 #include <memory>
 
 #include <QThreadPool>
+#include <QTimer>
 
 using namespace zelmora;
 using namespace zelmora::Test;
@@ -58,6 +61,16 @@ void settle()
     QCoreApplication::sendPostedEvents();
 }
 
+// The view's prefetch timer, told apart from its other timers by its interval.
+QTimer* prefetchTimer(const DocumentView& view)
+{
+    const QList<QTimer*> timers = view.findChildren<QTimer*>(QString(), Qt::FindDirectChildrenOnly);
+    const auto found = std::find_if(timers.cbegin(), timers.cend(), [](const QTimer* timer) {
+        return timer->isSingleShot() && timer->interval() == prefetchTimeout;
+    });
+    return found == timers.cend() ? nullptr : *found;
+}
+
 } // namespace
 
 // Prefetching after the current page changes: the pages of the layout's prefetch range are
@@ -74,6 +87,7 @@ private slots:
     void pagesAroundTheNewPageAreRendered_data();
     void pagesAroundTheNewPageAreRendered();
     void aNewScaleIsPrefetchedToo();
+    void pagesWhoseSizeCameLateArePrefetched();
 
 private:
     QTemporaryDir m_folder;
@@ -165,6 +179,42 @@ void TestDocumentViewPrefetch::aNewScaleIsPrefetchedToo()
     QVERIFY(!pageItems(view).at(1)->isVisible());
     settle();
     QVERIFY(!isCached(view, 3));
+}
+
+// A page beyond the ones opening measures has no size until the reader delivers it; prefetching
+// passes over it until then and must start again once the sizes are in. The reader's own run is
+// stopped before it can deliver, and its delivery is made by hand once the prefetch has run.
+void TestDocumentViewPrefetch::pagesWhoseSizeCameLateArePrefetched()
+{
+    m_view.reset();
+    const int pages = DocumentView::synchronousPageSizes + 8;
+    PdfBuilder builder;
+    for (int page = 0; page < pages; ++page) {
+        builder.addPage();
+    }
+    const QString path = builder.saveIn(m_folder.path(), QStringLiteral("long.pdf"));
+    QVERIFY(!path.isEmpty());
+    const int current = DocumentView::synchronousPageSizes + 4;
+
+    m_view = openShownView(path);
+    QVERIFY(m_view);
+    DocumentView& view = *m_view;
+    auto* const reader = view.findChild<PageSizeReader*>();
+    QVERIFY(reader);
+    reader->cancel();
+    view.setContinuousMode(false);
+    view.jumpToPage(current);
+    QTimer* const timer = prefetchTimer(view);
+    QVERIFY(timer);
+    QTRY_VERIFY(!timer->isActive());
+    // The prefetch has run while the next page's size was still unknown.
+    QVERIFY(pageItems(view).at(current)->isPageSizeAssumed());
+
+    const int first = DocumentView::synchronousPageSizes;
+    emit reader->sizesRead(first, QList<QSizeF>(pages - first, PdfBuilder::letter));
+    QVERIFY(!pageItems(view).at(current)->isPageSizeAssumed());
+    QTRY_VERIFY(isCached(view, current + 1));
+    QVERIFY(!pageItems(view).at(current)->isVisible());
 }
 
 ZELMORA_TEST_MAIN(TestDocumentViewPrefetch)
