@@ -65,8 +65,9 @@ QByteArray textLayerOperators(const std::vector<TextRun>& runs, CharacterCodes& 
             out += '/' + QByteArray(fontResourceName) + ' ' + QByteArray::number(size) + " Tf\n";
         }
         const int baseline = run.bottom + qRound(descent * size);
-        const int scaling
-            = qMax(1, qRound(100.0 * (run.right - run.left) / (count * size * advance)));
+        // In floating point: a long word in a tall zone overflows an int's count times size.
+        const double stretch = 100.0 * (run.right - run.left) / (double(count) * size * advance);
+        const int scaling = qRound(qBound(1.0, stretch, 1e9));
         out += QByteArray::number(run.left - x) + ' ' + QByteArray::number(baseline - y) + " Td "
             + QByteArray::number(scaling) + " Tz " + text + " Tj\n";
         x = run.left;
