@@ -7,7 +7,8 @@
 #   fifo-page/index.djvu an indirect document whose page file is a FIFO
 #   fifo.djvu            the document itself a FIFO
 #   huge-sparse.djvu     a 6 GiB sparse file: a DjVu header declaring nearly 4 GiB, then zeros
-#   long-word.djvu       a hidden text word of 70,000 characters in a zone 60,000 pixels tall
+#   long-word.djvu       a hidden text word of 70,000 characters in a zone 32,000 pixels tall,
+#                        on a page as tall
 # Needs djvulibre's cjb2, bzz, djvm, djvmcvt and djvused, mkfifo and truncate.
 set -euo pipefail
 
@@ -88,7 +89,12 @@ mkfifo fifo.djvu
 truncate -s 6G huge-sparse.djvu
 
 word=$(head -c 70000 /dev/zero | tr '\0' 'w')
-printf '(page 0 0 200 60000 (line 0 0 200 60000 (word 0 0 200 60000 "%s")))\n' "$word" \
+printf '(page 0 0 200 32000 (line 0 0 200 32000 (word 0 0 200 32000 "%s")))\n' "$word" \
     > "$work/long-word.txt"
-cp "$work/page.djvu" long-word.djvu
+# A blank page as tall as the zone, so that the word lies on it.
+{
+    printf 'P4\n200 32000\n'
+    head -c $((25 * 32000)) /dev/zero
+} > "$work/tall.pbm"
+cjb2 -dpi 300 "$work/tall.pbm" long-word.djvu
 djvused -s -e 'select 1; set-txt '"$work/long-word.txt" long-word.djvu
