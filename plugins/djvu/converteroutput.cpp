@@ -14,4 +14,10 @@ void send(const ConverterProtocol::Message& message)
     std::fflush(stdout);
 }
 
+bool fail(const QString& message)
+{
+    send({ConverterProtocol::Kind::Failed, 0, 0, message});
+    return false;
+}
+
 } // namespace ConverterOutput

@@ -8,5 +8,7 @@
 namespace ConverterOutput {
 
 void send(const ConverterProtocol::Message& message);
+// Sends Failed with message; false, for the caller to return.
+bool fail(const QString& message);
 
 } // namespace ConverterOutput

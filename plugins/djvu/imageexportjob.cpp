@@ -28,12 +28,6 @@ QString tr(const char* text)
     return QCoreApplication::translate("ImageExportJob", text);
 }
 
-bool fail(const QString& message)
-{
-    ConverterOutput::send({Kind::Failed, 0, 0, message});
-    return false;
-}
-
 // A bitonal page as a one-bit image, 0 white and 1 black as the renderer gives it; a page with
 // nothing to render stays white.
 QByteArray bitonalPng(const DjvuPage& page)
@@ -115,9 +109,9 @@ bool exportDocumentImages(const QString& documentPath, const QString& folder,
     QString error;
     const auto document = DjvuDocument::open(documentPath, &error);
     if (!document)
-        return fail(error);
+        return ConverterOutput::fail(error);
     if (!QDir().mkpath(folder)) {
-        return fail(
+        return ConverterOutput::fail(
             tr("The folder \"%1\" cannot be created.").arg(QDir::toNativeSeparators(folder)));
     }
     const int pageCount = limit > 0 ? qMin(limit, document->pageCount()) : document->pageCount();
@@ -130,7 +124,7 @@ bool exportDocumentImages(const QString& documentPath, const QString& folder,
     };
     const std::atomic<bool> neverCancelled {false};
     if (!PageWorkers(pageCount, reportPage).run(*document, neverCancelled, exportOne, &error))
-        return fail(error);
+        return ConverterOutput::fail(error);
     ConverterOutput::send({Kind::Finished, pageCount, pageCount, {}});
     return true;
 }

@@ -24,12 +24,6 @@ QString tr(const char* text)
     return QCoreApplication::translate("PdfConversionJob", text);
 }
 
-bool fail(const QString& message)
-{
-    ConverterOutput::send({Kind::Failed, 0, 0, message});
-    return false;
-}
-
 // A page with nothing drawn on it, of the size the page's INFO chunk gives when it can be read.
 ConvertedPage blankPage(DjvuDocument& document, int pageIndex)
 {
@@ -57,13 +51,13 @@ bool convertDocumentToPdf(const QString& documentPath, const QString& target)
     QString error;
     const auto document = DjvuDocument::open(documentPath, &error);
     if (!document)
-        return fail(error);
+        return ConverterOutput::fail(error);
     const int pageCount = document->pageCount();
     ConverterOutput::send({Kind::Started, 0, pageCount, {}});
 
     ImageStore images;
     if (!images.open(QFileInfo(target).absolutePath(), &error))
-        return fail(error);
+        return ConverterOutput::fail(error);
     std::vector<ConvertedPage> pages(static_cast<std::size_t>(pageCount));
     std::atomic<int> damagedPages {0};
     CharacterCodes codes;
@@ -82,13 +76,13 @@ bool convertDocumentToPdf(const QString& documentPath, const QString& target)
     };
     const std::atomic<bool> neverCancelled {false};
     if (!PageWorkers(pageCount, reportPage).run(*document, neverCancelled, convertPage, &error))
-        return fail(error);
+        return ConverterOutput::fail(error);
     if (damagedPages == pageCount) {
-        return fail(tr("No page of the DjVu document \"%1\" can be decoded.")
-                        .arg(QFileInfo(documentPath).fileName()));
+        return ConverterOutput::fail(tr("No page of the DjVu document \"%1\" can be decoded.")
+                                         .arg(QFileInfo(documentPath).fileName()));
     }
     if (!PdfFileWriter::write(pages, codes, images, target, &error))
-        return fail(error);
+        return ConverterOutput::fail(error);
     ConverterOutput::send({Kind::Finished, pageCount, pageCount, target});
     return true;
 }
