@@ -44,8 +44,10 @@ DjvuLoader::~DjvuLoader()
 void DjvuLoader::start()
 {
     const QString temp = QDir::homePath() + TEMP_DIR;
+    // The work folder's own parent is made first: QTemporaryDir makes only the last level.
+    const bool madeTemp = QDir().mkpath(temp);
     m_workFolder = std::make_unique<QTemporaryDir>(temp + QStringLiteral("/djvu-work-XXXXXX"));
-    if (!QDir().mkpath(temp) || !m_workFolder->isValid()) {
+    if (!madeTemp || !m_workFolder->isValid()) {
         failLater(tr("No temporary folder can be made in the folder \"%1\".")
                       .arg(QDir::toNativeSeparators(temp)));
         return;
