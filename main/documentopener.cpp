@@ -3,6 +3,7 @@
 #include "common/appconfig.h"
 #include "common/messagebox.h"
 #include "main/browsertabwidget.h"
+#include "main/convertedfiles.h"
 #include "main/documentpluginmanager.h"
 #include "main/documentprogressdialog.h"
 #include "main/documenttabwidget.h"
@@ -146,6 +147,8 @@ void DocumentOpener::onLoaderFailed(QObject* loader, const QString& message)
 DocumentTabWidget* DocumentOpener::openPdfTab(const QString& sourcePath, const QString& pdfPath)
 {
     auto tab = std::make_unique<DocumentTabWidget>(m_ui.tabWidget);
+    if (ConvertedFiles::isConverted(sourcePath, pdfPath))
+        ConvertedFiles::instance()->removeWith(tab.get(), pdfPath);
     if (!tab->openPdfFile(sourcePath, pdfPath))
         return nullptr;
     return addDocumentTab(std::move(tab), sourcePath);

@@ -308,6 +308,14 @@ bool DjvuFixtures::run(const QString& program, const QStringList& arguments) con
 
 bool DjvuFixtures::encodePage(const Page& page, const QString& target) const
 {
+    if (page.kind == PageKind::Blank) {
+        return run(QStringLiteral("djvumake"),
+                   {target,
+                    QStringLiteral("INFO=%1,%2,%3")
+                        .arg(page.pixels.width())
+                        .arg(page.pixels.height())
+                        .arg(page.dpi)});
+    }
     const bool bitonal = page.kind == PageKind::Bitonal;
     QImage image(page.pixels, QImage::Format_RGB32);
     image.fill(Qt::white);

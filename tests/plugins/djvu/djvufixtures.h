@@ -10,9 +10,9 @@
 
 namespace zelmora::Test {
 
-// Makes DjVu documents at test time with djvulibre's command-line tools (cjb2, c44, djvm,
-// djvmcvt, djvused), run through QProcess on the calling thread, from pages drawn with QPainter
-// and saved as PBM or PPM. Every file goes into the folder given at construction.
+// Makes DjVu documents at test time with djvulibre's command-line tools (cjb2, c44, djvumake,
+// djvm, djvmcvt, djvused), run through QProcess on the calling thread, from pages drawn with
+// QPainter and saved as PBM or PPM. Every file goes into the folder given at construction.
 //
 // Each maker returns the path of what it made; when a tool fails it fails the running test with
 // the tool's command line and standard error output (QTest::qFail) and returns an empty string,
@@ -28,7 +28,9 @@ public:
         // Black and white, encoded by cjb2 as JB2 (an Sjbz chunk).
         Bitonal,
         // Colour, encoded by c44 as IW44 (BG44 chunks).
-        Colour
+        Colour,
+        // Nothing to draw: an INFO chunk alone, made by djvumake. Its words are not drawn.
+        Blank
     };
 
     // A word of the hidden text layer, in DjVu coordinates. The word is also drawn in its box.

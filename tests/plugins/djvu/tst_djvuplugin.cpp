@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <iterator>
 #include <memory>
+#include <string>
 
 #include <QDir>
 #include <QFileInfo>
@@ -122,6 +123,10 @@ private slots:
     void loaderMayGoAsSoonAsItsFinalSignalArrives();
     void refusesBadInput_data();
     void refusesBadInput();
+    void convertsAroundDamagedPages_data();
+    void convertsAroundDamagedPages();
+    void namesTheConvertedFileToFit_data();
+    void namesTheConvertedFileToFit();
 
 private:
     // A loader for the document run to its end (runToEnd).
@@ -437,17 +442,13 @@ void TestDjvuPlugin::refusesBadInput_data()
     DjvuFixtures fixtures(m_folder.path());
     const QList<Page> mixed = DjvuFixtures::mixedPages();
     QTest::newRow("empty") << fixtures.empty(QStringLiteral("empty.djvu"));
-    QTest::newRow("truncated") << fixtures.truncated(QStringLiteral("truncated.djvu"), mixed);
     QTest::newRow("garbage") << fixtures.garbage(QStringLiteral("garbage.djvu"), false);
     QTest::newRow("garbage behind a DjVu header")
         << fixtures.garbage(QStringLiteral("garbage-header.djvu"), true);
     QTest::newRow("PDF named .djvu") << fixtures.renamedPdf(QStringLiteral("renamed.djvu"));
-    QTest::newRow("damaged JB2 data on the last page")
-        << fixtures.damagedChunk(QStringLiteral("damaged.djvu"), mixed, 2);
+    // No page decodes.
     QTest::newRow("damaged JB2 data, single page")
         << fixtures.damagedChunk(QStringLiteral("damaged-single.djvu"), {mixed.first()}, 0);
-    QTest::newRow("indirect without a page file")
-        << fixtures.indirectMissingPage(QStringLiteral("incomplete"), mixed, 1);
     QTest::newRow("missing") << m_folder.filePath(QStringLiteral("missing.djvu"));
 }
 
@@ -461,6 +462,104 @@ void TestDjvuPlugin::refusesBadInput()
     QVERIFY2(recorder->finalEvent().kind == EventKind::Failed, qPrintable(recorder->describe()));
     QVERIFY(!recorder->finalEvent().text.isEmpty());
     QCOMPARE(tempFolderEntries(), QStringList());
+}
+
+void TestDjvuPlugin::convertsAroundDamagedPages_data()
+{
+    QTest::addColumn<QString>("path");
+    // Of every page, in points.
+    QTest::addColumn<QList<QSizeF>>("sizes");
+    // Counting from 1.
+    QTest::addColumn<QList<int>>("damaged");
+
+    QVERIFY(m_folder.isValid());
+    DjvuFixtures fixtures(m_folder.path());
+    const QList<Page> mixed = DjvuFixtures::mixedPages();
+    QList<QSizeF> sizes;
+    for (const Page& page : mixed)
+        sizes.append(page.pointSize());
+    const QSizeF letter(612, 792);
+
+    QTest::newRow("damaged image data, size known")
+        << fixtures.damagedChunk(QStringLiteral("damaged.djvu"), mixed, 2) << sizes
+        << QList<int> {3};
+    QTest::newRow("indirect without a page file, size unknown")
+        << fixtures.indirectMissingPage(QStringLiteral("incomplete"), mixed, 1)
+        << QList<QSizeF> {sizes.at(0), letter, sizes.at(2)} << QList<int> {2};
+    QTest::newRow("truncated") << fixtures.truncated(QStringLiteral("truncated.djvu"), mixed)
+                               << QList<QSizeF> {sizes.at(0), letter, letter} << QList<int> {2, 3};
+}
+
+void TestDjvuPlugin::convertsAroundDamagedPages()
+{
+    QFETCH(QString, path);
+    QFETCH(QList<QSizeF>, sizes);
+    QFETCH(QList<int>, damaged);
+    QVERIFY(!path.isEmpty());
+
+    const auto recorder = convert(path);
+    QVERIFY(recorder);
+    const QString fault = recorder->progressFault(sizes.size());
+    QVERIFY2(fault.isEmpty(), qPrintable(fault + QLatin1Char('\n') + recorder->describe()));
+    const auto pdf = openPdf(*recorder);
+    QVERIFY(pdf);
+    QCOMPARE(pdf->numPages(), sizes.size());
+    const QList<PdfImage> images = pdfImages(recorder->finalEvent().text);
+    for (int number = 1; number <= sizes.size(); ++number) {
+        const QSizeF size = pdf->page(number - 1)->pageSizeF();
+        QVERIFY2(near(size.width(), sizes.at(number - 1).width(), 0.01)
+                     && near(size.height(), sizes.at(number - 1).height(), 0.01),
+                 qPrintable(QStringLiteral("page %1: %2 x %3 points")
+                                .arg(number)
+                                .arg(size.width())
+                                .arg(size.height())));
+        // A damaged page is blank: no image; the others keep theirs.
+        const auto onPage
+            = std::count_if(images.cbegin(), images.cend(),
+                            [number](const PdfImage& image) { return image.page == number; });
+        QCOMPARE(onPage, damaged.contains(number) ? 0 : 1);
+        // Said once, by page number.
+        const QList<Event> events = recorder->events();
+        const auto said
+            = std::count_if(events.cbegin(), events.cend(), [number](const Event& event) {
+                  return event.text.contains(QStringLiteral("Page %1 is damaged").arg(number));
+              });
+        QCOMPARE(said, damaged.contains(number) ? 1 : 0);
+    }
+}
+
+void TestDjvuPlugin::namesTheConvertedFileToFit_data()
+{
+    QTest::addColumn<QString>("stem");
+
+    // Each name with ".djvu" fits the file system, and the converted file's name would not if
+    // it only added to it.
+    QTest::newRow("239 ASCII characters") << QString(239, QLatin1Char('n'));
+    QTest::newRow("80 CJK characters") << QString(80, QChar(0x6587));
+    QTest::newRow("60 characters outside the Basic Multilingual Plane")
+        << QString::fromUcs4(std::u32string(60, U'\U0001D45B').c_str());
+}
+
+void TestDjvuPlugin::namesTheConvertedFileToFit()
+{
+    QFETCH(QString, stem);
+    QVERIFY(m_folder.isValid());
+    // Two documents whose names differ only at their ends get files of their own.
+    QStringList converted;
+    for (const QString& end : {QStringLiteral("a"), QStringLiteral("b")}) {
+        QString name = stem;
+        name.chop(end.size() + (name.back().isLowSurrogate() ? 1 : 0));
+        const QString path = m_folder.filePath(name + end + QStringLiteral(".djvu"));
+        QFile::remove(path);
+        QVERIFY2(QFile::copy(m_mixed, path), qPrintable(path));
+        const auto recorder = convert(path);
+        QVERIFY(recorder);
+        QVERIFY(openPdf(*recorder));
+        converted.append(recorder->finalEvent().text);
+    }
+    QVERIFY2(converted.at(0) != converted.at(1), qPrintable(converted.join(QLatin1Char(' '))));
+    for (const QString& pdf : converted)
+        QVERIFY2(QFileInfo::exists(pdf), qPrintable(pdf));
 }
 
 std::unique_ptr<PluginSignalRecorder> TestDjvuPlugin::convert(const QString& path,
