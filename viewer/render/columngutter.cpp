@@ -17,7 +17,7 @@ QList<Interval> freeIntervals(const VisualLine& line, double from, double to, do
     QList<Interval> covered;
     for (const TextOrderCharacter& character : line.characters) {
         if (character.hasBox())
-            covered.append({character.itemRect.left(), character.itemRect.right()});
+            covered.append({character.rect.left(), character.rect.right()});
     }
     std::sort(covered.begin(), covered.end());
 
@@ -83,10 +83,10 @@ std::optional<Run> columnsAround(const QList<VisualLine>& lines, qsizetype first
         for (const TextOrderCharacter& character : lines.at(index).characters) {
             if (!character.hasBox())
                 continue;
-            if (character.itemRect.right() <= band.first) {
-                lineLeft = lineLeft.united(character.itemRect);
-            } else if (character.itemRect.left() >= band.second) {
-                lineRight = lineRight.united(character.itemRect);
+            if (character.rect.right() <= band.first) {
+                lineLeft = lineLeft.united(character.rect);
+            } else if (character.rect.left() >= band.second) {
+                lineRight = lineRight.united(character.rect);
             }
         }
         if (!lineLeft.isNull() && !lineRight.isNull()) {
@@ -111,7 +111,7 @@ QRectF lineExtent(const VisualLine& line)
     QRectF extent = line.anchorRect;
     for (const TextOrderCharacter& character : line.characters) {
         if (character.hasBox())
-            extent = extent.united(character.itemRect);
+            extent = extent.united(character.rect);
     }
     return extent;
 }

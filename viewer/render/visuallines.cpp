@@ -29,7 +29,7 @@ double overlapWithin(const QRectF& glyph, const VisualLine& line)
 {
     double best = 0.0;
     for (const TextOrderCharacter& character : line.characters) {
-        const QRectF& other = character.itemRect;
+        const QRectF& other = character.rect;
         if (!character.hasBox() || other == glyph)
             continue;
         if (horizontalGap(glyph, other) <= std::max(glyph.width(), other.width()))
@@ -44,11 +44,11 @@ QList<VisualLine> makeVisualLines(QList<TextOrderCharacter> characters)
 {
     std::stable_sort(characters.begin(), characters.end(),
                      [](const TextOrderCharacter& a, const TextOrderCharacter& b) {
-                         if (a.itemRect.center().y() != b.itemRect.center().y()) {
-                             return a.itemRect.center().y() < b.itemRect.center().y();
+                         if (a.rect.center().y() != b.rect.center().y()) {
+                             return a.rect.center().y() < b.rect.center().y();
                          }
-                         if (a.itemRect.left() != b.itemRect.left()) {
-                             return a.itemRect.left() < b.itemRect.left();
+                         if (a.rect.left() != b.rect.left()) {
+                             return a.rect.left() < b.rect.left();
                          }
                          return a.sourceIndex < b.sourceIndex;
                      });
@@ -57,13 +57,13 @@ QList<VisualLine> makeVisualLines(QList<TextOrderCharacter> characters)
     for (const TextOrderCharacter& character : std::as_const(characters)) {
         if (!lines.isEmpty()) {
             const QRectF& anchor = lines.last().anchorRect;
-            if (std::abs(anchor.center().y() - character.itemRect.center().y())
-                <= 0.7 * std::max(character.itemRect.height(), anchor.height())) {
+            if (std::abs(anchor.center().y() - character.rect.center().y())
+                <= 0.7 * std::max(character.rect.height(), anchor.height())) {
                 lines.last().characters.append(character);
                 continue;
             }
         }
-        lines.append({{character}, character.itemRect});
+        lines.append({{character}, character.rect});
     }
     return lines;
 }
@@ -82,7 +82,7 @@ void attachStrayGlyphs(QList<VisualLine>& lines)
         for (const TextOrderCharacter& character : lines.at(index).characters) {
             if (!character.hasBox())
                 continue;
-            const QRectF& glyph = character.itemRect;
+            const QRectF& glyph = character.rect;
             double best = std::max(overlapWithin(glyph, lines.at(index)), 0.5 * glyph.height());
             std::optional<qsizetype> home;
             for (qsizetype other = std::max<qsizetype>(0, index - neighbourLines);
@@ -105,7 +105,7 @@ void attachStrayGlyphs(QList<VisualLine>& lines)
         QList<TextOrderCharacter>& from = lines[move.from].characters;
         QList<TextOrderCharacter>& to = lines[move.to].characters;
         for (qsizetype index = 0; index < from.size();) {
-            if (from.at(index).itemRect == move.glyph) {
+            if (from.at(index).rect == move.glyph) {
                 to.append(from.takeAt(index));
             } else {
                 ++index;

@@ -17,7 +17,7 @@ QList<VisualLine> makeVisualLines(QList<TextOrderCharacter> characters);
 void attachStrayGlyphs(QList<VisualLine>& lines);
 
 // Whether a word break separates two boxed characters that follow each other: a gap wider than
-// 0.35 of the taller one. Rects are item rects.
+// 0.35 of the taller one.
 bool isWordGap(const QRectF& previous, const QRectF& next);
 
 } // namespace zelmora
