@@ -105,8 +105,8 @@ QList<VisualFragment> cutFragments(const QList<VisualLine>& lines, bool logging,
     return fragments;
 }
 
-ColumnSplit findColumnSplit(const QList<VisualFragment>& fragments, const QRectF& textRect,
-                            double medianHeight)
+ColumnSplit findColumnSplit(const QList<VisualLine>& lines, const QList<VisualFragment>& fragments,
+                            const QRectF& textRect, double medianHeight)
 {
     ColumnSplit split = ColumnSplit::oneColumn(textRect, medianHeight);
     const double width = textRect.width();
@@ -114,8 +114,9 @@ ColumnSplit findColumnSplit(const QList<VisualFragment>& fragments, const QRectF
         return split;
     }
 
-    const double minimumGap = std::max(0.025 * width, 1.2 * medianHeight);
+    const double minimumGap = minimumColumnGap(width, medianHeight);
     QList<double> splits;
+    int linesWithSplits = 0;
     double evidenceTop = 0.0;
     double evidenceBottom = 0.0;
     // The fragments come line by line, so each line is one run of the list.
@@ -130,6 +131,7 @@ ColumnSplit findColumnSplit(const QList<VisualFragment>& fragments, const QRectF
         }
         std::stable_sort(rects.begin(), rects.end(),
                          [](const QRectF& a, const QRectF& b) { return a.left() < b.left(); });
+        const qsizetype splitsBefore = splits.size();
         for (qsizetype index = 1; index < rects.size(); ++index) {
             const QRectF& a = rects.at(index - 1);
             const QRectF& b = rects.at(index);
@@ -143,6 +145,7 @@ ColumnSplit findColumnSplit(const QList<VisualFragment>& fragments, const QRectF
                 splits.append((a.right() + b.left()) * 0.5);
             }
         }
+        linesWithSplits += splits.size() > splitsBefore ? 1 : 0;
     }
 
     // Two wide gaps may be chance, such as a table row or two; three make columns.
@@ -152,6 +155,11 @@ ColumnSplit findColumnSplit(const QList<VisualFragment>& fragments, const QRectF
         split.x = splits.at(splits.size() / 2);
         split.regionTop = evidenceTop;
         split.regionBottom = evidenceBottom;
+        // Such a region may be a few rows, between a header and a footer across the columns:
+        // only a page mostly in running text reads its rows across.
+        if (isTableInOneColumn(lines, split, linesWithSplits, false)) {
+            return ColumnSplit::oneColumn(textRect, medianHeight);
+        }
     }
     return split;
 }
@@ -256,7 +264,7 @@ void TextOrder::build(const QList<Model::TextCharacter>& modelCharacters, int pa
     // both sides of a gap still find columns that something crosses.
     ColumnSplit split = findColumnGutter(pageLines, records.textRect, medianHeight);
     if (!split.twoColumns) {
-        split = findColumnSplit(pageFragments, records.textRect, medianHeight);
+        split = findColumnSplit(pageLines, pageFragments, records.textRect, medianHeight);
     }
 
     int visualLineCount = 0;
