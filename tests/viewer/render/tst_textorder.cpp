@@ -214,6 +214,15 @@ void TestTextOrder::order_data()
             + Characters {boxedCharacter(QStringLiteral("2"), QRectF(5, 8, 4, 7))}
             + textRun(QStringLiteral("y"), QPointF(11, 11))
         << QStringLiteral("above the line|x2y") << QStringLiteral("0,0");
+    // A raised "2" opens the line, so the subscript "ij" under "x" lies too far from it and is
+    // grouped apart; its letters, overlapping each other fully, join "x" together.
+    QTest::newRow("subscript of two letters joins its base")
+        << Characters {boxedCharacter(QStringLiteral("2"), QRectF(0, -2, 4, 6))}
+            + textRun(QStringLiteral("ab x"), QPointF(4, 0))
+            + Characters {boxedCharacter(QStringLiteral("i"), QRectF(22, 6.5, 3, 6)),
+                          boxedCharacter(QStringLiteral("j"), QRectF(25, 6.5, 3, 6))}
+            + textRun(QStringLiteral(" cd"), QPointF(28, 0))
+        << QStringLiteral("2ab xij cd") << QStringLiteral("0");
 }
 
 void TestTextOrder::order()
