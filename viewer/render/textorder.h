@@ -72,7 +72,9 @@ struct ColumnSplit
 // header above two columns, the left column, the right column, then the rest. Two columns show
 // either as wide fragments on both sides of a gap on at least three lines, or as a gap free of
 // text down most of the page; their lines are then formed again within each column, so that a
-// raised or lowered glyph stays with its own column's line.
+// raised or lowered glyph stays with its own column's line. Where running text crosses such a
+// split as often as the two sides share a line, or surrounds a gutter, the columns are a table
+// within one column and its rows read across.
 //
 // Every rectangle is in page points, in the page's own frame whatever the page is turned to or
 // zoomed by: lines run left to right there, so turning or zooming the page changes nothing in the
