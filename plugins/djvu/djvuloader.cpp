@@ -3,8 +3,10 @@
 #include "common/productconstants.h"
 #include "plugins/djvu/charactercodes.h"
 #include "plugins/djvu/djvudocument.h"
+#include "plugins/djvu/documentoutline.h"
 #include "plugins/djvu/imagestore.h"
 #include "plugins/djvu/pageconverter.h"
+#include "plugins/djvu/pagetargets.h"
 #include "plugins/djvu/pageworkers.h"
 #include "plugins/djvu/pdffilewriter.h"
 
@@ -60,8 +62,9 @@ void DjvuLoader::convert()
     }
     std::vector<ConvertedPage> pages(static_cast<std::size_t>(pageCount));
     CharacterCodes codes;
+    const PageTargets targets = PageTargets::read(*document);
     const auto convertPage = [&](DjvuDocument& own, int pageIndex, QString* pageError) {
-        return PageConverter(own, codes, images)
+        return PageConverter(own, codes, images, targets)
             .convert(pageIndex, &pages[std::size_t(pageIndex)], pageError);
     };
     const auto reportPage = [this](int done, int total) {
@@ -74,7 +77,8 @@ void DjvuLoader::convert()
         return;
     }
 
-    if (!PdfFileWriter::write(pages, codes, images, target, &error)) {
+    if (!PdfFileWriter::write(pages, readOutline(*document, targets), codes, images, target,
+                              &error)) {
         emit failed(error);
         return;
     }
