@@ -36,10 +36,18 @@ QRectF shapeBounds(miniexp_t shape)
     }
     if ((kind != "poly" && kind != "line") || numbers.size() < 4)
         return {};
-    QRectF bounds(numbers.at(0), numbers.at(1), 0, 0);
-    for (int i = 0; i + 1 < numbers.size(); i += 2)
-        bounds = bounds.united(QRectF(numbers.at(i), numbers.at(i + 1), 0, 0));
-    return bounds;
+    // QRectF's union ignores empty rectangles, which points are.
+    int left = numbers.at(0);
+    int right = left;
+    int bottom = numbers.at(1);
+    int top = bottom;
+    for (int i = 0; i + 1 < numbers.size(); i += 2) {
+        left = qMin(left, numbers.at(i));
+        right = qMax(right, numbers.at(i));
+        bottom = qMin(bottom, numbers.at(i + 1));
+        top = qMax(top, numbers.at(i + 1));
+    }
+    return QRectF(QPointF(left, bottom), QPointF(right, top));
 }
 
 // A map area is (maparea url comment shape option...); the url is a string or (url target).
