@@ -20,6 +20,9 @@ constexpr int defaultBackgroundReduction = 3;
 // A layer whose channels stay within this spread is painted as one colour.
 constexpr int flatSpread = 6;
 constexpr int whiteLevel = 250;
+// The foreground colours are held whole, four bytes a pixel: a page whose reduced foreground
+// would pass this (a page of some 16,000 x 16,000 pixels) is left to be rendered whole, in bands.
+constexpr qint64 largestForeground = 16 << 20;
 
 int reduced(int pixels, int reduction)
 {
@@ -113,6 +116,8 @@ bool encodeForeground(const DjvuPage& page, CompoundLayers* out)
 {
     const int width = reduced(page.width(), foregroundReduction);
     const int height = reduced(page.height(), foregroundReduction);
+    if (qint64(width) * height > largestForeground)
+        return false;
     ForegroundColours colours(width, height);
     const bool rendered = page.renderLayer(Layer::Coverage, width, height,
                                            [&](char* rows, int count, int rowBytes) {
@@ -145,6 +150,7 @@ bool CompoundLayers::encode(const DjvuPage& page, const PageLayers& layers, int 
                             CompoundLayers* out)
 {
     *out = {};
-    return encodeMask(page, out) && encodeBackground(page, layers, jpegQuality, out)
-        && encodeForeground(page, out);
+    // The foreground first: it tells soonest whether the page is too large to be kept in layers.
+    return encodeForeground(page, out) && encodeMask(page, out)
+        && encodeBackground(page, layers, jpegQuality, out);
 }

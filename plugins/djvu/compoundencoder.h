@@ -38,7 +38,8 @@ struct CompoundLayers
     int foregroundHeight = 0;
     Colour foregroundColour {0, 0, 0};
 
-    // False when a layer cannot be rendered or encoded; the page is then to be rendered whole.
+    // False when a layer cannot be rendered or encoded, or the page is too large to hold its
+    // foreground colours whole; the page is then to be rendered whole.
     // Runs on the thread that owns the page's document.
     static bool encode(const DjvuPage& page, const PageLayers& layers, int jpegQuality,
                        CompoundLayers* out);
