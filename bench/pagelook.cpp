@@ -15,8 +15,8 @@ double pageDifference(const QString& djvuPath, const QString& pdfPath, int page,
     const QString reference = folder.filePath(QStringLiteral("ddjvu-%1.ppm").arg(page));
     const QString drawnBase = folder.filePath(QStringLiteral("pdf-%1").arg(page));
     if (!runTool(QStringLiteral("ddjvu"),
-                 {QStringLiteral("-format=ppm"), QStringLiteral("-subsample=4"),
-                  QStringLiteral("-page=%1").arg(page), djvuPath, reference},
+                 {QStringLiteral("-format=ppm"), QStringLiteral("-page=%1").arg(page), djvuPath,
+                  reference},
                  timeoutSeconds)
              .succeeded) {
         return -1.0;
@@ -29,12 +29,13 @@ double pageDifference(const QString& djvuPath, const QString& pdfPath, int page,
                                    QString::number(size.width()), QStringLiteral("-scale-to-y"),
                                    QString::number(size.height()), pdfPath, drawnBase},
                                   timeoutSeconds);
-    const ToolRun difference = runTool(QStringLiteral("convert"),
-                                       {reference, drawnBase + QStringLiteral(".ppm"),
-                                        QStringLiteral("-compose"), QStringLiteral("difference"),
-                                        QStringLiteral("-composite"), QStringLiteral("-format"),
-                                        QStringLiteral("%[fx:mean]"), QStringLiteral("info:")},
-                                       timeoutSeconds);
+    const ToolRun difference
+        = runTool(QStringLiteral("convert"),
+                  {reference, drawnBase + QStringLiteral(".ppm"), QStringLiteral("-scale"),
+                   QStringLiteral("25%"), QStringLiteral("-compose"), QStringLiteral("difference"),
+                   QStringLiteral("-composite"), QStringLiteral("-format"),
+                   QStringLiteral("%[fx:mean]"), QStringLiteral("info:")},
+                  timeoutSeconds);
     bool isNumber = false;
     const double mean = difference.output.trimmed().toDouble(&isNumber);
     return drawn.succeeded && difference.succeeded && isNumber ? mean * 255.0 : -1.0;
