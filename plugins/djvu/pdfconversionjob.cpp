@@ -3,8 +3,10 @@
 #include "plugins/djvu/charactercodes.h"
 #include "plugins/djvu/converteroutput.h"
 #include "plugins/djvu/djvudocument.h"
+#include "plugins/djvu/documentoutline.h"
 #include "plugins/djvu/imagestore.h"
 #include "plugins/djvu/pageconverter.h"
+#include "plugins/djvu/pagetargets.h"
 #include "plugins/djvu/pageworkers.h"
 #include "plugins/djvu/pdffilewriter.h"
 
@@ -61,10 +63,11 @@ bool convertDocumentToPdf(const QString& documentPath, const QString& target)
     std::vector<ConvertedPage> pages(static_cast<std::size_t>(pageCount));
     std::atomic<int> damagedPages {0};
     CharacterCodes codes;
+    const PageTargets targets = PageTargets::read(*document);
     const auto convertPage = [&](DjvuDocument& own, int pageIndex, QString*) {
         ConvertedPage& page = pages[std::size_t(pageIndex)];
         QString pageError;
-        if (!PageConverter(own, codes, images).convert(pageIndex, &page, &pageError)) {
+        if (!PageConverter(own, codes, images, targets).convert(pageIndex, &page, &pageError)) {
             ++damagedPages;
             page = blankPage(own, pageIndex);
             ConverterOutput::send({Kind::PageDamaged, pageIndex + 1, pageCount, pageError});
@@ -81,7 +84,8 @@ bool convertDocumentToPdf(const QString& documentPath, const QString& target)
         return ConverterOutput::fail(tr("No page of the DjVu document \"%1\" can be decoded.")
                                          .arg(QFileInfo(documentPath).fileName()));
     }
-    if (!PdfFileWriter::write(pages, codes, images, target, &error))
+    if (!PdfFileWriter::write(pages, readOutline(*document, targets), codes, images, target,
+                               &error))
         return ConverterOutput::fail(error);
     ConverterOutput::send({Kind::Finished, pageCount, pageCount, target});
     return true;

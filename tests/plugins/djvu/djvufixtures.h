@@ -30,7 +30,16 @@ public:
         // Colour, encoded by c44 as IW44 (BG44 chunks).
         Colour,
         // Nothing to draw: an INFO chunk alone, made by djvumake. Its words are not drawn.
-        Blank
+        Blank,
+        // A compound page made by djvumake: the drawing's mask (JB2) over a colour gradient, its
+        // colours (shapes dark red, text blue) an IW44 foreground (FG44) and the gradient an IW44
+        // background (BG44) at a third of the page's resolution.
+        Compound,
+        // A compound page of a mask on white whose shapes are painted in one of two colours by a
+        // palette (FGbz): those wholly in the lower half of the page blue, the others dark red.
+        TwoColourText,
+        // The same painted in one colour, dark green, by a palette of one colour.
+        OneColourText
     };
 
     // A word of the hidden text layer, in DjVu coordinates. The word is also drawn in its box.
@@ -100,12 +109,25 @@ public:
     // A file of zero bytes.
     QString empty(const QString& name);
 
+    // Sets the document's outline (djvused set-outline), given as djvused reads it:
+    // (bookmarks ("title" "#target" child...) ...).
+    bool setOutline(const QString& document, const QByteArray& outline) const;
+    // Sets the annotations of page pageNumber (from 1) (djvused set-ant), given as djvused reads
+    // them, for example (maparea "#2" "" (rect x y w h)).
+    bool setAnnotations(const QString& document, int pageNumber,
+                        const QByteArray& annotations) const;
+
 private:
     QString path(const QString& name) const;
     bool run(const QString& program, const QStringList& arguments) const;
     // The page encoded as a single-page document at target, with its text layer and rotation.
     bool encodePage(const Page& page, const QString& target) const;
     bool setTextLayer(const QString& document, int pageNumber, const Page& page) const;
+    // Runs djvused with a command that reads a file holding contents.
+    bool editWithFile(const QString& document, const QString& command,
+                      const QByteArray& contents) const;
+    // A compound page from its colours and its mask, with djvumake.
+    bool makeCompoundPage(const Page& page, const QImage& colours, const QString& target) const;
     QString bundle(const QString& name, const QList<Page>& pages);
 
     QString m_folder;
@@ -114,3 +136,4 @@ private:
 } // namespace zelmora::Test
 
 Q_DECLARE_METATYPE(zelmora::Test::DjvuFixtures::Page)
+Q_DECLARE_METATYPE(zelmora::Test::DjvuFixtures::PageKind)
