@@ -124,24 +124,16 @@ void BookmarkListDialog::loadTreeData()
     const QJsonArray entries = BookmarkStore::load(BookmarkStore::filePrefix())
                                    .value(QStringLiteral("bookmarks"))
                                    .toArray();
-    // Built apart and handed to the model in one step, so that the tree takes in thousands of
-    // rows at once rather than one by one.
-    QList<QStandardItem*> fileItems;
-    fileItems.reserve(entries.size());
     for (const QJsonValue& entry : entries) {
         const QJsonObject file = entry.toObject();
         auto* fileItem = new QStandardItem(file.value(QStringLiteral("fileName")).toString());
         fileItem->setEditable(false);
         const QJsonArray children = file.value(QStringLiteral("children")).toArray();
-        QList<QStandardItem*> bookmarkItems;
-        bookmarkItems.reserve(children.size());
         for (const QJsonValue& child : children) {
-            bookmarkItems.append(makeBookmarkItem(child.toObject()));
+            fileItem->appendRow(makeBookmarkItem(child.toObject()));
         }
-        fileItem->appendRows(bookmarkItems);
-        fileItems.append(fileItem);
+        m_model->appendRow(fileItem);
     }
-    m_model->invisibleRootItem()->appendRows(fileItems);
     m_tree->expandAll();
 }
 
