@@ -309,6 +309,11 @@ private:
     SearchSession* m_searchSession = nullptr;
 
     DocumentTextSelection m_textSelection {m_pageItems};
+    // Where the left press that began the selection was, in viewport coordinates, and whether
+    // the pointer has since gone further than the drag distance: a press and release in place on
+    // a link follows the link instead of selecting.
+    QPoint m_selectionPressPosition;
+    bool m_selectionDragged = false;
 
     // While it prints, an automatic reload waits and refresh and open refuse, as they would delete
     // the pages being printed.
