@@ -72,6 +72,9 @@ public:
     QAbstractItemModel* outlineModel();
     QAbstractItemModel* propertiesModel() const { return m_propertiesModel.get(); }
 
+    // Whether the document differs from its file: edited, or its file removed, since it was
+    // opened, reloaded or saved with its changes.
+    bool wasModified() const { return m_wasModified; }
     bool continuousMode() const { return m_continuousMode; }
     void setContinuousMode(bool continuousMode);
     LayoutMode layoutMode() const;
