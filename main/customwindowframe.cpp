@@ -84,7 +84,11 @@ void CustomWindowFrame::connectButtons()
 {
     connect(ui->btn_minimize, &QPushButton::clicked, this, &QWidget::showMinimized);
     connect(ui->btn_maximize, &QPushButton::clicked, this, &CustomWindowFrame::toggleMaximized);
-    connect(ui->btn_close, &QPushButton::clicked, ui->btn_close, &QCoreApplication::quit);
+    // The content may keep the program running: a document with unsaved changes asks first.
+    connect(ui->btn_close, &QPushButton::clicked, this, [this]() {
+        if (!content || content->close())
+            QCoreApplication::quit();
+    });
     connect(MultiLanguage::instance(), &MultiLanguage::languageChanged, this,
             &CustomWindowFrame::onLanguageChanged);
 }
@@ -219,8 +223,10 @@ void CustomWindowFrame::paintEvent(QPaintEvent* event)
 
 void CustomWindowFrame::closeEvent(QCloseEvent* event)
 {
-    if (content)
-        content->close();
+    if (content && !content->close()) {
+        event->ignore();
+        return;
+    }
     QWidget::closeEvent(event);
 }
 

@@ -137,6 +137,9 @@ public:
     void setRubberBandMode(RubberBandMode mode);
     bool showsAnnotationOverlay() const { return !m_annotationOverlay.isEmpty(); }
     bool showsFormFieldOverlay() const { return !m_formFieldOverlay.isEmpty(); }
+    // Follows the link under `point` (item coordinates) as a click on it does, by emitting
+    // linkClicked; false when no link that leads anywhere lies there.
+    bool followLinkAt(const QPointF& point, bool newTab);
 
 signals:
     void cropRectChanged();
