@@ -132,6 +132,10 @@ public:
     // content the other calls do not write.
     void addContent(int page, const QByteArray& operators);
 
+    // Lists the page's content stream `times` over in its /Contents array, as a hostile file
+    // does to make a page cost minutes.
+    void setContentRepeats(int page, int times);
+
     void addGoToLink(int page, const QRectF& area, const Destination& destination);
     void addRemoteGoToLink(int page, const QRectF& area, const QString& fileName,
                            const Destination& destination);
@@ -188,6 +192,7 @@ private:
         int rotate = 0;
         QByteArray cropBox;
         QByteArray content;
+        int contentRepeats = 1;
         QList<LinkEntry> links;
         QList<Annotation> annotations;
         QList<std::variant<FormField, RadioGroup>> fields;
