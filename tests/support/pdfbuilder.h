@@ -91,6 +91,8 @@ public:
         bool checked = false;
         bool hidden = false;
         bool readOnly = false;
+        // The font size a text field's default appearance asks for, written as given.
+        QByteArray fontSize = "10";
     };
 
     // A radio-button field `name` whose buttons are fields of their own, named "1", "2", ...

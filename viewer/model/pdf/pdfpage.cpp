@@ -125,7 +125,17 @@ bool isEditableAnnotation(const Poppler::Annotation& annotation)
     }
 }
 
-// Visible, writable fields of the kinds that have an editing widget.
+// Typing into a text field makes Poppler lay its text out again at the size its default
+// appearance asks for, and no layout is sane at an absurd size such as the -1e30 of a hostile
+// file. Zero is Poppler's automatic size.
+bool hasSaneFontSize(const Poppler::FormFieldText& field)
+{
+    const double size = field.getFontSize();
+    return size >= 0.0 && size <= 1000.0;
+}
+
+// Visible, writable fields of the kinds that have an editing widget; a text field only when its
+// font size is sane.
 bool isEditableField(const Poppler::FormField& field)
 {
     if (!field.isVisible() || field.isReadOnly()) {
@@ -133,9 +143,10 @@ bool isEditableField(const Poppler::FormField& field)
     }
 
     switch (field.type()) {
-    case Poppler::FormField::FormText:
-        return static_cast<const Poppler::FormFieldText&>(field).textType()
-            != Poppler::FormFieldText::FileSelect;
+    case Poppler::FormField::FormText: {
+        const auto& text = static_cast<const Poppler::FormFieldText&>(field);
+        return text.textType() != Poppler::FormFieldText::FileSelect && hasSaneFontSize(text);
+    }
     case Poppler::FormField::FormChoice:
         return true;
     case Poppler::FormField::FormButton:
