@@ -20,6 +20,24 @@ QByteArray savedStates()
     return QByteArray("q Q ").repeated(100);
 }
 
+// The first page of the builder's file, with the document that owns it.
+struct LoadedPage
+{
+    std::unique_ptr<Model::Document> document;
+    std::unique_ptr<Model::Page> page;
+};
+
+LoadedPage loadFirstPage(const PdfBuilder& builder, const QString& folder, const QString& name)
+{
+    LoadedPage loaded;
+    loaded.document.reset(
+        PdfDocumentFactory::instance()->loadDocument(builder.saveIn(folder, name)));
+    if (loaded.document) {
+        loaded.page.reset(loaded.document->page(0));
+    }
+    return loaded;
+}
+
 } // namespace
 
 // Pages whose content lists the same stream many times: past a budget of operators the page is
@@ -64,11 +82,10 @@ void TestPdfContentBudget::damagedPageHasNoImageAndNoText()
     builder.addText(0, QPointF(72, 72), 12, QStringLiteral("Hello"));
     builder.addContent(0, savedStates());
     builder.setContentRepeats(0, repeats);
-    const std::unique_ptr<Model::Document> document(PdfDocumentFactory::instance()->loadDocument(
-        builder.saveIn(m_folder.path(), QStringLiteral("repeats%1.pdf").arg(repeats))));
-    QVERIFY(document);
-    const std::unique_ptr<Model::Page> page(document->page(0));
-    QVERIFY(page);
+    const LoadedPage loaded
+        = loadFirstPage(builder, m_folder.path(), QStringLiteral("repeats%1.pdf").arg(repeats));
+    QVERIFY(loaded.page);
+    const Model::Page* page = loaded.page.get();
 
     // Text first, so that the budget is found by the text's own check, not by a rendering.
     const QRectF whole(QPointF(), page->size());
@@ -87,11 +104,9 @@ void TestPdfContentBudget::damagedPageIsNotRunAgain()
     builder.addPage();
     builder.addContent(0, savedStates());
     builder.setContentRepeats(0, 6000);
-    const std::unique_ptr<Model::Document> document(PdfDocumentFactory::instance()->loadDocument(
-        builder.saveIn(m_folder.path(), QStringLiteral("again.pdf"))));
-    QVERIFY(document);
-    const std::unique_ptr<Model::Page> page(document->page(0));
-    QVERIFY(page);
+    const LoadedPage loaded = loadFirstPage(builder, m_folder.path(), QStringLiteral("again.pdf"));
+    QVERIFY(loaded.page);
+    const Model::Page* page = loaded.page.get();
 
     int polls = 0;
     const Model::Page::AbortCheck count = [&polls] {
@@ -135,11 +150,9 @@ void TestPdfContentBudget::textFieldWithAbsurdFontSizeHasNoEditor()
     field.text = QStringLiteral("Some lines of text");
     field.fontSize = fontSize;
     builder.addFormField(0, field);
-    const std::unique_ptr<Model::Document> document(PdfDocumentFactory::instance()->loadDocument(
-        builder.saveIn(m_folder.path(), QStringLiteral("field.pdf"))));
-    QVERIFY(document);
-    const std::unique_ptr<Model::Page> page(document->page(0));
-    QVERIFY(page);
+    const LoadedPage loaded = loadFirstPage(builder, m_folder.path(), QStringLiteral("field.pdf"));
+    QVERIFY(loaded.page);
+    const Model::Page* page = loaded.page.get();
 
     const QList<Model::FormField*> fields = page->formFields();
     const int count = int(fields.size());
