@@ -174,7 +174,7 @@ QByteArray serialise(const PdfObjectTable& objects, int catalog, int info)
 
 int PdfBuilder::addPage(const QSizeF& size, int rotate)
 {
-    m_pages.append({size, rotate, {}, {}, {}, {}, {}});
+    m_pages.append({size, rotate, {}, {}, 1, {}, {}, {}});
     return int(m_pages.size()) - 1;
 }
 
@@ -228,6 +228,11 @@ void PdfBuilder::addNestedFills(int page, int width, int depth)
     setup.nestedFillWidth = width;
     setup.nestedFillDepth = depth;
     setup.content += "/Fills Do\n";
+}
+
+void PdfBuilder::setContentRepeats(int page, int times)
+{
+    m_pages[page].contentRepeats = times;
 }
 
 void PdfBuilder::addGoToLink(int page, const QRectF& area, const Destination& destination)
@@ -369,8 +374,13 @@ QByteArray PdfBuilder::toPdf() const
 
         QByteArray dictionary = "<< /Type /Page /Parent " + ref(pageTree) + " /MediaBox [0 0 "
             + number(page.size.width()) + ' ' + number(height) + "] /Rotate "
-            + QByteArray::number(page.rotate) + page.cropBox + " /Contents "
-            + ref(objects.add(stream(page.content)));
+            + QByteArray::number(page.rotate) + page.cropBox + " /Contents ";
+        const QByteArray content = ref(objects.add(stream(page.content)));
+        if (page.contentRepeats == 1) {
+            dictionary += content;
+        } else {
+            dictionary += '[' + (content + ' ').repeated(page.contentRepeats) + ']';
+        }
         // A font resource on a page without text would still be listed among the fonts.
         QByteArray fonts;
         if (page.content.contains("/F1 ")) {
