@@ -204,15 +204,21 @@ void TestDocumentViewPrefetch::pagesWhoseSizeCameLateArePrefetched()
     reader->cancel();
     view.setContinuousMode(false);
     view.jumpToPage(current);
-    QTimer* const timer = prefetchTimer(view);
-    QVERIFY(timer);
-    QTRY_VERIFY(!timer->isActive());
+    settle();
+    prefetchNow(&view);
+    settle();
     // The prefetch has run while the next page's size was still unknown.
     QVERIFY(pageItems(view).at(current)->isPageSizeAssumed());
+    QTimer* const timer = prefetchTimer(view);
+    QVERIFY(timer);
+    timer->stop();
 
     const int first = DocumentView::synchronousPageSizes;
     emit reader->sizesRead(first, QList<QSizeF>(pages - first, PdfBuilder::letter));
     QVERIFY(!pageItems(view).at(current)->isPageSizeAssumed());
+    // The sizes' arrival starts the prefetch again; the test runs it rather than wait an hour.
+    QVERIFY(timer->isActive());
+    prefetchNow(&view);
     QTRY_VERIFY(isCached(view, current + 1));
     QVERIFY(!pageItems(view).at(current)->isVisible());
 }
