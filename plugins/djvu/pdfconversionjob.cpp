@@ -85,7 +85,7 @@ bool convertDocumentToPdf(const QString& documentPath, const QString& target)
                                          .arg(QFileInfo(documentPath).fileName()));
     }
     if (!PdfFileWriter::write(pages, readOutline(*document, targets), codes, images, target,
-                               &error))
+                              &error))
         return ConverterOutput::fail(error);
     ConverterOutput::send({Kind::Finished, pageCount, pageCount, target});
     return true;

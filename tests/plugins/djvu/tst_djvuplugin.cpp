@@ -458,9 +458,9 @@ void TestDjvuPlugin::convertsAroundDamagedPages()
                                 .arg(size.width())
                                 .arg(size.height())));
         // A damaged page is blank: no image; the others keep theirs.
-        const auto onPage
-            = std::count_if(images.cbegin(), images.cend(),
-                            [number](const ConvertedPdf::Image& image) { return image.page == number; });
+        const auto onPage = std::count_if(
+            images.cbegin(), images.cend(),
+            [number](const ConvertedPdf::Image& image) { return image.page == number; });
         QCOMPARE(onPage, damaged.contains(number) ? 0 : 1);
         // Said once, by page number.
         const QList<Event> events = recorder->events();
