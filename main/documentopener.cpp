@@ -9,6 +9,7 @@
 #include "main/documenttabwidget.h"
 #include "main/mainwindow.h"
 #include "main/mainwindowui.h"
+#include "main/messagelist.h"
 #include "main/recentfiles.h"
 #include "plugin_api/idocumentloader.h"
 
@@ -112,6 +113,9 @@ void DocumentOpener::startLoader(QObject* loader, const QString& absolutePath)
     connect(loader, SIGNAL(pdfDataReady(QByteArray)), &m_window,
             SLOT(onLoaderPdfDataReady(QByteArray)));
     connect(loader, SIGNAL(failed(QString)), &m_window, SLOT(onLoaderFailed(QString)));
+    // A loader that is not an IDocumentLoader need not have the signal.
+    if (loader->metaObject()->indexOfSignal("warning(QString)") >= 0)
+        connect(loader, SIGNAL(warning(QString)), &m_window, SLOT(onLoaderWarning(QString)));
 }
 
 void DocumentOpener::onLoaderProgress(QObject* loader, int current, int total,
@@ -123,15 +127,35 @@ void DocumentOpener::onLoaderProgress(QObject* loader, int current, int total,
 void DocumentOpener::onLoaderPdfFileReady(QObject* loader, const QString& pdfPath)
 {
     TaskEntry entry;
-    if (m_loaders.finish(loader, true, &entry))
-        openPdfTab(entry.path, pdfPath);
+    if (m_loaders.finish(loader, true, &entry) && openPdfTab(entry.path, pdfPath))
+        warnLater(entry);
 }
 
 void DocumentOpener::onLoaderPdfDataReady(QObject* loader, const QByteArray& pdfData)
 {
     TaskEntry entry;
-    if (m_loaders.finish(loader, true, &entry))
-        openPdfDataTab(entry.path, pdfData);
+    if (m_loaders.finish(loader, true, &entry) && openPdfDataTab(entry.path, pdfData))
+        warnLater(entry);
+}
+
+void DocumentOpener::onLoaderWarning(QObject* loader, const QString& message)
+{
+    m_loaders.warn(loader, message);
+}
+
+void DocumentOpener::warnLater(const TaskEntry& entry)
+{
+    if (entry.warnings.isEmpty())
+        return;
+    const QString text = MainWindow::tr("\"%1\" is open, but not all of it could be read:")
+                             .arg(QFileInfo(entry.path).fileName())
+        + QStringLiteral("\n\n") + messageList(entry.warnings);
+    QMetaObject::invokeMethod(
+        &m_window,
+        [window = &m_window, text] {
+            showWarning(window, MainWindow::tr("Document Damaged"), text);
+        },
+        Qt::QueuedConnection);
 }
 
 void DocumentOpener::onLoaderFailed(QObject* loader, const QString& message)

@@ -40,6 +40,7 @@ public:
     void onLoaderPdfFileReady(QObject* loader, const QString& pdfPath);
     void onLoaderPdfDataReady(QObject* loader, const QByteArray& pdfData);
     void onLoaderFailed(QObject* loader, const QString& message);
+    void onLoaderWarning(QObject* loader, const QString& message);
 
     // The loaders started and not yet ended.
     QList<QObject*> runningLoaders() const { return m_loaders.tasks(); }
@@ -49,6 +50,8 @@ private:
     DocumentTabWidget* addDocumentTab(std::unique_ptr<DocumentTabWidget> tab,
                                       const QString& sourcePath);
     void showNewTab(QWidget* tab, const QString& absolutePath, const QString& toolTip);
+    // Says a loader's warnings once its document is open, after the tab has been shown.
+    void warnLater(const TaskEntry& entry);
     static void rememberOpened(const QString& absolutePath);
 
     MainWindow& m_window;

@@ -3,6 +3,7 @@
 #include "common/messagebox.h"
 #include "main/documentpluginmanager.h"
 #include "main/mainwindow.h"
+#include "main/messagelist.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -14,8 +15,6 @@
 namespace {
 
 constexpr int retryIntervalMs = 100;
-// A warning lists at most this many files; a flood of failures is summed up after them.
-constexpr qsizetype listedFailures = 20;
 
 void bringToFront(QWidget* window)
 {
@@ -102,10 +101,7 @@ QStringList InstanceRequestQueue::openAll(const QStringList& paths)
 
 void InstanceRequestQueue::warnAbout(const QStringList& failures)
 {
-    QStringList lines = failures.mid(0, listedFailures);
-    if (failures.size() > listedFailures)
-        lines.append(tr("... and %n more.", nullptr, int(failures.size() - listedFailures)));
     showWarning(m_window, tr("Open Failed"),
                 tr("These files could not be opened:") + QStringLiteral("\n\n")
-                    + lines.join(QLatin1Char('\n')));
+                    + messageList(failures));
 }

@@ -369,6 +369,11 @@ void MainWindow::onLoaderFailed(const QString& message)
     m_opener->onLoaderFailed(sender(), message);
 }
 
+void MainWindow::onLoaderWarning(const QString& message)
+{
+    m_opener->onLoaderWarning(sender(), message);
+}
+
 void MainWindow::on_btnExport_clicked()
 {
     onCurrentTab(

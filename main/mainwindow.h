@@ -70,6 +70,7 @@ private slots:
     void onLoaderPdfFileReady(const QString& pdfPath);
     void onLoaderPdfDataReady(const QByteArray& pdfData);
     void onLoaderFailed(const QString& message);
+    void onLoaderWarning(const QString& message);
     void onImageExportProgress(int current, int total, const QString& detail);
     void onImageExportFinished();
     void onImageExportFailed(const QString& message);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 class DocumentProgressDialog;
 
@@ -10,4 +11,6 @@ struct TaskEntry
 {
     QString path;
     DocumentProgressDialog* dialog = nullptr;
+    // What a loader warned of before its final signal, in order.
+    QStringList warnings;
 };

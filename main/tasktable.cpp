@@ -23,7 +23,7 @@ void TaskTable::add(QObject* task, const QString& path, const QString& dialogTit
 {
     auto* const dialog = new DocumentProgressDialog(dialogTitle, m_dialogParent);
     connect(dialog, &DocumentProgressDialog::cancelRequested, this, cancel);
-    m_entries.insert(task, {path, dialog});
+    m_entries.insert(task, {path, dialog, {}});
     m_cancels.insert(task, std::move(cancel));
     dialog->show();
 }
@@ -33,6 +33,13 @@ void TaskTable::progress(QObject* task, int current, int total, const QString& d
     const TaskEntry entry = m_entries.value(task);
     if (entry.dialog)
         entry.dialog->onProgress(current, total, detail);
+}
+
+void TaskTable::warn(QObject* task, const QString& message)
+{
+    const auto entry = m_entries.find(task);
+    if (entry != m_entries.end() && !message.isEmpty())
+        entry->warnings.append(message);
 }
 
 bool TaskTable::finish(QObject* task, bool success, TaskEntry* entry)

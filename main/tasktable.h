@@ -26,6 +26,8 @@ public:
     void add(QObject* task, const QString& path, const QString& dialogTitle,
              std::function<void()> cancel);
     void progress(QObject* task, int current, int total, const QString& detail) const;
+    // Keeps a warning for the task's final signal.
+    void warn(QObject* task, const QString& message);
     // Takes the task's entry out, closes its dialog and deletes the task later. False when the
     // task is not in the table (a signal after its final one), which is then left alone.
     bool finish(QObject* task, bool success, TaskEntry* entry);

@@ -13,11 +13,11 @@
 // thread: the host connects every signal with the automatic connection type, so that its slots
 // run on the GUI thread, and tells loaders apart by the signal's sender.
 //
-// After start() a loader emits any number of progress signals and then exactly one final signal:
-// pdfFileReady, pdfDataReady or failed. The final signal may come before start() returns. After
-// cancel() it still ends with one final signal; failed with an empty message ends it without any
-// message to the user. Nothing is emitted after the final signal, and the loader must be safe to
-// delete as soon as its final signal has been delivered.
+// After start() a loader emits any number of progress and warning signals and then exactly one
+// final signal: pdfFileReady, pdfDataReady or failed. The final signal may come before start()
+// returns. After cancel() it still ends with one final signal; failed with an empty message ends it
+// without any message to the user. Nothing is emitted after the final signal, and the loader must
+// be safe to delete as soon as its final signal has been delivered.
 class PLUGIN_API_EXPORT IDocumentLoader : public QObject
 {
     Q_OBJECT
@@ -39,4 +39,8 @@ signals:
     void pdfFileReady(const QString& pdfPath);
     // Final: the conversion failed or was cancelled; an empty message means nothing is shown.
     void failed(const QString& errorMessage);
+    // Not final: something the user should know about the converted document, such as a damaged
+    // page shown blank. The host says every warning once, after the document has opened. Last
+    // among the signals, so that plug-ins built before it keep the indices of the others.
+    void warning(const QString& message);
 };

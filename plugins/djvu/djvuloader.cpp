@@ -83,10 +83,13 @@ void DjvuLoader::onMessage(const ConverterProtocol::Message& message)
         emit progress(message.number, message.total,
                       tr("Page %1 of %2 converted").arg(message.number).arg(message.total));
         break;
-    case Kind::PageDamaged:
-        emit progress(m_pagesDone, message.total,
-                      tr("Page %1 is damaged and is shown as a blank page.").arg(message.number));
+    case Kind::PageDamaged: {
+        const QString damage
+            = tr("Page %1 is damaged and is shown as a blank page.").arg(message.number);
+        emit progress(m_pagesDone, message.total, damage);
+        emit warning(damage);
         break;
+    }
     case Kind::ImageWritten:
         break;
     case Kind::Finished: {

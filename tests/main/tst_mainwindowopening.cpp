@@ -79,6 +79,8 @@ private slots:
     void refusals();
     void opens_data();
     void opens();
+    void warningsAreSaidOnceTheDocumentIsOpen_data();
+    void warningsAreSaidOnceTheDocumentIsOpen();
     void fileAlreadyOpenSelectsItsTab();
     void documentViewTakesTheKeyboard();
     void widgetPluginWinsAndDisablesTheToolbar();
@@ -240,6 +242,64 @@ void TestMainWindowOpening::opens()
     QCOMPARE(AppConfig::instance()->lastOpenPath(), m_folder->path());
     QVERIFY(toolbarOf(*m_window)->findChild<QToolButton*>()->isEnabled());
     QVERIFY(m_window->bookmarkCommandsEnabled());
+}
+
+void TestMainWindowOpening::warningsAreSaidOnceTheDocumentIsOpen_data()
+{
+    QTest::addColumn<QString>("result");
+    QTest::addColumn<QString>("emitFrom");
+    QTest::addColumn<int>("warnings");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("text");
+
+    const QString open
+        = QStringLiteral("\"book.sdoc\" is open, but not all of it could be read:\n\n");
+    QTest::newRow("two, before a file")
+        << "file"
+        << "start" << 2 << "Document Damaged" << open + "Page 1 is damaged.\nPage 2 is damaged.";
+    QTest::newRow("one, before bytes from a thread")
+        << "data"
+        << "thread" << 1 << "Document Damaged" << open + "Page 1 is damaged.";
+    QStringList listed;
+    for (int page = 1; page <= 20; ++page)
+        listed.append(QStringLiteral("Page %1 is damaged.").arg(page));
+    QTest::newRow("a flood, summed up")
+        << "file"
+        << "start" << 25 << "Document Damaged" << open + listed.join('\n') + "\n... and 5 more.";
+    QTest::newRow("before a failure, only the failure")
+        << "fail"
+        << "start" << 2 << "Open Failed"
+        << "File error. Unable to open the document.";
+}
+
+void TestMainWindowOpening::warningsAreSaidOnceTheDocumentIsOpen()
+{
+    QFETCH(QString, result);
+    QFETCH(QString, emitFrom);
+    QFETCH(int, warnings);
+    QFETCH(QString, title);
+    QFETCH(QString, text);
+    QJsonArray lines;
+    for (int page = 1; page <= warnings; ++page)
+        lines.append(QStringLiteral("Page %1 is damaged.").arg(page));
+    const QString path = document(
+        QStringLiteral("book.sdoc"),
+        loaderScript(result, {{"pdf", m_pdf}, {"emitFrom", emitFrom}, {"warnings", lines}}));
+    const int tabsWhenOpened = result == QLatin1String("fail") ? 0 : 1;
+
+    QList<int> tabsWhileBoxOpen;
+    MessageBoxCloser boxes(
+        [this, &tabsWhileBoxOpen] { tabsWhileBoxOpen.append(tabsOf(*m_window)->count()); });
+    m_window->openDocument(path);
+    waitForLoads(*m_window);
+
+    QTRY_COMPARE(boxes.titles(), QStringList {title});
+    QCOMPARE(boxes.texts(), QStringList {text});
+    QCOMPARE(tabsWhileBoxOpen, QList<int> {tabsWhenOpened});
+    QCOMPARE(tabsOf(*m_window)->count(), tabsWhenOpened);
+    // Said once: nothing more comes once the events have run.
+    QCoreApplication::processEvents();
+    QCOMPARE(boxes.titles().size(), 1);
 }
 
 void TestMainWindowOpening::fileAlreadyOpenSelectsItsTab()

@@ -57,6 +57,9 @@ DocumentScript::Loader readLoader(const QJsonObject& object, const QDir& documen
     loader.create = readBool(object, "create", loader.create);
     loader.ownThread = readOwnThread(object);
     loader.progress = readProgress(object.value(QLatin1String("progress")).toArray());
+    const QJsonArray warnings = object.value(QLatin1String("warnings")).toArray();
+    for (const QJsonValue& warning : warnings)
+        loader.warnings.append(warning.toString());
     const QString result = readString(object, "result", QString());
     if (result == QLatin1String("file")) {
         loader.result = DocumentScript::LoaderResult::File;

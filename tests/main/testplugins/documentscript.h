@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 namespace zelmora::Test {
 
@@ -20,6 +21,9 @@ namespace zelmora::Test {
 //                                 // emitted in order before the result: a text as
 //                                 // progress(n, count, text) for the n-th entry (from 1), an
 //                                 // object with exactly its values (missing ones 0 and "")
+//       "warnings": ["Page 2 is damaged"],
+//                                 // emitted as warning(text) after the progress, before the
+//                                 // result
 //       "result": "fail",         // "file": pdfFileReady(pdf); "data": pdfDataReady with the
 //                                 // bytes of the file pdf, or failed("Cannot read <pdf>") when
 //                                 // it cannot be read; "fail": failed(message);
@@ -77,6 +81,7 @@ struct DocumentScript
         bool create = true;
         bool ownThread = false;
         QList<Progress> progress;
+        QStringList warnings;
         LoaderResult result = LoaderResult::Fail;
         // Absolute.
         QString pdf;

@@ -38,6 +38,7 @@ bool ScriptedLoader::step(int index)
 
 void ScriptedLoader::finish()
 {
+    emitWarnings();
     switch (m_script.result) {
     case DocumentScript::LoaderResult::File:
         emit pdfFileReady(m_script.pdf);
@@ -56,6 +57,12 @@ void ScriptedLoader::finish()
         emit failed(m_script.message);
         return;
     }
+}
+
+void ScriptedLoader::emitWarnings()
+{
+    for (const QString& message : std::as_const(m_script.warnings))
+        emit warning(message);
 }
 
 } // namespace zelmora::Test

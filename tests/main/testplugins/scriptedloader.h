@@ -28,6 +28,7 @@ private:
     // Run on the run's thread.
     bool step(int index);
     void finish();
+    void emitWarnings();
 
     const DocumentScript::Loader m_script;
     // Last, so that its thread is joined before the script goes.

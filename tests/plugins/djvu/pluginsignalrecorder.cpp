@@ -14,7 +14,8 @@ namespace {
 bool isFinal(PluginSignalRecorder::Kind kind)
 {
     return kind != PluginSignalRecorder::Kind::Progress
-        && kind != PluginSignalRecorder::Kind::ImageExported;
+        && kind != PluginSignalRecorder::Kind::ImageExported
+        && kind != PluginSignalRecorder::Kind::Warning;
 }
 
 QString kindName(PluginSignalRecorder::Kind kind)
@@ -24,6 +25,8 @@ QString kindName(PluginSignalRecorder::Kind kind)
         return QStringLiteral("progress");
     case PluginSignalRecorder::Kind::ImageExported:
         return QStringLiteral("imageExported");
+    case PluginSignalRecorder::Kind::Warning:
+        return QStringLiteral("warning");
     case PluginSignalRecorder::Kind::PdfFileReady:
         return QStringLiteral("pdfFileReady");
     case PluginSignalRecorder::Kind::PdfDataReady:
@@ -53,6 +56,8 @@ PluginSignalRecorder::PluginSignalRecorder(IDocumentLoader* loader, bool deleteO
     });
     connect(loader, &IDocumentLoader::failed, this,
             [this](const QString& message) { record(Kind::Failed, 0, 0, message); });
+    connect(loader, &IDocumentLoader::warning, this,
+            [this](const QString& message) { record(Kind::Warning, 0, 0, message); });
 }
 
 PluginSignalRecorder::PluginSignalRecorder(IDocumentImageExporter* exporter, bool deleteOnFinal)

@@ -26,7 +26,15 @@ class PluginSignalRecorder : public QObject
     Q_OBJECT
 
 public:
-    enum class Kind { Progress, ImageExported, PdfFileReady, PdfDataReady, Finished, Failed };
+    enum class Kind {
+        Progress,
+        ImageExported,
+        Warning,
+        PdfFileReady,
+        PdfDataReady,
+        Finished,
+        Failed
+    };
 
     struct Event
     {

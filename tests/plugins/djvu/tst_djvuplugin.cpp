@@ -462,13 +462,18 @@ void TestDjvuPlugin::convertsAroundDamagedPages()
             images.cbegin(), images.cend(),
             [number](const ConvertedPdf::Image& image) { return image.page == number; });
         QCOMPARE(onPage, damaged.contains(number) ? 0 : 1);
-        // Said once, by page number.
+        // Said once by page number as the status line, and once as a warning the host shows
+        // after opening.
         const QList<Event> events = recorder->events();
-        const auto said
-            = std::count_if(events.cbegin(), events.cend(), [number](const Event& event) {
-                  return event.text.contains(QStringLiteral("Page %1 is damaged").arg(number));
-              });
-        QCOMPARE(said, damaged.contains(number) ? 1 : 0);
+        const QString damage
+            = QStringLiteral("Page %1 is damaged and is shown as a blank page.").arg(number);
+        for (const EventKind kind : {EventKind::Progress, EventKind::Warning}) {
+            const auto said = std::count_if(events.cbegin(), events.cend(),
+                                            [kind, &damage](const Event& event) {
+                                                return event.kind == kind && event.text == damage;
+                                            });
+            QCOMPARE(said, damaged.contains(number) ? 1 : 0);
+        }
     }
 }
 
