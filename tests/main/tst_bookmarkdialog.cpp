@@ -104,7 +104,7 @@ void TestBookmarkDialog::presetsAndFocusesTheName()
     QVERIFY(QTest::qWaitForWindowActive(m_tab.get()));
     const QPointer<BookmarkDialog> dialog = showDialog(fileName, page);
     QCOMPARE(nameField(dialog)->text(), name);
-    QTRY_VERIFY(nameField(dialog)->hasFocus());
+    QTRY_VERIFY_WITH_TIMEOUT(nameField(dialog)->hasFocus(), zelmora::Test::tryTimeoutMs);
 }
 
 void TestBookmarkDialog::coversItsParent()
@@ -152,7 +152,7 @@ void TestBookmarkDialog::storesTheNameAndCloses()
              QStringList {QStringLiteral("7:") + name});
     QCOMPARE(finished.size(), 1);
     QCOMPARE(finished.at(0).at(0).toInt(), int(QDialog::Accepted));
-    QTRY_VERIFY(dialog.isNull());
+    QTRY_VERIFY_WITH_TIMEOUT(dialog.isNull(), zelmora::Test::tryTimeoutMs);
 }
 
 void TestBookmarkDialog::refusesAnEmptyName()
@@ -168,7 +168,7 @@ void TestBookmarkDialog::refusesAnEmptyName()
 
     QTest::ignoreMessage(QtDebugMsg, "~BookmarkDialog");
     dialog->close();
-    QTRY_VERIFY(dialog.isNull());
+    QTRY_VERIFY_WITH_TIMEOUT(dialog.isNull(), zelmora::Test::tryTimeoutMs);
 }
 
 void TestBookmarkDialog::existingBookmarkAddsNothingAndCloses()
@@ -180,7 +180,7 @@ void TestBookmarkDialog::existingBookmarkAddsNothingAndCloses()
     button(dialog, QStringLiteral("Add"))->click();
 
     QCOMPARE(bookmarksOf(QStringLiteral("a.djvu")), QStringList {QStringLiteral("4:a_4")});
-    QTRY_VERIFY(dialog.isNull());
+    QTRY_VERIFY_WITH_TIMEOUT(dialog.isNull(), zelmora::Test::tryTimeoutMs);
 }
 
 void TestBookmarkDialog::cancelStoresNothingAndCloses()
@@ -192,9 +192,10 @@ void TestBookmarkDialog::cancelStoresNothingAndCloses()
 
     QCOMPARE(finished.size(), 1);
     QCOMPARE(finished.at(0).at(0).toInt(), int(QDialog::Rejected));
-    QTRY_VERIFY(dialog.isNull());
+    QTRY_VERIFY_WITH_TIMEOUT(dialog.isNull(), zelmora::Test::tryTimeoutMs);
     QVERIFY(!QFile::exists(bookmarksPath()));
 }
 
 ZELMORA_TEST_MAIN(TestBookmarkDialog)
+#include "tests/support/trytimeout.h"
 #include "tst_bookmarkdialog.moc"

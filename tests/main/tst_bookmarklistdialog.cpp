@@ -339,7 +339,8 @@ void TestBookmarkListDialog::renameFindsTheBookmarkByItsOldTitle()
         QTest::ignoreMessage(
             QtDebugMsg, qUtf8Printable(QStringLiteral("书签重命名成功:a.djvu -> ") + newTitle));
         QTest::keyClick(editor, Qt::Key_Return);
-        QTRY_VERIFY(tree->findChild<QLineEdit*>() == nullptr);
+        QTRY_VERIFY_WITH_TIMEOUT(tree->findChild<QLineEdit*>() == nullptr,
+                                 zelmora::Test::tryTimeoutMs);
         QCOMPARE(index.data().toString(), newTitle);
     }
 
@@ -426,4 +427,5 @@ void TestBookmarkListDialog::doubleClickNeitherEditsNorOpens()
 }
 
 ZELMORA_TEST_MAIN(TestBookmarkListDialog)
+#include "tests/support/trytimeout.h"
 #include "tst_bookmarklistdialog.moc"

@@ -122,7 +122,7 @@ void TestBrowserTabWidget::squareFollowsTheLastTab()
     QVERIFY(!square.intersects(bar->tabRect(0)));
     QVERIFY(square.right() < bar->width());
 
-    QTRY_COMPARE(bar->plusRect(), square);
+    QTRY_COMPARE_WITH_TIMEOUT(bar->plusRect(), square, zelmora::Test::tryTimeoutMs);
     QCOMPARE(pixelAt(bar, square.topLeft() + QPoint(2, 2)), squareColour);
 }
 
@@ -156,7 +156,7 @@ void TestBrowserTabWidget::clickOnTheSquareAsksForFiles()
     tabs.show();
     QVERIFY(QTest::qWaitForWindowExposed(&tabs));
     BrowserTabBar* const bar = tabs.browserTabBar();
-    QTRY_VERIFY(!bar->plusRect().isNull());
+    QTRY_VERIFY_WITH_TIMEOUT(!bar->plusRect().isNull(), zelmora::Test::tryTimeoutMs);
 
     QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->plusRect().center());
 
@@ -179,7 +179,7 @@ void TestBrowserTabWidget::hoverRepaintsTheSquare()
 
     sendMouse(&bar, QEvent::MouseMove, square.center(), Qt::NoButton);
     QVERIFY(bar.isAddButtonHovered());
-    QTRY_VERIFY(bar.lastPaintedRect().contains(square));
+    QTRY_VERIFY_WITH_TIMEOUT(bar.lastPaintedRect().contains(square), zelmora::Test::tryTimeoutMs);
     QCOMPARE(pixelAt(&bar, corner), hoveredSquareColour);
 
     sendMouse(&bar, QEvent::MouseMove, QPoint(200, 20), Qt::NoButton);
@@ -356,4 +356,5 @@ void TestBrowserTabWidget::closingADocumentTabWithoutSourceKeepsTheList()
 }
 
 ZELMORA_TEST_MAIN(TestBrowserTabWidget)
+#include "tests/support/trytimeout.h"
 #include "tst_browsertabwidget.moc"

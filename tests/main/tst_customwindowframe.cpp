@@ -202,7 +202,7 @@ void TestCustomWindowFrame::initTestCase()
 void TestCustomWindowFrame::init()
 {
     QCursor::setPos(restingPointer);
-    QTRY_COMPARE(QCursor::pos(), restingPointer);
+    QTRY_COMPARE_WITH_TIMEOUT(QCursor::pos(), restingPointer, zelmora::Test::tryTimeoutMs);
 }
 
 std::unique_ptr<MainWindow> TestCustomWindowFrame::pdfMainWindow()
@@ -266,11 +266,11 @@ void TestCustomWindowFrame::doubleClickInTheTitleBarMaximisesAndRestores()
     const QPoint titleBar = frame.mapToGlobal(QPoint(300, 15));
 
     doubleClick(frame, titleBar);
-    QTRY_VERIFY(frame.isMaximized());
+    QTRY_VERIFY_WITH_TIMEOUT(frame.isMaximized(), zelmora::Test::tryTimeoutMs);
     QCOMPARE(borderMargins(frame), QMargins(0, 0, 0, 0));
 
     doubleClick(frame, titleBar);
-    QTRY_VERIFY(!frame.isMaximized());
+    QTRY_VERIFY_WITH_TIMEOUT(!frame.isMaximized(), zelmora::Test::tryTimeoutMs);
     QCOMPARE(borderMargins(frame), QMargins(4, 4, 4, 4));
 
     // Below the title bar a double-click does nothing.
@@ -294,14 +294,14 @@ void TestCustomWindowFrame::windowButtons()
     auto* const maximize = part<QPushButton>(frame, "btn_maximize");
 
     maximize->click();
-    QTRY_VERIFY(frame.isMaximized());
+    QTRY_VERIFY_WITH_TIMEOUT(frame.isMaximized(), zelmora::Test::tryTimeoutMs);
     QCOMPARE(borderMargins(frame), QMargins(0, 0, 0, 0));
     maximize->click();
-    QTRY_VERIFY(!frame.isMaximized());
+    QTRY_VERIFY_WITH_TIMEOUT(!frame.isMaximized(), zelmora::Test::tryTimeoutMs);
     QCOMPARE(borderMargins(frame), QMargins(4, 4, 4, 4));
 
     part<QPushButton>(frame, "btn_minimize")->click();
-    QTRY_VERIFY(frame.isMinimized());
+    QTRY_VERIFY_WITH_TIMEOUT(frame.isMinimized(), zelmora::Test::tryTimeoutMs);
 }
 
 // A second start brings a minimised window back to normal; the frame follows the real state, so
@@ -312,16 +312,17 @@ void TestCustomWindowFrame::restoredFromMinimisedByAnotherStart()
     QVERIFY(showAt(frame, placement));
     auto* const maximize = part<QPushButton>(frame, "btn_maximize");
     maximize->click();
-    QTRY_VERIFY(frame.isMaximized());
+    QTRY_VERIFY_WITH_TIMEOUT(frame.isMaximized(), zelmora::Test::tryTimeoutMs);
     part<QPushButton>(frame, "btn_minimize")->click();
-    QTRY_VERIFY(frame.isMinimized());
+    QTRY_VERIFY_WITH_TIMEOUT(frame.isMinimized(), zelmora::Test::tryTimeoutMs);
 
     frame.showNormal();
-    QTRY_VERIFY(!frame.isMinimized() && !frame.isMaximized());
+    QTRY_VERIFY_WITH_TIMEOUT(!frame.isMinimized() && !frame.isMaximized(),
+                             zelmora::Test::tryTimeoutMs);
     QCOMPARE(borderMargins(frame), QMargins(4, 4, 4, 4));
 
     maximize->click();
-    QTRY_VERIFY(frame.isMaximized());
+    QTRY_VERIFY_WITH_TIMEOUT(frame.isMaximized(), zelmora::Test::tryTimeoutMs);
     QCOMPARE(borderMargins(frame), QMargins(0, 0, 0, 0));
 }
 
@@ -333,9 +334,11 @@ void TestCustomWindowFrame::draggingTheTitleBarMovesTheFrame()
 
     press(frame, start);
     moveTo(frame, start + QPoint(20, 10));
-    QTRY_COMPARE(frame.pos(), placement.topLeft() + QPoint(20, 10));
+    QTRY_COMPARE_WITH_TIMEOUT(frame.pos(), placement.topLeft() + QPoint(20, 10),
+                              zelmora::Test::tryTimeoutMs);
     moveTo(frame, start + QPoint(-30, 45));
-    QTRY_COMPARE(frame.pos(), placement.topLeft() + QPoint(-30, 45));
+    QTRY_COMPARE_WITH_TIMEOUT(frame.pos(), placement.topLeft() + QPoint(-30, 45),
+                              zelmora::Test::tryTimeoutMs);
     release(frame, start + QPoint(-30, 45));
     QCOMPARE(frame.size(), placement.size());
 
@@ -350,7 +353,7 @@ void TestCustomWindowFrame::draggingAMaximisedFrameRestoresIt()
     CustomWindowFrame frame(nullptr);
     QVERIFY(showAt(frame, placement));
     frame.toggleMaximized();
-    QTRY_VERIFY(frame.isMaximized());
+    QTRY_VERIFY_WITH_TIMEOUT(frame.isMaximized(), zelmora::Test::tryTimeoutMs);
     // Without a window manager the frame keeps its size, so the restored width is 800: the
     // pointer three quarters across must end up 600 pixels right of the left edge.
     const QPoint pressed = frame.mapToGlobal(QPoint(200, 15));
@@ -358,9 +361,10 @@ void TestCustomWindowFrame::draggingAMaximisedFrameRestoresIt()
 
     press(frame, pressed);
     moveTo(frame, dragged);
-    QTRY_VERIFY(!frame.isMaximized());
+    QTRY_VERIFY_WITH_TIMEOUT(!frame.isMaximized(), zelmora::Test::tryTimeoutMs);
     QCOMPARE(borderMargins(frame), QMargins(4, 4, 4, 4));
-    QTRY_COMPARE(frame.pos(), QPoint(dragged.x() - 600, dragged.y() - 10));
+    QTRY_COMPARE_WITH_TIMEOUT(frame.pos(), QPoint(dragged.x() - 600, dragged.y() - 10),
+                              zelmora::Test::tryTimeoutMs);
     release(frame, dragged);
 }
 
@@ -392,11 +396,11 @@ void TestCustomWindowFrame::resizingFromAnEdge()
     const QPoint start = frame.mapToGlobal(grip);
 
     QCursor::setPos(start);
-    QTRY_COMPARE(frame.cursor().shape(), shape);
+    QTRY_COMPARE_WITH_TIMEOUT(frame.cursor().shape(), shape, zelmora::Test::tryTimeoutMs);
     press(frame, start);
     moveTo(frame, start + travel / 2);
     moveTo(frame, start + travel);
-    QTRY_COMPARE(frame.geometry(), expected);
+    QTRY_COMPARE_WITH_TIMEOUT(frame.geometry(), expected, zelmora::Test::tryTimeoutMs);
     release(frame, start + travel);
 }
 
@@ -406,9 +410,10 @@ void TestCustomWindowFrame::pointerAwayFromTheEdgesShowsTheArrow()
     QVERIFY(showAt(frame, placement));
     const QPoint edge = frame.mapToGlobal(QPoint(2, 300));
     QCursor::setPos(edge);
-    QTRY_COMPARE(frame.cursor().shape(), Qt::SizeHorCursor);
+    QTRY_COMPARE_WITH_TIMEOUT(frame.cursor().shape(), Qt::SizeHorCursor,
+                              zelmora::Test::tryTimeoutMs);
     QCursor::setPos(edge + QPoint(2, 0));
-    QTRY_COMPARE(frame.cursor().shape(), Qt::ArrowCursor);
+    QTRY_COMPARE_WITH_TIMEOUT(frame.cursor().shape(), Qt::ArrowCursor, zelmora::Test::tryTimeoutMs);
 
     // A left press 4 pixels inside starts no resize: the frame keeps its geometry.
     const QPoint inside = frame.mapToGlobal(QPoint(4, 300));
@@ -420,10 +425,11 @@ void TestCustomWindowFrame::pointerAwayFromTheEdgesShowsTheArrow()
 
     // Past the minimum width the left edge stops, the right edge stays.
     QCursor::setPos(edge);
-    QTRY_COMPARE(frame.cursor().shape(), Qt::SizeHorCursor);
+    QTRY_COMPARE_WITH_TIMEOUT(frame.cursor().shape(), Qt::SizeHorCursor,
+                              zelmora::Test::tryTimeoutMs);
     press(frame, edge);
     moveTo(frame, edge + QPoint(placement.width() - 10, 0));
-    QTRY_COMPARE(frame.width(), frame.minimumWidth());
+    QTRY_COMPARE_WITH_TIMEOUT(frame.width(), frame.minimumWidth(), zelmora::Test::tryTimeoutMs);
     QCOMPARE(frame.geometry().right(), placement.right());
     release(frame, frame.mapToGlobal(QPoint(2, 300)));
 }
@@ -448,7 +454,8 @@ void TestCustomWindowFrame::anIdleFrameStopsRepainting()
     frame.installEventFilter(&frameCounter);
     content->installEventFilter(&contentCounter);
     QVERIFY(showAt(frame, placement));
-    QTRY_VERIFY(frameCounter.paints > 0 && contentCounter.paints > 0);
+    QTRY_VERIFY_WITH_TIMEOUT(frameCounter.paints > 0 && contentCounter.paints > 0,
+                             zelmora::Test::tryTimeoutMs);
 
     // The content repaints the translucent frame beneath it; that must not schedule the content
     // again, or both would repaint for as long as the window shows.
@@ -462,7 +469,7 @@ void TestCustomWindowFrame::anIdleFrameStopsRepainting()
     // A repaint of the frame's own border still schedules one of the content.
     const int contentPaints = contentCounter.paints;
     frame.update(QRect(0, 0, 3, 3));
-    QTRY_VERIFY(contentCounter.paints > contentPaints);
+    QTRY_VERIFY_WITH_TIMEOUT(contentCounter.paints > contentPaints, zelmora::Test::tryTimeoutMs);
     QVERIFY(QTest::qWaitFor(quiet, quietTimeoutMs));
 }
 
@@ -482,10 +489,10 @@ void TestCustomWindowFrame::mainWindowContentIsWiredToTheMenu()
     triggerRecentFile(frame, document);
     auto* const tabs = part<BrowserTabWidget>(*window, "tabWidget");
     QTRY_COMPARE_WITH_TIMEOUT(tabs->count(), 1, documentTimeoutMs);
-    QTRY_VERIFY(bookmarks->isEnabled());
+    QTRY_VERIFY_WITH_TIMEOUT(bookmarks->isEnabled(), zelmora::Test::tryTimeoutMs);
 
     entryWithText(*bookmarks, QStringLiteral("Add Bookmarks"))->trigger();
-    QTRY_VERIFY(bookmarkDialogIn(*window));
+    QTRY_VERIFY_WITH_TIMEOUT(bookmarkDialogIn(*window), zelmora::Test::tryTimeoutMs);
     bookmarkDialogIn(*window)->reject();
 
     QStringList answered;
@@ -495,11 +502,12 @@ void TestCustomWindowFrame::mainWindowContentIsWiredToTheMenu()
         return true;
     });
     entryWithText(*bookmarks, QStringLiteral("Manage Bookmarks"))->trigger();
-    QTRY_COMPARE(answered, QStringList {QStringLiteral("BookmarkListDialog")});
+    QTRY_COMPARE_WITH_TIMEOUT(answered, QStringList {QStringLiteral("BookmarkListDialog")},
+                              zelmora::Test::tryTimeoutMs);
 
     tabs->widget(0)->deleteLater();
-    QTRY_COMPARE(tabs->count(), 0);
-    QTRY_VERIFY(!bookmarks->isEnabled());
+    QTRY_COMPARE_WITH_TIMEOUT(tabs->count(), 0, zelmora::Test::tryTimeoutMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!bookmarks->isEnabled(), zelmora::Test::tryTimeoutMs);
 }
 
 void TestCustomWindowFrame::otherContentLeavesTheMenuAlone_data()
@@ -597,4 +605,5 @@ void TestCustomWindowFrame::closeButtonQuitsTheApplication()
 
 ZELMORA_TEST_MAIN(TestCustomWindowFrame)
 
+#include "tests/support/trytimeout.h"
 #include "tst_customwindowframe.moc"

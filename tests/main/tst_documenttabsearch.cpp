@@ -3,6 +3,7 @@
 #include "main/searchresultstable.h"
 #include "tests/main/documenttabsupport.h"
 #include "tests/support/testenvironment.h"
+#include "tests/support/trytimeout.h"
 #include "tests/viewer/viewsearchsupport.h"
 #include "viewer/documentview.h"
 #include "viewer/searchmodel.h"
@@ -204,8 +205,9 @@ void TestDocumentTabSearch::tableFollowsInsertionsInAnyOrder()
     QCOMPARE(follower.insertedBefore(), 5);
     QCOMPARE(table.rowCount(), 7 * needlesPerPage + needlesPerPage - 1);
     const auto [first, last] = table.rowsInSight();
-    QTRY_VERIFY2(textMismatch(table, first, last).isEmpty(),
-                 qPrintable(textMismatch(table, first, last)));
+    QTRY_VERIFY2_WITH_TIMEOUT(textMismatch(table, first, last).isEmpty(),
+                              qPrintable(textMismatch(table, first, last)),
+                              zelmora::Test::tryTimeoutMs);
 
     model->clearResults(&view);
     QVERIFY2(follower.mismatch().isEmpty(), qPrintable(follower.mismatch()));
@@ -224,8 +226,9 @@ void TestDocumentTabSearch::rowsInSightGetTheirOwnTexts()
     const auto [first, last] = table.rowsInSight();
     QCOMPARE(first, 0);
     QVERIFY(last > 10 && last < 200);
-    QTRY_VERIFY2(textMismatch(table, first, last).isEmpty(),
-                 qPrintable(textMismatch(table, first, last)));
+    QTRY_VERIFY2_WITH_TIMEOUT(textMismatch(table, first, last).isEmpty(),
+                              qPrintable(textMismatch(table, first, last)),
+                              zelmora::Test::tryTimeoutMs);
     QVERIFY(table.item(0, 1)->text().contains(QStringLiteral("needle 1.1")));
     // Rows further down show the search text and have asked for no text: any that had would
     // have received it by now.
@@ -239,8 +242,9 @@ void TestDocumentTabSearch::rowsInSightGetTheirOwnTexts()
     table.scrollToBottom();
     const auto [bottomFirst, bottomLast] = table.rowsInSight();
     QCOMPARE(bottomLast, table.rowCount() - 1);
-    QTRY_VERIFY2(textMismatch(table, bottomFirst, bottomLast).isEmpty(),
-                 qPrintable(textMismatch(table, bottomFirst, bottomLast)));
+    QTRY_VERIFY2_WITH_TIMEOUT(textMismatch(table, bottomFirst, bottomLast).isEmpty(),
+                              qPrintable(textMismatch(table, bottomFirst, bottomLast)),
+                              zelmora::Test::tryTimeoutMs);
     QVERIFY(!table.hasResultText(middle));
 }
 

@@ -5,6 +5,7 @@
 #include "main/thumbnailview.h"
 #include "tests/main/documenttabsupport.h"
 #include "tests/support/testenvironment.h"
+#include "tests/support/trytimeout.h"
 #include "tests/viewer/model/messageboxcloser.h"
 #include "tests/viewer/viewsearchsupport.h"
 #include "viewer/documentview.h"
@@ -183,7 +184,7 @@ void TestDocumentTabSearchCommands::informationOnlyForDocumentsWithoutText()
 
     QVERIFY(searchInTab(*tab, text));
 
-    QTRY_COMPARE(closer.texts().size(), informations);
+    QTRY_COMPARE_WITH_TIMEOUT(closer.texts().size(), informations, zelmora::Test::tryTimeoutMs);
     QCOMPARE(closer.titles(), QStringList(informations, QStringLiteral("Search")));
     QCOMPARE(closer.texts(), QStringList(informations, noTextInformation));
 }
@@ -198,15 +199,15 @@ void TestDocumentTabSearchCommands::informationOncePerStartedSearch()
     const MessageBoxCloser closer;
 
     QVERIFY(searchInTab(*tab, QStringLiteral("word")));
-    QTRY_COMPARE(closer.texts().size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(closer.texts().size(), 1, zelmora::Test::tryTimeoutMs);
     emit view.searchFinished();
     QTest::qWait(100);
     QCOMPARE(closer.texts().size(), 1);
 
     QVERIFY(searchInTab(*tab, QStringLiteral("word")));
-    QTRY_COMPARE(closer.texts().size(), 2);
+    QTRY_COMPARE_WITH_TIMEOUT(closer.texts().size(), 2, zelmora::Test::tryTimeoutMs);
     QVERIFY(searchInTab(*tab, QStringLiteral("other")));
-    QTRY_COMPARE(closer.texts().size(), 3);
+    QTRY_COMPARE_WITH_TIMEOUT(closer.texts().size(), 3, zelmora::Test::tryTimeoutMs);
     QCOMPARE(closer.texts(), QStringList(3, noTextInformation));
 }
 

@@ -7,6 +7,7 @@
 #include "tests/main/documenttabsupport.h"
 #include "tests/support/testenvironment.h"
 #include "tests/support/testfiles.h"
+#include "tests/support/trytimeout.h"
 #include "tests/viewer/model/messageboxcloser.h"
 #include "tests/viewer/pageitems.h"
 #include "viewer/documentview.h"
@@ -547,7 +548,7 @@ void TestDocumentTabWidget::addBookmarkShowsTheDialogOverTheTab()
     QCOMPARE(name->text(), QStringLiteral("annual_4"));
 
     dialog->close();
-    QTRY_VERIFY(dialog.isNull());
+    QTRY_VERIFY_WITH_TIMEOUT(dialog.isNull(), zelmora::Test::tryTimeoutMs);
     QVERIFY(BookmarkStore::load(BookmarkStore::filePrefix()).isEmpty());
 }
 

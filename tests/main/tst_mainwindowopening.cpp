@@ -10,6 +10,7 @@
 #include "tests/main/pluginfixtures.h"
 #include "tests/support/pdfbuilder.h"
 #include "tests/support/testenvironment.h"
+#include "tests/support/trytimeout.h"
 #include "tests/viewer/model/messageboxcloser.h"
 #include "viewer/documentview.h"
 
@@ -193,7 +194,8 @@ void TestMainWindowOpening::refusals()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
     // The closer answers a box from its timer.
-    QTRY_COMPARE(boxes.titles(), title.isEmpty() ? QStringList() : QStringList {title});
+    QTRY_COMPARE_WITH_TIMEOUT(boxes.titles(), title.isEmpty() ? QStringList() : QStringList {title},
+                              zelmora::Test::tryTimeoutMs);
     QCOMPARE(boxes.texts(), text.isEmpty() ? QStringList() : QStringList {text});
     QCOMPARE(tabsOf(*m_window)->count(), 0);
     QVERIFY(!RecentFiles::load().contains(QFileInfo(path).absoluteFilePath()));
@@ -335,17 +337,18 @@ void TestMainWindowOpening::documentViewTakesTheKeyboard()
         const int count = tabs->count();
         if (count > 0) {
             searchBox->setFocus();
-            QTRY_VERIFY(searchBox->hasFocus());
+            QTRY_VERIFY_WITH_TIMEOUT(searchBox->hasFocus(), zelmora::Test::tryTimeoutMs);
         }
         m_window->openDocument(document(name, loaderScript("file", {{"pdf", m_pdf}})));
         QVERIFY(QTest::qWaitFor([tabs, count] { return tabs->count() == count + 1; }, timeoutMs));
-        QTRY_COMPARE(QApplication::focusWidget(), viewOf(count));
+        QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), viewOf(count),
+                                  zelmora::Test::tryTimeoutMs);
     }
 
     searchBox->setFocus();
-    QTRY_VERIFY(searchBox->hasFocus());
+    QTRY_VERIFY_WITH_TIMEOUT(searchBox->hasFocus(), zelmora::Test::tryTimeoutMs);
     tabs->setCurrentIndex(0);
-    QTRY_COMPARE(QApplication::focusWidget(), viewOf(0));
+    QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), viewOf(0), zelmora::Test::tryTimeoutMs);
 }
 
 void TestMainWindowOpening::widgetPluginWinsAndDisablesTheToolbar()

@@ -182,7 +182,7 @@ void TestSingleInstance::secondStartSendsItsFiles()
     const QString home = freshHome();
     const auto program = start(arguments, home, workingFolder);
     QTRY_VERIFY_WITH_TIMEOUT(program->state() == QProcess::NotRunning, timeoutMs);
-    QTRY_VERIFY(peerLeft);
+    QTRY_VERIFY_WITH_TIMEOUT(peerLeft, zelmora::Test::tryTimeoutMs);
 
     QCOMPARE(received.toHex(' '), requestBytes(sent).toHex(' '));
     QCOMPARE(program->exitStatus(), QProcess::NormalExit);
@@ -351,10 +351,10 @@ void TestSingleInstance::minimisedInstanceIsRestoredAndRaised()
 
     if (maximisedFirst) {
         frame->showMaximized();
-        QTRY_VERIFY(frame->isMaximized());
+        QTRY_VERIFY_WITH_TIMEOUT(frame->isMaximized(), zelmora::Test::tryTimeoutMs);
     }
     frame->showMinimized();
-    QTRY_VERIFY(frame->isMinimized());
+    QTRY_VERIFY_WITH_TIMEOUT(frame->isMinimized(), zelmora::Test::tryTimeoutMs);
 
     const QString name = QStringLiteral("handed-over-%1.pdf").arg(maximisedFirst);
     const QString path = document(name);
@@ -364,9 +364,9 @@ void TestSingleInstance::minimisedInstanceIsRestoredAndRaised()
 
     auto* const tabs = window->findChild<BrowserTabWidget*>(QStringLiteral("tabWidget"));
     QTRY_COMPARE_WITH_TIMEOUT(tabs->tabText(tabs->currentIndex()), name, timeoutMs);
-    QTRY_VERIFY(!frame->isMinimized());
+    QTRY_VERIFY_WITH_TIMEOUT(!frame->isMinimized(), zelmora::Test::tryTimeoutMs);
     QVERIFY(!frame->isMaximized());
-    QTRY_VERIFY(frame->isActiveWindow());
+    QTRY_VERIFY_WITH_TIMEOUT(frame->isActiveWindow(), zelmora::Test::tryTimeoutMs);
 
     if (maximisedFirst) {
         const QImage shot = grabWhenDrawn(*frame, timeoutMs);
@@ -377,4 +377,5 @@ void TestSingleInstance::minimisedInstanceIsRestoredAndRaised()
 }
 
 ZELMORA_TEST_MAIN(TestSingleInstance)
+#include "tests/support/trytimeout.h"
 #include "tst_singleinstance.moc"

@@ -8,6 +8,7 @@
 #include "tests/support/pdfbuilder.h"
 #include "tests/support/testenvironment.h"
 #include "tests/support/testfiles.h"
+#include "tests/support/trytimeout.h"
 #include "tests/viewer/model/messageboxcloser.h"
 
 #include <algorithm>
@@ -184,7 +185,7 @@ void TestSingleInstanceServer::opensTheRequestedPaths()
     QTRY_COMPARE_WITH_TIMEOUT(
         tabTexts(*m_window).mid(before),
         (QStringList {tag + QStringLiteral("-a.pdf"), tag + QStringLiteral("-b.pdf")}), timeoutMs);
-    QTRY_VERIFY(!m_window->isMinimized());
+    QTRY_VERIFY_WITH_TIMEOUT(!m_window->isMinimized(), zelmora::Test::tryTimeoutMs);
 }
 
 void TestSingleInstanceServer::incompleteOrDamagedRequestsOpenNothing_data()
@@ -211,7 +212,7 @@ void TestSingleInstanceServer::incompleteOrDamagedRequestsOpenNothing()
     MessageBoxCloser boxes;
     send({request});
 
-    QTRY_VERIFY(!m_window->isMinimized());
+    QTRY_VERIFY_WITH_TIMEOUT(!m_window->isMinimized(), zelmora::Test::tryTimeoutMs);
     QTest::qWait(50);
     QCOMPARE(tabTexts(*m_window), before);
     QCOMPARE(tabsOf(*m_window)->currentIndex(), 0);
@@ -228,7 +229,8 @@ void TestSingleInstanceServer::aRequestForAnOpenFileSelectsItsTab()
 
     send({InstanceRequest::encode({documentPath(QStringLiteral("first.pdf"))})});
 
-    QTRY_COMPARE(tabsOf(*m_window)->currentIndex(), int(first));
+    QTRY_COMPARE_WITH_TIMEOUT(tabsOf(*m_window)->currentIndex(), int(first),
+                              zelmora::Test::tryTimeoutMs);
     QCOMPARE(tabTexts(*m_window), before);
 }
 

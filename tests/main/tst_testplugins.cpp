@@ -142,11 +142,12 @@ void TestTestPlugins::runToTheEnd(QObject* task, const TaskHost& host, int progr
     const QPointer<QObject> alive(task);
     start();
     if (progressBeforeCancel >= 0) {
-        QTRY_COMPARE(host.progressCount(), progressBeforeCancel);
+        QTRY_COMPARE_WITH_TIMEOUT(host.progressCount(), progressBeforeCancel,
+                                  zelmora::Test::tryTimeoutMs);
         QVERIFY(alive);
         cancel();
     }
-    QTRY_VERIFY(!alive);
+    QTRY_VERIFY_WITH_TIMEOUT(!alive, zelmora::Test::tryTimeoutMs);
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents();
 }
@@ -321,7 +322,7 @@ void TestTestPlugins::deletedWhileWaitingEmitsNothing()
     TaskHost host;
     host.watchLoader(loader.get());
     loader->start();
-    QTRY_COMPARE(host.progressCount(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(host.progressCount(), 1, zelmora::Test::tryTimeoutMs);
 
     loader.reset();
     QCoreApplication::sendPostedEvents();
@@ -330,4 +331,5 @@ void TestTestPlugins::deletedWhileWaitingEmitsNothing()
 }
 
 ZELMORA_TEST_MAIN(TestTestPlugins)
+#include "tests/support/trytimeout.h"
 #include "tst_testplugins.moc"

@@ -3,6 +3,7 @@
 #include "main/thumbnailview.h"
 #include "tests/main/documenttabsupport.h"
 #include "tests/support/testenvironment.h"
+#include "tests/support/trytimeout.h"
 #include "viewer/documentview.h"
 #include "viewer/render/pixmapcache.h"
 #include "viewer/render/thumbnailitem.h"
@@ -120,8 +121,9 @@ void TestThumbnailPanel::thumbnailsRenderOnlyInSight()
     const QSet<int> topInSight = thumbnailsNear(*tab, 0);
     QVERIFY(topInSight.contains(0));
     QVERIFY(topInSight.size() < 10);
-    QTRY_VERIFY2(cachedThumbnails(*tab).contains(topInSight),
-                 qPrintable(describe(cachedThumbnails(*tab))));
+    QTRY_VERIFY2_WITH_TIMEOUT(cachedThumbnails(*tab).contains(topInSight),
+                              qPrintable(describe(cachedThumbnails(*tab))),
+                              zelmora::Test::tryTimeoutMs);
     QVERIFY(settleRenders());
     const QSet<int> topNear = thumbnailsNear(*tab, viewportHeight);
     QVERIFY2(topNear.contains(cachedThumbnails(*tab)),
@@ -131,8 +133,9 @@ void TestThumbnailPanel::thumbnailsRenderOnlyInSight()
         view.verticalScrollBar()->maximum());
     const QSet<int> bottomInSight = thumbnailsNear(*tab, 0);
     QVERIFY(bottomInSight.contains(longDocumentPages - 1));
-    QTRY_VERIFY2(cachedThumbnails(*tab).contains(bottomInSight),
-                 qPrintable(describe(cachedThumbnails(*tab))));
+    QTRY_VERIFY2_WITH_TIMEOUT(cachedThumbnails(*tab).contains(bottomInSight),
+                              qPrintable(describe(cachedThumbnails(*tab))),
+                              zelmora::Test::tryTimeoutMs);
     QVERIFY(settleRenders());
     const QSet<int> everNear = topNear + thumbnailsNear(*tab, viewportHeight);
     QVERIFY2(everNear.contains(cachedThumbnails(*tab)),

@@ -1,4 +1,5 @@
 #include "tests/support/testenvironment.h"
+#include "tests/support/trytimeout.h"
 #include "tests/viewer/signallog.h"
 #include "viewer/autorefresh.h"
 
@@ -82,17 +83,20 @@ void TestAutoRefresh::burstOfChangesIsLookedAtOnce()
     SignalLog log(&refresh, AutoRefresh::staticMetaObject);
 
     QVERIFY(rewriteInPieces(m_path, 4));
-    QTRY_COMPARE(log.entries(), QStringList {reloadWanted});
+    QTRY_COMPARE_WITH_TIMEOUT(log.entries(), QStringList {reloadWanted},
+                              zelmora::Test::tryTimeoutMs);
     QTest::qWait(3 * delay);
     QCOMPARE(log.entries(), QStringList {reloadWanted});
 
     // A save puts a new file in place; setting the path again, as a view does once it has
     // reloaded, watches that one.
     QVERIFY(replace(m_path, "second"));
-    QTRY_COMPARE(log.count(QStringLiteral("reloadWanted")), 2);
+    QTRY_COMPARE_WITH_TIMEOUT(log.count(QStringLiteral("reloadWanted")), 2,
+                              zelmora::Test::tryTimeoutMs);
     refresh.setFile(m_path, true);
     QVERIFY(rewriteInPieces(m_path, 2));
-    QTRY_COMPARE(log.count(QStringLiteral("reloadWanted")), 3);
+    QTRY_COMPARE_WITH_TIMEOUT(log.count(QStringLiteral("reloadWanted")), 3,
+                              zelmora::Test::tryTimeoutMs);
     QCOMPARE(log.count(QStringLiteral("fileRemoved")), 0);
 }
 
@@ -103,7 +107,8 @@ void TestAutoRefresh::removedFileIsReported()
     SignalLog log(&refresh, AutoRefresh::staticMetaObject);
 
     QVERIFY(QFile::remove(m_path));
-    QTRY_COMPARE(log.entries(), QStringList {fileRemoved});
+    QTRY_COMPARE_WITH_TIMEOUT(log.entries(), QStringList {fileRemoved},
+                              zelmora::Test::tryTimeoutMs);
     QTest::qWait(3 * delay);
     QCOMPARE(log.entries(), QStringList {fileRemoved});
 }
@@ -184,7 +189,8 @@ void TestAutoRefresh::heldLookWaitsForRelease()
     QCOMPARE(log.entries(), QStringList());
 
     refresh.setHeld(false);
-    QTRY_COMPARE(log.entries(), QStringList {reloadWanted});
+    QTRY_COMPARE_WITH_TIMEOUT(log.entries(), QStringList {reloadWanted},
+                              zelmora::Test::tryTimeoutMs);
     QTest::qWait(3 * delay);
     QCOMPARE(log.entries(), QStringList {reloadWanted});
 }

@@ -1,5 +1,6 @@
 #include "tests/support/pdfbuilder.h"
 #include "tests/support/testenvironment.h"
+#include "tests/support/trytimeout.h"
 #include "tests/viewer/documentviewprobe.h"
 #include "tests/viewer/presentationsupport.h"
 #include "viewer/documentview.h"
@@ -144,7 +145,7 @@ void TestDocumentViewBoxes::presentation()
         settle();
     }
     presentation->close();
-    QTRY_VERIFY(presentation.isNull());
+    QTRY_VERIFY_WITH_TIMEOUT(presentation.isNull(), zelmora::Test::tryTimeoutMs);
 }
 
 void TestDocumentViewBoxes::printAndExport()

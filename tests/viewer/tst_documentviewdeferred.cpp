@@ -1,5 +1,6 @@
 #include "tests/support/pdfbuilder.h"
 #include "tests/support/testenvironment.h"
+#include "tests/support/trytimeout.h"
 #include "tests/viewer/documentviewprobe.h"
 #include "viewer/documentview.h"
 #include "viewer/fallbackoutlinemodel.h"
@@ -247,7 +248,8 @@ void TestDocumentViewDeferred::thumbnailsMadeLateMatchEarlyOnes()
         QVERIFY(finished.wait(20000));
     }
     QVERIFY(late->thumbnailsScene()->items().isEmpty());
-    QTRY_VERIFY(!anySizeAssumed(*early) && !anySizeAssumed(*late));
+    QTRY_VERIFY_WITH_TIMEOUT(!anySizeAssumed(*early) && !anySizeAssumed(*late),
+                             zelmora::Test::tryTimeoutMs);
 
     const QStringList expected = thumbnailState(*early);
     QCOMPARE(thumbnailState(*late), expected);
@@ -276,7 +278,7 @@ void TestDocumentViewDeferred::longDocumentEndsLikeEagerLayout()
     const qreal scrollTop = view->verticalScrollBar()->value();
     const QPointF position = viewPosition(*view, page);
 
-    QTRY_VERIFY(!anySizeAssumed(*view));
+    QTRY_VERIFY_WITH_TIMEOUT(!anySizeAssumed(*view), zelmora::Test::tryTimeoutMs);
     QCOMPARE(view->currentPage(), page);
     QVERIFY(view->verticalScrollBar()->value() != scrollTop);
     const QSizeF shown = pageRect(*view, page).size();
@@ -329,7 +331,7 @@ void TestDocumentViewDeferred::reloadDuringSizeRead()
     }
     QVERIFY(view->open(other));
     QVERIFY(view->refresh());
-    QTRY_VERIFY(!anySizeAssumed(*view));
+    QTRY_VERIFY_WITH_TIMEOUT(!anySizeAssumed(*view), zelmora::Test::tryTimeoutMs);
 
     const std::unique_ptr<Model::Document> document(
         PdfDocumentFactory::instance()->loadDocument(other));

@@ -1,4 +1,5 @@
 #include "tests/support/testenvironment.h"
+#include "tests/support/trytimeout.h"
 #include "tests/viewer/model/messageboxcloser.h"
 #include "tests/viewer/viewinputsupport.h"
 #include "viewer/documentview.h"
@@ -156,7 +157,7 @@ void TestDocumentViewInput::mappedKeysScrollLikeThePlainKeys()
     view().setScaleFactor(8.0);
     QScrollBar* bar
         = orientation == Qt::Vertical ? view().verticalScrollBar() : view().horizontalScrollBar();
-    QTRY_VERIFY(bar->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(bar->isVisible(), zelmora::Test::tryTimeoutMs);
     QVERIFY(bar->maximum() - bar->minimum() > 2 * bar->pageStep());
     bar->setValue((bar->minimum() + bar->maximum()) / 2);
     const int start = bar->value();
@@ -201,7 +202,8 @@ void TestDocumentViewInput::keysWithoutScrollRangeMoveToTheNeighbour()
     view().jumpToPage(startPage, false);
     QCOMPARE(view().currentPage(), startPage);
     QCOMPARE(view().verticalScrollBar()->minimum(), view().verticalScrollBar()->maximum());
-    QTRY_VERIFY(!view().horizontalScrollBar()->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(!view().horizontalScrollBar()->isVisible(),
+                             zelmora::Test::tryTimeoutMs);
     QSignalSpy pageChanged(m_view, &DocumentView::currentPageChanged);
 
     QTest::keyClick(m_view, Qt::Key(key));

@@ -1,5 +1,6 @@
 #include "tests/support/pdfbuilder.h"
 #include "tests/support/testenvironment.h"
+#include "tests/support/trytimeout.h"
 #include "tests/viewer/documentviewprobe.h"
 #include "viewer/documentlayout.h"
 #include "viewer/documentview.h"
@@ -320,7 +321,7 @@ void TestDocumentViewModes::scaleFactorInAFitModeKeepsTheFittedScales()
 {
     DocumentView& view = *m_view;
     view.setScaleMode(FitToPageWidthMode);
-    QTRY_VERIFY(itemsAreFitted(view, FitToPageWidthMode));
+    QTRY_VERIFY_WITH_TIMEOUT(itemsAreFitted(view, FitToPageWidthMode), zelmora::Test::tryTimeoutMs);
     QSignalSpy changed(&view, &DocumentView::scaleFactorChanged);
 
     view.setScaleFactor(2.0);
@@ -399,7 +400,7 @@ void TestDocumentViewModes::zoomLeavesAFitModeFromTheFittedScale()
     DocumentView& view = *m_view;
     view.setScaleMode(mode);
     view.jumpToPage(page, false);
-    QTRY_VERIFY(itemsAreFitted(view, mode));
+    QTRY_VERIFY_WITH_TIMEOUT(itemsAreFitted(view, mode), zelmora::Test::tryTimeoutMs);
     const qreal fitted = pageItems(view).at(page - 1)->renderParameters().scaleFactor();
     QSignalSpy modeChanged(&view, &DocumentView::scaleModeChanged);
 
@@ -456,7 +457,7 @@ void TestDocumentViewModes::fitModesFitEveryPageOnItsOwn()
     view.setLayoutMode(layout);
     view.setContinuousMode(continuous);
     view.setScaleMode(mode);
-    QTRY_VERIFY(itemsAreFitted(view, mode));
+    QTRY_VERIFY_WITH_TIMEOUT(itemsAreFitted(view, mode), zelmora::Test::tryTimeoutMs);
 
     const qreal availableWidth
         = DocumentLayout::fromLayoutMode(layout)->availableWidth(view.viewport()->width());
@@ -495,20 +496,20 @@ void TestDocumentViewModes::resizingRelaysOutOnlyInFitModes()
     DocumentView& view = *m_view;
     view.setScaleMode(mode);
     if (mode != ScaleFactorMode) {
-        QTRY_VERIFY(itemsAreFitted(view, mode));
+        QTRY_VERIFY_WITH_TIMEOUT(itemsAreFitted(view, mode), zelmora::Test::tryTimeoutMs);
     }
     const QRectF sceneRect = view.scene()->sceneRect();
     const qreal scale = pageItems(view).at(0)->renderParameters().scaleFactor();
 
     view.resize(1000, 750);
-    QTRY_COMPARE(view.width(), 1000);
-    QTRY_VERIFY(view.viewport()->height() > 600);
+    QTRY_COMPARE_WITH_TIMEOUT(view.width(), 1000, zelmora::Test::tryTimeoutMs);
+    QTRY_VERIFY_WITH_TIMEOUT(view.viewport()->height() > 600, zelmora::Test::tryTimeoutMs);
 
     if (mode == ScaleFactorMode) {
         QCOMPARE(pageItems(view).at(0)->renderParameters().scaleFactor(), scale);
         QCOMPARE(view.scene()->sceneRect(), sceneRect);
     } else {
-        QTRY_VERIFY(itemsAreFitted(view, mode));
+        QTRY_VERIFY_WITH_TIMEOUT(itemsAreFitted(view, mode), zelmora::Test::tryTimeoutMs);
         QVERIFY(pageItems(view).at(0)->renderParameters().scaleFactor() > scale);
         QVERIFY(view.scene()->sceneRect() != sceneRect);
     }

@@ -1,4 +1,5 @@
 #include "tests/support/testenvironment.h"
+#include "tests/support/trytimeout.h"
 #include "tests/viewer/documentviewprobe.h"
 #include "viewer/documentlayout.h"
 #include "viewer/documentview.h"
@@ -435,10 +436,10 @@ void TestDocumentViewNavigation::placingTheHighlightKeepsTheCurrentPage()
     QSignalSpy pageChanged(&view, &DocumentView::currentPageChanged);
 
     view.startSearch(QStringLiteral("needle"), false, false);
-    QTRY_COMPARE(view.currentPage(), 8);
+    QTRY_COMPARE_WITH_TIMEOUT(view.currentPage(), 8, zelmora::Test::tryTimeoutMs);
     QGraphicsRectItem* highlight = highlightItem(view);
     QVERIFY(highlight != nullptr);
-    QTRY_VERIFY(highlight->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(highlight->isVisible(), zelmora::Test::tryTimeoutMs);
 
     const QRectF visible = visibleSceneRect(view);
     QVERIFY(nearlyEqual(highlight->sceneBoundingRect().center().y(), visible.center().y(), 2.0));

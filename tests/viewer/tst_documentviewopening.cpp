@@ -1,6 +1,7 @@
 #include "tests/support/fakepage.h"
 #include "tests/support/pdfbuilder.h"
 #include "tests/support/testenvironment.h"
+#include "tests/support/trytimeout.h"
 #include "tests/viewer/pageitems.h"
 #include "tests/viewer/render/itempainting.h"
 #include "tests/viewer/signallog.h"
@@ -416,7 +417,7 @@ void TestDocumentViewOpening::destroyWhileSearching()
     SearchModel* model = SearchModel::instance();
     QCOMPARE(model->rowCount(), 0);
     view->startSearch(QStringLiteral("needle"), false, false);
-    QTRY_VERIFY(view->hasSearchResults());
+    QTRY_VERIFY_WITH_TIMEOUT(view->hasSearchResults(), zelmora::Test::tryTimeoutMs);
     QVERIFY2(view->searchProgress() < 100, "the search ended before the view was destroyed");
 
     // Text jobs on the pool read the pages too.

@@ -1,5 +1,6 @@
 #include "tests/support/pdfbuilder.h"
 #include "tests/support/testenvironment.h"
+#include "tests/support/trytimeout.h"
 #include "tests/viewer/documentviewprobe.h"
 #include "viewer/documentview.h"
 #include "viewer/pagesizereader.h"
@@ -146,11 +147,13 @@ void TestDocumentViewPrefetch::pagesAroundTheNewPageAreRendered()
     // The shown pages are painted, and so cached, before the prefetch starts. Asked twice, the
     // current page could otherwise start a second render if its first one had finished in
     // between, and that would use up the last render the range allows.
-    QTRY_VERIFY(isCached(view, 7));
+    QTRY_VERIFY_WITH_TIMEOUT(isCached(view, 7), zelmora::Test::tryTimeoutMs);
     prefetchNow(&view);
 
     for (const int page : std::as_const(range)) {
-        QTRY_VERIFY2(isCached(view, page), qPrintable(QStringLiteral("page %1").arg(page)));
+        QTRY_VERIFY2_WITH_TIMEOUT(isCached(view, page),
+                                  qPrintable(QStringLiteral("page %1").arg(page)),
+                                  zelmora::Test::tryTimeoutMs);
     }
     // Page-by-page display hides some of them: only prefetching renders those.
     QVERIFY(std::any_of(range.cbegin(), range.cend(),
@@ -166,16 +169,16 @@ void TestDocumentViewPrefetch::pagesAroundTheNewPageAreRendered()
 void TestDocumentViewPrefetch::aNewScaleIsPrefetchedToo()
 {
     DocumentView& view = *m_view;
-    QTRY_VERIFY(isCached(view, 1));
+    QTRY_VERIFY_WITH_TIMEOUT(isCached(view, 1), zelmora::Test::tryTimeoutMs);
     prefetchNow(&view);
-    QTRY_VERIFY(isCached(view, 2));
+    QTRY_VERIFY_WITH_TIMEOUT(isCached(view, 2), zelmora::Test::tryTimeoutMs);
     settle();
 
     view.zoomIn();
 
-    QTRY_VERIFY(isCached(view, 1));
+    QTRY_VERIFY_WITH_TIMEOUT(isCached(view, 1), zelmora::Test::tryTimeoutMs);
     prefetchNow(&view);
-    QTRY_VERIFY(isCached(view, 2));
+    QTRY_VERIFY_WITH_TIMEOUT(isCached(view, 2), zelmora::Test::tryTimeoutMs);
     QVERIFY(!pageItems(view).at(1)->isVisible());
     settle();
     QVERIFY(!isCached(view, 3));
@@ -219,7 +222,7 @@ void TestDocumentViewPrefetch::pagesWhoseSizeCameLateArePrefetched()
     // The sizes' arrival starts the prefetch again; the test runs it rather than wait an hour.
     QVERIFY(timer->isActive());
     prefetchNow(&view);
-    QTRY_VERIFY(isCached(view, current + 1));
+    QTRY_VERIFY_WITH_TIMEOUT(isCached(view, current + 1), zelmora::Test::tryTimeoutMs);
     QVERIFY(!pageItems(view).at(current)->isVisible());
 }
 

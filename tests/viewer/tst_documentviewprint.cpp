@@ -1,5 +1,6 @@
 #include "tests/support/pdfbuilder.h"
 #include "tests/support/testenvironment.h"
+#include "tests/support/trytimeout.h"
 #include "tests/viewer/atprintedpage.h"
 #include "viewer/documentview.h"
 #include "viewer/model/document.h"
@@ -212,7 +213,7 @@ void TestDocumentViewPrint::reloadWaitsUntilPrintingEnds()
     QCOMPARE(document->numberOfPages(), 5);
 
     // The automatic reload held off while printing comes once printing is over.
-    QTRY_COMPARE(changed.count(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(changed.count(), 1, zelmora::Test::tryTimeoutMs);
     QCOMPARE(view.numberOfPages(), 5);
 }
 

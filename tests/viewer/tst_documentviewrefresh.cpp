@@ -1,6 +1,7 @@
 #include "tests/support/pdfbuilder.h"
 #include "tests/support/scopedsettings.h"
 #include "tests/support/testenvironment.h"
+#include "tests/support/trytimeout.h"
 #include "tests/viewer/pageitems.h"
 #include "tests/viewer/signallog.h"
 #include "viewer/documentview.h"
@@ -345,7 +346,8 @@ void TestDocumentViewRefresh::autoRefreshReloadsChangesOnce()
     SignalLog log(&view, DocumentView::staticMetaObject);
 
     QVERIFY(rewriteInPieces(path, pagesDocument(5).toPdf()));
-    QTRY_COMPARE(log.count(QStringLiteral("documentChanged")), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(log.count(QStringLiteral("documentChanged")), 1,
+                              zelmora::Test::tryTimeoutMs);
     QCOMPARE(view.numberOfPages(), 5);
     QTest::qWait(3 * autoRefreshTimeout);
     QCOMPARE(log.count(QStringLiteral("documentChanged")), 1);
@@ -353,10 +355,12 @@ void TestDocumentViewRefresh::autoRefreshReloadsChangesOnce()
 
     // The reload watches the new file that a save puts in place of the old one.
     QVERIFY(replace(path, pagesDocument(2).toPdf()));
-    QTRY_COMPARE(log.count(QStringLiteral("documentChanged")), 2);
+    QTRY_COMPARE_WITH_TIMEOUT(log.count(QStringLiteral("documentChanged")), 2,
+                              zelmora::Test::tryTimeoutMs);
     QCOMPARE(view.numberOfPages(), 2);
     QVERIFY(rewriteInPieces(path, pagesDocument(4).toPdf()));
-    QTRY_COMPARE(log.count(QStringLiteral("documentChanged")), 3);
+    QTRY_COMPARE_WITH_TIMEOUT(log.count(QStringLiteral("documentChanged")), 3,
+                              zelmora::Test::tryTimeoutMs);
     QCOMPARE(view.numberOfPages(), 4);
 }
 
@@ -369,7 +373,8 @@ void TestDocumentViewRefresh::autoRefreshMarksADeletedFileModified()
     SignalLog log(&view, DocumentView::staticMetaObject);
 
     QVERIFY(QFile::remove(path));
-    QTRY_COMPARE(log.entries(), QStringList {QStringLiteral("documentModified()")});
+    QTRY_COMPARE_WITH_TIMEOUT(log.entries(), QStringList {QStringLiteral("documentModified()")},
+                              zelmora::Test::tryTimeoutMs);
     QTest::qWait(3 * autoRefreshTimeout);
     QCOMPARE(log.entries(), QStringList {QStringLiteral("documentModified()")});
     QCOMPARE(view.numberOfPages(), 3);

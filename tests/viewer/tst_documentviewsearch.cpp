@@ -1,5 +1,6 @@
 #include "tests/support/pdfbuilder.h"
 #include "tests/support/testenvironment.h"
+#include "tests/support/trytimeout.h"
 #include "tests/viewer/viewsearchsupport.h"
 #include "viewer/documentview.h"
 #include "viewer/render/pageitem.h"
@@ -153,7 +154,7 @@ void DocumentViewSearchTest::searchFromCurrentPage()
     QSignalSpy pageChanges(&view, &DocumentView::currentPageChanged);
     QSignalSpy progress(&view, &DocumentView::searchProgressChanged);
     view.startSearch(QStringLiteral("ALPHA"), false, false);
-    QTRY_COMPARE(finished.count(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, zelmora::Test::tryTimeoutMs);
 
     // Pages 5 to 10 are searched first: page 7 holds the first result, and those found later on
     // pages 2 and 3 leave the view where it is.
@@ -212,11 +213,11 @@ void DocumentViewSearchTest::searchFlags()
     QSignalSpy finished(&view, &DocumentView::searchFinished);
     // A search before this one leaves results and a highlight that the new search clears.
     view.startSearch(QStringLiteral("filler"), false, false);
-    QTRY_COMPARE(finished.count(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, zelmora::Test::tryTimeoutMs);
     QVERIFY(visibleHighlightOf(view));
 
     view.startSearch(text, matchCase, wholeWords);
-    QTRY_COMPARE(finished.count(), 2);
+    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 2, zelmora::Test::tryTimeoutMs);
     QCOMPARE(modelResultsOf(&view).size(), count);
     QCOMPARE(view.hasSearchResults(), count > 0);
     QCOMPARE(visibleHighlightOf(view).has_value(), count > 0);
@@ -327,7 +328,7 @@ void DocumentViewSearchTest::cancelDropsQueuedResults()
     QCOMPARE(view.searchProgress(), 0);
     QVERIFY(view.searchWasCanceled());
 
-    QTRY_COMPARE(finished.count(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, zelmora::Test::tryTimeoutMs);
     QVERIFY(!progress.isEmpty());
     QVERIFY(!viewRowOf(&view).isValid());
     QVERIFY(!view.hasSearchResults());
@@ -338,7 +339,7 @@ void DocumentViewSearchTest::cancelDropsQueuedResults()
     // The next search takes results again.
     view.startSearch(QStringLiteral("alpha"), false, false);
     QVERIFY(!view.searchWasCanceled());
-    QTRY_VERIFY(view.hasSearchResults());
+    QTRY_VERIFY_WITH_TIMEOUT(view.hasSearchResults(), zelmora::Test::tryTimeoutMs);
     view.cancelSearch();
 }
 
@@ -350,7 +351,7 @@ void DocumentViewSearchTest::newSearchSupersedesRunningOne()
     QSignalSpy progress(&view, &DocumentView::searchProgressChanged);
 
     view.startSearch(QStringLiteral("alpha"), false, false);
-    QTRY_VERIFY(view.hasSearchResults());
+    QTRY_VERIFY_WITH_TIMEOUT(view.hasSearchResults(), zelmora::Test::tryTimeoutMs);
     QVERIFY(visibleHighlightOf(view));
     // More results of the first search are queued, undelivered, when the second one starts.
     QVERIFY(waitForSearchBeyond(view, progress.last().at(0).toInt()));
@@ -371,7 +372,8 @@ void DocumentViewSearchTest::newSearchSupersedesRunningOne()
     QVERIFY2(highlight && highlight->left() > crowdedColumnSplit, qPrintable(describe(highlight)));
 
     const QModelIndex first = resultIndex(&view, 0);
-    QTRY_COMPARE(first.data(SearchModel::MatchedTextRole).toString(), QStringLiteral("beta"));
+    QTRY_COMPARE_WITH_TIMEOUT(first.data(SearchModel::MatchedTextRole).toString(),
+                              QStringLiteral("beta"), zelmora::Test::tryTimeoutMs);
 }
 
 void DocumentViewSearchTest::twoViewsInOneModel()
@@ -400,8 +402,8 @@ void DocumentViewSearchTest::twoViewsInOneModel()
     QSignalSpy secondFinished(&second, &DocumentView::searchFinished);
     first.startSearch(QStringLiteral("alpha"), false, false);
     second.startSearch(QStringLiteral("alpha"), false, false);
-    QTRY_COMPARE(firstFinished.count(), 1);
-    QTRY_COMPARE(secondFinished.count(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(firstFinished.count(), 1, zelmora::Test::tryTimeoutMs);
+    QTRY_COMPARE_WITH_TIMEOUT(secondFinished.count(), 1, zelmora::Test::tryTimeoutMs);
 
     SearchModel* model = SearchModel::instance();
     QCOMPARE(model->rowCount(), 2);
@@ -438,7 +440,7 @@ void DocumentViewSearchTest::destroyingViewWhileSearching()
     auto view = std::make_unique<DocumentView>();
     QVERIFY(view->open(m_crowdedPath));
     view->startSearch(QStringLiteral("alpha"), false, false);
-    QTRY_VERIFY(view->hasSearchResults());
+    QTRY_VERIFY_WITH_TIMEOUT(view->hasSearchResults(), zelmora::Test::tryTimeoutMs);
 
     // Text jobs read the view's pages on the pool while the search thread reads them too.
     const SearchModel* model = SearchModel::instance();
@@ -465,15 +467,18 @@ void DocumentViewSearchTest::onlyCurrentResultHighlighted()
     }
     // Both results of page 2 are in sight; only the current one is coloured.
     const QList<QPair<int, QRectF>> results = modelResultsOf(&view);
-    QTRY_VERIFY(yellowShare(view, 2, results.at(0).second) > 0.5);
+    QTRY_VERIFY_WITH_TIMEOUT(yellowShare(view, 2, results.at(0).second) > 0.5,
+                             zelmora::Test::tryTimeoutMs);
     QCOMPARE(yellowShare(view, 2, results.at(1).second), 0.0);
 
     view.findNext();
-    QTRY_VERIFY(yellowShare(view, 2, results.at(1).second) > 0.5);
+    QTRY_VERIFY_WITH_TIMEOUT(yellowShare(view, 2, results.at(1).second) > 0.5,
+                             zelmora::Test::tryTimeoutMs);
     QCOMPARE(yellowShare(view, 2, results.at(0).second), 0.0);
 
     view.clearResults();
-    QTRY_COMPARE(yellowShare(view, 2, results.at(1).second), 0.0);
+    QTRY_COMPARE_WITH_TIMEOUT(yellowShare(view, 2, results.at(1).second), 0.0,
+                              zelmora::Test::tryTimeoutMs);
 }
 
 ZELMORA_TEST_MAIN(DocumentViewSearchTest)

@@ -1,5 +1,6 @@
 #include "tests/support/pdfbuilder.h"
 #include "tests/support/testenvironment.h"
+#include "tests/support/trytimeout.h"
 #include "tests/viewer/viewsearchsupport.h"
 #include "viewer/documentview.h"
 #include "viewer/render/pageitem.h"
@@ -119,7 +120,7 @@ void DocumentViewSearchHighlightsTest::everyResultHighlightedAsItArrives()
 
     QSignalSpy finished(&view, &DocumentView::searchFinished);
     view.startSearch(QStringLiteral("alpha"), false, false);
-    QTRY_COMPARE(finished.count(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, zelmora::Test::tryTimeoutMs);
     QCOMPARE(checks, 10);
     QVERIFY2(mismatches.isEmpty(), qPrintable(mismatches.join(QStringLiteral(", "))));
 
@@ -131,7 +132,7 @@ void DocumentViewSearchHighlightsTest::everyResultHighlightedAsItArrives()
 
     // A new search takes the old highlights away, also from pages it finds nothing on.
     view.startSearch(QStringLiteral("7 filler"), false, false);
-    QTRY_COMPARE(finished.count(), 2);
+    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 2, zelmora::Test::tryTimeoutMs);
     QVERIFY2(mismatches.isEmpty(), qPrintable(mismatches.join(QStringLiteral(", "))));
     for (int page = 1; page <= view.numberOfPages(); ++page) {
         QCOMPARE(items.at(page - 1)->highlights().size(), page == 7 ? 1 : 0);
@@ -153,7 +154,7 @@ void DocumentViewSearchHighlightsTest::thumbnailsLimitedToResults()
 
     QSignalSpy finished(&view, &DocumentView::searchFinished);
     view.startSearch(QStringLiteral("alpha"), false, false);
-    QTRY_COMPARE(finished.count(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, zelmora::Test::tryTimeoutMs);
     QCOMPARE(visibleThumbnails(view), (QList<int> {2, 3, 7}));
     // The shown thumbnails close up: each lies below the one before.
     const QList<ThumbnailItem*>& thumbnails = view.thumbnailItems();
@@ -170,7 +171,7 @@ void DocumentViewSearchHighlightsTest::thumbnailsLimitedToResults()
 
     // Limited only while there are results.
     view.startSearch(QStringLiteral("nowhere"), false, false);
-    QTRY_COMPARE(finished.count(), 2);
+    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 2, zelmora::Test::tryTimeoutMs);
     QVERIFY(!view.hasSearchResults());
     QCOMPARE(visibleThumbnails(view), allPages(view));
 }

@@ -1,4 +1,5 @@
 #include "tests/support/testenvironment.h"
+#include "tests/support/trytimeout.h"
 #include "tests/viewer/model/messageboxcloser.h"
 #include "tests/viewer/render/interactionscene.h"
 #include "tests/viewer/render/popupanswerer.h"
@@ -322,7 +323,7 @@ void TestDocumentViewSelection::linksInTextFollowOnAClickAndSelectOnADrag()
     QVERIFY(showInParent(*m_parent, view(), m_linkedPath));
     view().jumpToPage(page);
     QCOMPARE(view().currentPage(), page);
-    QTRY_VERIFY(waitForElements(&item(page)));
+    QTRY_VERIFY_WITH_TIMEOUT(waitForElements(&item(page)), zelmora::Test::tryTimeoutMs);
     QSignalSpy pageLinks(&item(page), qOverload<bool, int, qreal, qreal>(&PageItem::linkClicked));
     QSignalSpy urlLinks(&item(page), qOverload<const QString&>(&PageItem::linkClicked));
     const MessageBoxCloser closer;

@@ -1,4 +1,5 @@
 #include "tests/support/testenvironment.h"
+#include "tests/support/trytimeout.h"
 #include "tests/viewer/presentationsupport.h"
 #include "viewer/documentview.h"
 #include "viewer/presentationview.h"
@@ -457,9 +458,9 @@ void TestPresentationView::trimmedPagesAreFittedByTheirContent()
     QCOMPARE(view().renderFlags(), RenderFlags(TrimMargins));
 
     const PageItem* item = itemOf(view(), 1);
-    QTRY_VERIFY(!item->cropRect().isNull());
+    QTRY_VERIFY_WITH_TIMEOUT(!item->cropRect().isNull(), zelmora::Test::tryTimeoutMs);
     const QSize viewport = view().viewport()->size();
-    QTRY_VERIFY(fitsInto(item->boundingRect(), viewport));
+    QTRY_VERIFY_WITH_TIMEOUT(fitsInto(item->boundingRect(), viewport), zelmora::Test::tryTimeoutMs);
     // The whole page is about twice as large as what is shown of it.
     QVERIFY(item->uncroppedBoundingRect().height() > 1.5 * viewport.height());
     QCOMPARE(view().scene()->sceneRect(), item->boundingRect());
@@ -501,7 +502,7 @@ void TestPresentationView::resizingRefitsThePages()
     const QSize target(before.width() / 2, before.height() * 3 / 4);
     view().showNormal();
     view().resize(target);
-    QTRY_COMPARE(view().size(), target);
+    QTRY_COMPARE_WITH_TIMEOUT(view().size(), target, zelmora::Test::tryTimeoutMs);
     const QSize after = view().viewport()->size();
     QVERIFY(after.width() < before.width() && after.height() < before.height());
 
@@ -693,7 +694,7 @@ void TestPresentationView::wheel()
 void TestPresentationView::nothingIsPrefetchedWithoutTheSetting()
 {
     view().jumpToPage(5);
-    QTRY_VERIFY(m_pages->page(5).renderCallCount() > 0);
+    QTRY_VERIFY_WITH_TIMEOUT(m_pages->page(5).renderCallCount() > 0, zelmora::Test::tryTimeoutMs);
     // Well beyond the prefetch delay.
     QTest::qWait(500);
     QCOMPARE(m_pages->page(4).renderCallCount(), 0);
@@ -732,7 +733,7 @@ void TestPresentationView::startPresentationShowsTheCurrentPage()
     QCOMPARE(presentation->currentPage(), 4);
 
     QTest::keyClick(presentation.data(), Qt::Key_Escape);
-    QTRY_VERIFY(presentation.isNull());
+    QTRY_VERIFY_WITH_TIMEOUT(presentation.isNull(), zelmora::Test::tryTimeoutMs);
     QCOMPARE(documentView.currentPage(), 4);
 }
 
@@ -785,7 +786,7 @@ void TestPresentationView::presentationClosesWithTheDocument()
     if (opened) {
         QVERIFY(presentation.isNull());
     }
-    QTRY_VERIFY(presentation.isNull());
+    QTRY_VERIFY_WITH_TIMEOUT(presentation.isNull(), zelmora::Test::tryTimeoutMs);
     QVERIFY(findPresentation() == nullptr);
 }
 
@@ -809,7 +810,7 @@ void TestPresentationView::viewsAreNotSynchronizedByDefault()
     QCOMPARE(documentView.currentPage(), 3);
 
     presentation->close();
-    QTRY_VERIFY(presentation.isNull());
+    QTRY_VERIFY_WITH_TIMEOUT(presentation.isNull(), zelmora::Test::tryTimeoutMs);
 }
 
 ZELMORA_TEST_MAIN(TestPresentationView)

@@ -1,5 +1,6 @@
 #include "tests/support/fakepage.h"
 #include "tests/support/testenvironment.h"
+#include "tests/support/trytimeout.h"
 #include "tests/viewer/presentationsupport.h"
 #include "viewer/documentview.h"
 #include "viewer/presentationview.h"
@@ -187,11 +188,11 @@ void TestPresentationViewSettings::expectRendersInStartOrder(const QList<int>& r
 {
     // The prefetch starts all its renders from one timer event, so once the first render has
     // begun, every other one is queued.
-    QTRY_VERIFY(!m_log.pages().isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(!m_log.pages().isEmpty(), zelmora::Test::tryTimeoutMs);
     for (const auto& loggedPage : m_pages) {
         loggedPage->release();
     }
-    QTRY_COMPARE(m_log.pages(), renders);
+    QTRY_COMPARE_WITH_TIMEOUT(m_log.pages(), renders, zelmora::Test::tryTimeoutMs);
 }
 
 void TestPresentationViewSettings::prefetchGoesForwardFromTheCurrentPageThenBack_data()
@@ -240,7 +241,7 @@ void TestPresentationViewSettings::aChangeStartsAPrefetchLater()
 
     makeView(5);
     const QList<int> renders {5, 6, 7, 8, 4};
-    QTRY_COMPARE(m_log.pages(), renders);
+    QTRY_COMPARE_WITH_TIMEOUT(m_log.pages(), renders, zelmora::Test::tryTimeoutMs);
     settle();
     m_log.clear();
 
@@ -316,7 +317,7 @@ void TestPresentationViewSettings::synchronizedViewsDriveEachOther()
     QCOMPARE(presentationChanged.last().at(1).toBool(), true);
 
     presentation->close();
-    QTRY_VERIFY(presentation.isNull());
+    QTRY_VERIFY_WITH_TIMEOUT(presentation.isNull(), zelmora::Test::tryTimeoutMs);
     documentView.jumpToPage(6);
     QCOMPARE(documentView.currentPage(), 6);
 }

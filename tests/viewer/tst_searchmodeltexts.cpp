@@ -1,4 +1,5 @@
 #include "tests/support/testenvironment.h"
+#include "tests/support/trytimeout.h"
 #include "tests/viewer/fakesearchview.h"
 #include "viewer/searchmodel.h"
 
@@ -141,7 +142,7 @@ void TestSearchModelTexts::aTextIsFetchedOnceThenServed()
     QVERIFY(result.data(matchedRole).toString().isEmpty());
 
     view.release();
-    QTRY_COMPARE(changed.count(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(changed.count(), 1, zelmora::Test::tryTimeoutMs);
     QCOMPARE(changed.at(0).at(0).toModelIndex(), m_model->index(1, 0, parent));
     QCOMPARE(changed.at(0).at(1).toModelIndex(), m_model->index(1, 1, parent));
     QCOMPARE(changed.at(0).at(2).value<QList<int>>(), QList<int>({matchedRole, surroundingRole}));
@@ -163,7 +164,7 @@ void TestSearchModelTexts::equalResultsShareOneText()
 
     QCOMPARE(read(&view, 1, 2), 0);
     view.release();
-    QTRY_COMPARE(changed.count(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(changed.count(), 1, zelmora::Test::tryTimeoutMs);
     const QModelIndex parent = viewIndex(&view);
     QCOMPARE(changed.at(0).at(0).toModelIndex(), m_model->index(1, 0, parent));
     QCOMPARE(changed.at(0).at(1).toModelIndex(), m_model->index(2, 1, parent));

@@ -1,4 +1,5 @@
 #include "tests/support/testenvironment.h"
+#include "tests/support/trytimeout.h"
 #include "tests/viewer/fakesearchview.h"
 #include "tests/viewer/searchgate.h"
 #include "tests/viewer/viewsearchsupport.h"
@@ -172,7 +173,7 @@ void TestSearchSession::resultsAndHighlights()
     QSignalSpy finished(&session, &SearchSession::finished);
 
     session.start(document.pages.list, QStringLiteral("match"), false, false, beginAtPage, false);
-    QTRY_COMPARE(finished.count(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, zelmora::Test::tryTimeoutMs);
 
     QCOMPARE(resultsOf(m_view.get()), expectedResults({1, 3, 5}));
     QVERIFY(session.hasResults());
@@ -231,7 +232,7 @@ void TestSearchSession::dropsRunsItNoLongerWants()
     } else {
         session.cancel();
     }
-    QTRY_COMPARE(finished.count(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, zelmora::Test::tryTimeoutMs);
 
     const QList<Result> expected = superseded ? expectedResults({1, 3}, 300.0) : QList<Result>();
     QCOMPARE(resultsOf(m_view.get()), expected);

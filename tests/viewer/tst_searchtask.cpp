@@ -1,5 +1,6 @@
 #include "tests/support/pdfbuilder.h"
 #include "tests/support/testenvironment.h"
+#include "tests/support/trytimeout.h"
 #include "tests/viewer/searchgate.h"
 #include "viewer/model/document.h"
 #include "viewer/model/pdf/pdfdocumentfactory.h"
@@ -254,7 +255,7 @@ void TestSearchTask::run()
     QVERIFY(task.matchCase());
     QVERIFY(task.wholeWords());
     QVERIFY(task.wait(watchdogMs));
-    QTRY_COMPARE(recorder.threadFinishedCount(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(recorder.threadFinishedCount(), 1, zelmora::Test::tryTimeoutMs);
 
     QList<Received> received = recorder.received();
     QCOMPARE(received.takeLast().kind, Received::ThreadFinished);
@@ -285,7 +286,7 @@ void TestSearchTask::startThroughTheMetaObject()
                                       Q_ARG(bool, false), Q_ARG(int, 2)));
     QCOMPARE(run, 2);
     QVERIFY(task.wait(watchdogMs));
-    QTRY_COMPARE(recorder.threadFinishedCount(), 2);
+    QTRY_COMPARE_WITH_TIMEOUT(recorder.threadFinishedCount(), 2, zelmora::Test::tryTimeoutMs);
 
     const QList<int> progress {33, 66, 100};
     verifyRun(recorder.ofRun(1), 1, {0, 1, 2}, progress);
@@ -307,7 +308,7 @@ void TestSearchTask::cancelSequentialSearch()
     task.cancel();
     pages.gate.openAll();
     QVERIFY(task.wait(watchdogMs));
-    QTRY_COMPARE(recorder.threadFinishedCount(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(recorder.threadFinishedCount(), 1, zelmora::Test::tryTimeoutMs);
 
     verifyRun(recorder.ofRun(run), run, {0, 1, 2}, {10, 20, 30});
     QVERIFY(task.wasCanceled());
@@ -332,7 +333,8 @@ void TestSearchTask::cancelParallelSearch()
 
     const int run = task.start(pages.list, QStringLiteral("cat"), false, false, 1, true);
     QVERIFY(pages.gate.waitForEntered(3));
-    QTRY_COMPARE(valuesOf(recorder.received(), Received::Results), range(0, 2));
+    QTRY_COMPARE_WITH_TIMEOUT(valuesOf(recorder.received(), Received::Results), range(0, 2),
+                              zelmora::Test::tryTimeoutMs);
     task.cancel();
     pages.gate.open(3);
 
@@ -341,7 +343,7 @@ void TestSearchTask::cancelParallelSearch()
     pages.gate.openAll();
     QVERIFY(task.wait(watchdogMs));
     QCOMPARE(pages.gate.active(), 0);
-    QTRY_COMPARE(recorder.threadFinishedCount(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(recorder.threadFinishedCount(), 1, zelmora::Test::tryTimeoutMs);
 
     // Page 3 is reported when the task was already waiting for it as the flag was set.
     const QList<Received> received = recorder.ofRun(run);
@@ -372,7 +374,7 @@ void TestSearchTask::signalsOfAnEarlierRunAreToldApart()
     QCOMPARE(second, first + 1);
     QCOMPARE(task.currentRun(), second);
     QVERIFY(task.wait(watchdogMs));
-    QTRY_COMPARE(recorder.threadFinishedCount(), 2);
+    QTRY_COMPARE_WITH_TIMEOUT(recorder.threadFinishedCount(), 2, zelmora::Test::tryTimeoutMs);
 
     const QList<Received> old = recorder.ofRun(first);
     verifyRun(old, first, range(0, 3), {10, 20, 30, 40});
@@ -411,7 +413,7 @@ void TestSearchTask::startWhileRunningStopsTheRunFirst()
         second = task.start(pages.list, QStringLiteral("new"), false, false);
     }
     QVERIFY(task.wait(watchdogMs));
-    QTRY_COMPARE(recorder.threadFinishedCount(), 2);
+    QTRY_COMPARE_WITH_TIMEOUT(recorder.threadFinishedCount(), 2, zelmora::Test::tryTimeoutMs);
 
     verifyRun(recorder.ofRun(first), first, range(0, 3), {10, 20, 30, 40});
     verifyRun(recorder.ofRun(second), second, range(0, 9),
@@ -465,7 +467,7 @@ void TestSearchTask::parallelAndSequentialAgreeOnARealDocument()
     QVERIFY(task.wait(watchdogMs));
     const int parallel = task.start(pages, QStringLiteral("cat"), false, true, 3, true);
     QVERIFY(task.wait(watchdogMs));
-    QTRY_COMPARE(recorder.threadFinishedCount(), 2);
+    QTRY_COMPARE_WITH_TIMEOUT(recorder.threadFinishedCount(), 2, zelmora::Test::tryTimeoutMs);
 
     const QList<Received> bySequence = recorder.ofRun(sequential);
     const QList<Received> byPool = recorder.ofRun(parallel);

@@ -1,5 +1,6 @@
 #include "tests/support/fakepage.h"
 #include "tests/support/testenvironment.h"
+#include "tests/support/trytimeout.h"
 #include "tests/viewer/render/itempainting.h"
 #include "viewer/render/pageitem.h"
 #include "viewer/render/settings.h"
@@ -130,7 +131,7 @@ void TestObsoletePixmaps::standByPixmapRepaintsWhileNoRenderStarted()
     QCOMPARE(image.pixelColor(75, 60), QColor(Qt::red));
     QCOMPARE(image.pixelColor(2, 2), QColor(Qt::red));
     // ... and, as nothing may be on its way to it, asks for the next painting by itself.
-    QTRY_VERIFY(!changedAreas(changed).isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(!changedAreas(changed).isEmpty(), zelmora::Test::tryTimeoutMs);
     QCOMPARE(page.renderCallCount(), 2);
 
     page.release();

@@ -1,5 +1,6 @@
 #include "tests/support/fakepage.h"
 #include "tests/support/testenvironment.h"
+#include "tests/support/trytimeout.h"
 #include "tests/viewer/render/interactionscene.h"
 #include "tests/viewer/render/interactivepage.h"
 #include "viewer/render/pageitem.h"
@@ -28,7 +29,7 @@ void TestPageItemHover::init()
 {
     // A tool tip hides after a delay; start from none.
     QToolTip::hideText();
-    QTRY_VERIFY(QToolTip::text().isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(QToolTip::text().isEmpty(), zelmora::Test::tryTimeoutMs);
 }
 
 void TestPageItemHover::hover_data()

@@ -1,5 +1,6 @@
 #include "tests/support/fakepage.h"
 #include "tests/support/testenvironment.h"
+#include "tests/support/trytimeout.h"
 #include "tests/viewer/render/recordingparent.h"
 #include "viewer/render/rendertask.h"
 
@@ -73,7 +74,7 @@ void TestRenderTaskScheduling::cancel()
     page.release();
 
     // Not wait(): it would take a queued run out of the pool itself.
-    QTRY_VERIFY(!parent.task().isRunning());
+    QTRY_VERIFY_WITH_TIMEOUT(!parent.task().isRunning(), zelmora::Test::tryTimeoutMs);
     deliverPostedEvents();
 
     QCOMPARE(page.renderCallCount(), whileQueued && canceled ? 0 : 1);
@@ -116,8 +117,8 @@ void TestRenderTaskScheduling::onDemandRunsBeforePrefetch()
     QCOMPARE(calls.at(0).rect, onDemandRect);
     QCOMPARE(calls.at(1).rect, prefetchRect);
 
-    QTRY_COMPARE(log.count(Delivery::Finished, 2), 1);
-    QTRY_COMPARE(log.count(Delivery::Finished, 3), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(log.count(Delivery::Finished, 2), 1, zelmora::Test::tryTimeoutMs);
+    QTRY_COMPARE_WITH_TIMEOUT(log.count(Delivery::Finished, 3), 1, zelmora::Test::tryTimeoutMs);
 }
 
 void TestRenderTaskScheduling::waitReturnsAfterTheRunEnded()
@@ -200,9 +201,9 @@ void TestRenderTaskScheduling::waitTakesAQueuedRunOutOfThePool()
     // Taken out of the pool, the task is idle and can run again.
     parent.task().start(renderParameters(), QRect(0, 0, 8, 8), false);
     blockerPage.release();
-    QTRY_COMPARE(log.count(Delivery::Finished, 2), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(log.count(Delivery::Finished, 2), 1, zelmora::Test::tryTimeoutMs);
     QCOMPARE(page.renderCallCount(), 1);
-    QTRY_COMPARE(log.count(Delivery::Finished, 1), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(log.count(Delivery::Finished, 1), 1, zelmora::Test::tryTimeoutMs);
 }
 
 ZELMORA_TEST_MAIN(TestRenderTaskScheduling)

@@ -1,4 +1,5 @@
 #include "tests/support/testenvironment.h"
+#include "tests/support/trytimeout.h"
 #include "viewer/widgets/proxystyle.h"
 #include "viewer/widgets/splitter.h"
 #include "viewer/widgets/tooltipmenu.h"
@@ -48,14 +49,14 @@ void TestWidgets::toolTipMenuShowsActionToolTip()
 
     sendToolTipEvent(withoutData);
     QCOMPARE_NE(QToolTip::text(), QString("The tool tip without data"));
-    QTRY_VERIFY(!QToolTip::isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(!QToolTip::isVisible(), zelmora::Test::tryTimeoutMs);
 
     // Any other event hides a shown tool tip as well.
     sendToolTipEvent(withData);
     QVERIFY(QToolTip::isVisible());
     QEvent other(QEvent::User);
     QCoreApplication::sendEvent(&menu, &other);
-    QTRY_VERIFY(!QToolTip::isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(!QToolTip::isVisible(), zelmora::Test::tryTimeoutMs);
 }
 
 void TestWidgets::proxyStyleScrollableMenus()
@@ -100,7 +101,7 @@ void TestWidgets::splitterTracksFocus()
     QSignalSpy spy(splitter, &Splitter::currentWidgetChanged);
     const auto focus = [](QWidget* widget) {
         widget->setFocus();
-        QTRY_COMPARE(QApplication::focusWidget(), widget);
+        QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), widget, zelmora::Test::tryTimeoutMs);
     };
 
     focus(second);

@@ -1,0 +1,10 @@
+#pragma once
+
+namespace zelmora::Test {
+
+// How long a test waits for an awaited event before it fails. Qt's five seconds for QTRY_* are
+// too short on a machine loaded well past its cores; this is a watchdog against hangs, never a
+// bound on speed.
+constexpr int tryTimeoutMs = 60000;
+
+} // namespace zelmora::Test
