@@ -2,7 +2,8 @@
 // spread over 1,000 document names. Measured: opening the manager the first time (the file is
 // read and parsed) and again (the store holds the file in memory), adding a bookmark (the change
 // and the rewrite of the whole file), and opening the manager after the file changed on disk, each
-// against a budget of 50 ms. Reading the file is reported on its own.
+// against a budget of 50 ms. An opening is timed as the user waits for it: from the command until
+// the dialog is shown, laid out and its tree painted. Reading the file is reported on its own.
 
 #include "bench/benchenvironment.h"
 #include "common/productconstants.h"
@@ -15,11 +16,13 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QTreeView>
 
 namespace {
 
@@ -55,12 +58,39 @@ bool writeBookmarksFile()
         > 0;
 }
 
+// Tells when a widget has been painted.
+class PaintWatch : public QObject
+{
+public:
+    explicit PaintWatch(QWidget* widget) { widget->installEventFilter(this); }
+
+    bool painted() const { return m_painted; }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            m_painted = true;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    bool m_painted = false;
+};
+
 double openManagerMs()
 {
     QElapsedTimer timer;
     timer.start();
-    const BookmarkListDialog dialog({});
-    return double(timer.nsecsElapsed()) / 1e6;
+    BookmarkListDialog dialog({});
+    const PaintWatch treePaint(dialog.findChild<QTreeView*>()->viewport());
+    dialog.show();
+    while (!treePaint.painted()) {
+        QCoreApplication::processEvents();
+    }
+    const double ms = double(timer.nsecsElapsed()) / 1e6;
+    dialog.close();
+    return ms;
 }
 
 void report(const char* what, double ms)
@@ -74,10 +104,8 @@ int main(int argc, char* argv[])
 {
     const zelmora::Bench::BenchEnvironment environment;
     QApplication application(argc, argv);
-    {
-        // Widgets, styles and fonts are set up once per process, whatever the dialog shows.
-        const BookmarkListDialog warmUp({});
-    }
+    // Widgets, styles and fonts are set up once per process, whatever the dialog shows.
+    openManagerMs();
 
     if (!writeBookmarksFile()) {
         std::fprintf(stderr, "cannot write %s\n", qPrintable(bookmarksPath()));
