@@ -151,22 +151,22 @@ bool renameCurrentRow(QWidget* dialog, const QString& fileName, const QString& n
 }
 
 // The files of a store too large to be shown in one step: "file-<n>.djvu" with the bookmarks
-// "Part 1" to "Part 5" on pages 1 to 5.
+// "Chapter 1" to "Chapter 5" on pages 1 to 5.
 constexpr int manyFiles = 400;
-constexpr int partsPerFile = 5;
+constexpr int chaptersPerFile = 5;
 
 QString manyFileName(int file)
 {
     return QStringLiteral("file-%1.djvu").arg(file, 3, 10, QLatin1Char('0'));
 }
 
-QStringList manyFileParts(const QString& format)
+QStringList manyFileChapters(const QString& format)
 {
-    QStringList parts;
-    for (int part = 1; part <= partsPerFile; ++part) {
-        parts.append(format.arg(part));
+    QStringList chapters;
+    for (int chapter = 1; chapter <= chaptersPerFile; ++chapter) {
+        chapters.append(format.arg(chapter));
     }
-    return parts;
+    return chapters;
 }
 
 void saveManyFiles()
@@ -174,10 +174,10 @@ void saveManyFiles()
     QJsonArray entries;
     for (int file = 0; file < manyFiles; ++file) {
         QJsonArray children;
-        for (int part = 1; part <= partsPerFile; ++part) {
+        for (int chapter = 1; chapter <= chaptersPerFile; ++chapter) {
             children.append(
-                QJsonObject {{QStringLiteral("title"), QStringLiteral("Part %1").arg(part)},
-                             {QStringLiteral("page"), part}});
+                QJsonObject {{QStringLiteral("title"), QStringLiteral("Chapter %1").arg(chapter)},
+                             {QStringLiteral("page"), chapter}});
         }
         entries.append(QJsonObject {{QStringLiteral("fileName"), manyFileName(file)},
                                     {QStringLiteral("children"), children}});
@@ -484,8 +484,8 @@ void TestBookmarkListDialog::worksWhileRowsArrive_data()
     QTest::addColumn<QStringList>("firstRows");
     QTest::addColumn<QStringList>("firstStored");
 
-    const QStringList allRows = QStringList {manyFileName(0)} + manyFileParts("  %1:Part %1");
-    const QStringList allStored = manyFileParts(QStringLiteral("%1:Part %1"));
+    const QStringList allRows = QStringList {manyFileName(0)} + manyFileChapters("  %1:Chapter %1");
+    const QStringList allStored = manyFileChapters(QStringLiteral("%1:Chapter %1"));
     QStringList renamedRows = allRows;
     renamedRows[2] = QStringLiteral("  2:Renamed");
     QStringList renamedStored = allStored;
@@ -493,8 +493,8 @@ void TestBookmarkListDialog::worksWhileRowsArrive_data()
 
     QTest::newRow("nothing") << QString() << QString() << allRows << allStored;
     QTest::newRow("rename a bookmark")
-        << QStringLiteral("rename") << QStringLiteral("Part 2") << renamedRows << renamedStored;
-    QTest::newRow("delete a bookmark") << QStringLiteral("delete") << QStringLiteral("Part 2")
+        << QStringLiteral("rename") << QStringLiteral("Chapter 2") << renamedRows << renamedStored;
+    QTest::newRow("delete a bookmark") << QStringLiteral("delete") << QStringLiteral("Chapter 2")
                                        << QStringList(allRows.mid(0, 2) + allRows.mid(3))
                                        << QStringList(allStored.mid(0, 1) + allStored.mid(2));
     QTest::newRow("delete the file row")
@@ -529,7 +529,7 @@ void TestBookmarkListDialog::worksWhileRowsArrive()
     QTRY_COMPARE_WITH_TIMEOUT(model->rowCount(), files, 60000);
     QStringList rows = firstRows;
     for (int file = 1; file < manyFiles; ++file) {
-        rows += QStringList {manyFileName(file)} + manyFileParts("  %1:Part %1");
+        rows += QStringList {manyFileName(file)} + manyFileChapters("  %1:Chapter %1");
     }
     QCOMPARE(treeRows(dialog.get()), rows);
     for (int file = 0; file < files; ++file) {
@@ -539,13 +539,13 @@ void TestBookmarkListDialog::worksWhileRowsArrive()
 
     // The rows of the last batch are renamed and deleted as the first ones.
     const QString last = manyFileName(manyFiles - 1);
-    QVERIFY(clickRow(dialog.get(), last, QStringLiteral("Part 5")));
+    QVERIFY(clickRow(dialog.get(), last, QStringLiteral("Chapter 5")));
     QVERIFY(renameCurrentRow(dialog.get(), last, QStringLiteral("Last")));
-    QVERIFY(clickRow(dialog.get(), last, QStringLiteral("Part 1")));
+    QVERIFY(clickRow(dialog.get(), last, QStringLiteral("Chapter 1")));
     button(dialog.get(), QStringLiteral("Delete"))->click();
     QCOMPARE(bookmarksOf(last),
-             QStringList({QStringLiteral("2:Part 2"), QStringLiteral("3:Part 3"),
-                          QStringLiteral("4:Part 4"), QStringLiteral("5:Last")}));
+             QStringList({QStringLiteral("2:Chapter 2"), QStringLiteral("3:Chapter 3"),
+                          QStringLiteral("4:Chapter 4"), QStringLiteral("5:Last")}));
 }
 
 ZELMORA_TEST_MAIN(TestBookmarkListDialog)
