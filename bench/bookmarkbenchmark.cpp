@@ -2,7 +2,10 @@
 // spread over 1,000 document names. Measured: opening the manager the first time (the file is
 // read and parsed) and again (the store holds the file in memory), adding a bookmark (the change
 // and the rewrite of the whole file), and opening the manager after the file changed on disk, each
-// against a budget of 50 ms. Reading the file is reported on its own.
+// against a budget of 50 ms. An opening is timed as the user waits for it: from the command until
+// the dialog is shown, laid out and its tree painted; the time until the dialog has every row in
+// its tree, which it completes while shown, is reported beside. Reading the file is reported on
+// its own.
 
 #include "bench/benchenvironment.h"
 #include "common/productconstants.h"
@@ -15,17 +18,22 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QScrollBar>
+#include <QTreeView>
 
 namespace {
 
 constexpr int documents = 1000;
 constexpr int bookmarksPerDocument = 10;
 constexpr int additions = 20;
+// Enough for the manager to show a scroll bar.
+constexpr int setUpBookmarks = 40;
 constexpr double budgetMs = 50.0;
 
 QString bookmarksPath()
@@ -55,17 +63,57 @@ bool writeBookmarksFile()
         > 0;
 }
 
-double openManagerMs()
+// Tells when a widget has been painted.
+class PaintWatch : public QObject
 {
-    QElapsedTimer timer;
-    timer.start();
-    const BookmarkListDialog dialog({});
-    return double(timer.nsecsElapsed()) / 1e6;
-}
+public:
+    explicit PaintWatch(QWidget* widget) { widget->installEventFilter(this); }
+
+    bool painted() const { return m_painted; }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            m_painted = true;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    bool m_painted = false;
+};
 
 void report(const char* what, double ms)
 {
     std::printf("%-42s %8.1f ms  %s\n", what, ms, ms < budgetMs ? "within 50 ms" : "OVER 50 ms");
+}
+
+// Shows the manager and returns once its tree has been painted; returns the tree.
+const QTreeView* showUntilPainted(BookmarkListDialog& dialog)
+{
+    const auto* tree = dialog.findChild<QTreeView*>();
+    const PaintWatch treePaint(tree->viewport());
+    dialog.show();
+    while (!treePaint.painted()) {
+        QCoreApplication::processEvents();
+    }
+    return tree;
+}
+
+// Opens the manager and reports the time until its tree is painted, the wait of the user, and
+// the time until every file's row is in the tree, which the dialog completes while shown.
+void openManager(const char* what)
+{
+    QElapsedTimer timer;
+    timer.start();
+    BookmarkListDialog dialog({});
+    const QTreeView* tree = showUntilPainted(dialog);
+    report(what, double(timer.nsecsElapsed()) / 1e6);
+    while (tree->model()->rowCount() < documents) {
+        QCoreApplication::processEvents();
+    }
+    std::printf("%-42s %8.1f ms\n", "  every row in the tree", double(timer.nsecsElapsed()) / 1e6);
+    dialog.close();
 }
 
 } // namespace
@@ -75,8 +123,24 @@ int main(int argc, char* argv[])
     const zelmora::Bench::BenchEnvironment environment;
     QApplication application(argc, argv);
     {
-        // Widgets, styles and fonts are set up once per process, whatever the dialog shows.
-        const BookmarkListDialog warmUp({});
+        // Widgets, styles and fonts are set up once per process, whatever the dialog shows. That
+        // includes the first painting of a scroll bar, which costs tens of milliseconds; the
+        // manager can be opened only over a document tab, whose view has painted its own before.
+        QDir().mkpath(QDir::homePath() + CONFIG_DIR);
+        for (int page = 1; page <= setUpBookmarks; ++page) {
+            BookmarkStore::add(BookmarkStore::filePrefix(), QStringLiteral("set-up.djvu"), page,
+                               QStringLiteral("Set-up %1").arg(page));
+        }
+        QElapsedTimer timer;
+        timer.start();
+        BookmarkListDialog setUp({});
+        const QTreeView* tree = showUntilPainted(setUp);
+        std::printf("%-42s %8.1f ms\n", "set-up: a first manager with a scroll bar",
+                    double(timer.nsecsElapsed()) / 1e6);
+        if (!tree->verticalScrollBar()->isVisible()) {
+            std::fprintf(stderr, "the set-up shows no scroll bar\n");
+            return 1;
+        }
     }
 
     if (!writeBookmarksFile()) {
@@ -98,8 +162,8 @@ int main(int argc, char* argv[])
         std::fprintf(stderr, "read %lld documents\n", qlonglong(entries));
         return 1;
     }
-    report("opening the manager", openManagerMs());
-    report("opening the manager again", openManagerMs());
+    openManager("opening the manager");
+    openManager("opening the manager again");
 
     std::vector<double> times;
     for (int addition = 0; addition < additions; ++addition) {
@@ -113,12 +177,12 @@ int main(int argc, char* argv[])
     std::sort(times.begin(), times.end());
     report("adding a bookmark, median", times.at(times.size() / 2));
     report("adding a bookmark, slowest", times.back());
-    report("opening the manager after the additions", openManagerMs());
+    openManager("opening the manager after the additions");
 
     // Another program rewrites the file: the next opening reads it again.
     if (!QFile::remove(bookmarksPath()) || !writeBookmarksFile()) {
         return 1;
     }
-    report("opening the manager, file changed on disk", openManagerMs());
+    openManager("opening the manager, file changed on disk");
     return 0;
 }

@@ -7,6 +7,7 @@
 #include <QJsonObject>
 #include <QPushButton>
 #include <QStandardItemModel>
+#include <QTimer>
 #include <QTreeView>
 #include <QVBoxLayout>
 
@@ -17,6 +18,11 @@ namespace {
 // title, so the old one must be kept apart to find the bookmark again.
 constexpr int pageRole = Qt::UserRole;
 constexpr int storedTitleRole = Qt::UserRole + 1;
+
+// Rows appended before the dialog shows, enough to fill its tree; then per step of its event
+// loop, few enough that the dialog keeps answering the user.
+constexpr int firstRows = 100;
+constexpr int batchRows = 500;
 
 const QString treeStyleSheet = QStringLiteral(
     "QTreeView { border: none; color: black; alternate-background-color: #F7F7F7; "
@@ -58,6 +64,7 @@ BookmarkListDialog::BookmarkListDialog(const QStringList& openFileNames, QWidget
     , m_tree(new QTreeView(this))
     , m_model(new QStandardItemModel(this))
     , m_openFileNames(openFileNames)
+    , m_fillTimer(new QTimer(this))
 {
     setWindowTitle(QStringLiteral("Bookmarks"));
     setFixedSize(500, 528);
@@ -73,9 +80,12 @@ BookmarkListDialog::BookmarkListDialog(const QStringList& openFileNames, QWidget
     // A title is edited only through Rename; a double click neither edits nor opens a row.
     m_tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_tree->setIndentation(20);
+    // Every row is 20 pixels high by the style, so the tree need not measure thousands of them.
+    m_tree->setUniformRowHeights(true);
     m_tree->setStyleSheet(treeStyleSheet);
     layout->addWidget(m_tree);
 
+    connect(m_fillTimer, &QTimer::timeout, this, &BookmarkListDialog::appendNextBatch);
     loadTreeData();
 
     auto* buttonBar = new QWidget(this);
@@ -118,23 +128,55 @@ void BookmarkListDialog::updateBtnStates()
 
 void BookmarkListDialog::loadTreeData()
 {
+    m_fillTimer->stop();
     m_model->clear();
     m_model->setHorizontalHeaderLabels({QStringLiteral("Bookmarks")});
 
-    const QJsonArray entries = BookmarkStore::load(BookmarkStore::filePrefix())
-                                   .value(QStringLiteral("bookmarks"))
-                                   .toArray();
-    for (const QJsonValue& entry : entries) {
-        const QJsonObject file = entry.toObject();
+    m_entries = BookmarkStore::load(BookmarkStore::filePrefix())
+                    .value(QStringLiteral("bookmarks"))
+                    .toArray();
+    m_nextEntry = 0;
+    appendFileRows(firstRows);
+    if (m_nextEntry < m_entries.size()) {
+        m_fillTimer->start(0);
+    }
+}
+
+void BookmarkListDialog::appendNextBatch()
+{
+    appendFileRows(batchRows);
+    if (m_nextEntry >= m_entries.size()) {
+        m_fillTimer->stop();
+        m_entries = {};
+    }
+}
+
+void BookmarkListDialog::appendFileRows(int minimumRows)
+{
+    const int firstRow = m_model->rowCount();
+    int rows = 0;
+    while (rows < minimumRows && m_nextEntry < m_entries.size()) {
+        const QJsonObject file = m_entries.at(m_nextEntry++).toObject();
         auto* fileItem = new QStandardItem(file.value(QStringLiteral("fileName")).toString());
         fileItem->setEditable(false);
         const QJsonArray children = file.value(QStringLiteral("children")).toArray();
+        QList<QStandardItem*> bookmarkItems;
+        bookmarkItems.reserve(children.size());
         for (const QJsonValue& child : children) {
-            fileItem->appendRow(makeBookmarkItem(child.toObject()));
+            bookmarkItems.append(makeBookmarkItem(child.toObject()));
         }
+        // The bookmarks go to the file item in one step while it is outside the model; rows
+        // handed over together are put in the item's existing columns only. The file item joins
+        // the model alone, since only that hands the model on to the bookmark items, whose edits
+        // it then reports.
+        fileItem->setColumnCount(1);
+        fileItem->appendRows(bookmarkItems);
         m_model->appendRow(fileItem);
+        rows += 1 + int(bookmarkItems.size());
     }
-    m_tree->expandAll();
+    for (int row = firstRow; row < m_model->rowCount(); ++row) {
+        m_tree->expand(m_model->index(row, 0));
+    }
 }
 
 void BookmarkListDialog::treeViewItemChanged(QStandardItem* item)

@@ -1,12 +1,14 @@
 #pragma once
 
 #include <QDialog>
+#include <QJsonArray>
 #include <QString>
 #include <QStringList>
 
 class QPushButton;
 class QStandardItem;
 class QStandardItemModel;
+class QTimer;
 class QTreeView;
 
 // The bookmark manager: a tree of every bookmarked file name with its bookmarks, as the store
@@ -14,6 +16,12 @@ class QTreeView;
 // renames a bookmark, or opens one when its file is open in a tab. Every action changes the
 // store at once. The dialog owns its tree, model and buttons; its owner runs it modally and
 // destroys it afterwards. Its texts are fixed and not translated. GUI thread only.
+//
+// The tree is filled in steps so that the dialog shows at once over thousands of bookmarks: the
+// first files' rows before it is shown, the rest a batch at a time from its event loop, each
+// batch appended after the rows already there and expanded. The rows a batch appends come from
+// the store's content as it was when the dialog was built; the user may work on the rows already
+// there meanwhile.
 class BookmarkListDialog : public QDialog
 {
     Q_OBJECT
@@ -37,6 +45,9 @@ private slots:
 
 private:
     void openCurrentBookmark();
+    // Appends the next files' rows, at least minimumRows rows unless the files run out.
+    void appendFileRows(int minimumRows);
+    void appendNextBatch();
 
     QTreeView* m_tree = nullptr;
     QStandardItemModel* m_model = nullptr;
@@ -44,4 +55,8 @@ private:
     QPushButton* m_renameButton = nullptr;
     QPushButton* m_openButton = nullptr;
     QStringList m_openFileNames;
+    QTimer* m_fillTimer = nullptr;
+    // The file entries being shown, and the first one without rows yet.
+    QJsonArray m_entries;
+    qsizetype m_nextEntry = 0;
 };

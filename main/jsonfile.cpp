@@ -21,8 +21,13 @@ Contents read(const QString& path, qint64 maximumBytes)
     if (!file.open(QIODevice::ReadOnly)) {
         return contents;
     }
-    // The file may have grown since it was measured.
-    QByteArray bytes = file.read(maximumBytes + 1);
+    // As much as the file measured and a byte more, which shows whether it has grown since then;
+    // only a grown file is read on up to the bound. A buffer of the bound's size at each read
+    // would cost more than the reading itself.
+    QByteArray bytes = file.read(info.size() + 1);
+    if (bytes.size() > info.size() && file.error() == QFileDevice::NoError) {
+        bytes += file.read(maximumBytes + 1 - bytes.size());
+    }
     if (file.error() != QFileDevice::NoError || bytes.size() > maximumBytes) {
         return contents;
     }

@@ -42,6 +42,8 @@ private slots:
     void deleteRemovesFromStoreAndTree_data();
     void deleteRemovesFromStoreAndTree();
     void doubleClickNeitherEditsNorOpens();
+    void worksWhileRowsArrive_data();
+    void worksWhileRowsArrive();
 };
 
 namespace {
@@ -124,8 +126,64 @@ bool clickRow(QWidget* dialog, const QString& fileName, const QString& title = Q
     if (!index.isValid()) {
         return false;
     }
+    tree->scrollTo(index);
     QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualRect(index).center());
     return tree->currentIndex() == index;
+}
+
+// Renames the current row through Rename, typing newTitle and confirming it with Return as the
+// user does; false when no editor opened with the row's text or it did not close again.
+bool renameCurrentRow(QWidget* dialog, const QString& fileName, const QString& newTitle)
+{
+    QTreeView* tree = treeOf(dialog);
+    const QString text = tree->currentIndex().data().toString();
+    button(dialog, QStringLiteral("Rename"))->click();
+    auto* editor = tree->findChild<QLineEdit*>();
+    if (editor == nullptr || editor->text() != text) {
+        return false;
+    }
+    editor->setText(newTitle);
+    QTest::ignoreMessage(
+        QtDebugMsg,
+        qUtf8Printable(QStringLiteral("书签重命名成功:%1 -> %2").arg(fileName, newTitle)));
+    QTest::keyClick(editor, Qt::Key_Return);
+    return QTest::qWaitFor([tree] { return tree->findChild<QLineEdit*>() == nullptr; });
+}
+
+// The files of a store too large to be shown in one step: "file-<n>.djvu" with the bookmarks
+// "Chapter 1" to "Chapter 5" on pages 1 to 5.
+constexpr int manyFiles = 400;
+constexpr int chaptersPerFile = 5;
+
+QString manyFileName(int file)
+{
+    return QStringLiteral("file-%1.djvu").arg(file, 3, 10, QLatin1Char('0'));
+}
+
+QStringList manyFileChapters(const QString& format)
+{
+    QStringList chapters;
+    for (int chapter = 1; chapter <= chaptersPerFile; ++chapter) {
+        chapters.append(format.arg(chapter));
+    }
+    return chapters;
+}
+
+void saveManyFiles()
+{
+    QJsonArray entries;
+    for (int file = 0; file < manyFiles; ++file) {
+        QJsonArray children;
+        for (int chapter = 1; chapter <= chaptersPerFile; ++chapter) {
+            children.append(
+                QJsonObject {{QStringLiteral("title"), QStringLiteral("Chapter %1").arg(chapter)},
+                             {QStringLiteral("page"), chapter}});
+        }
+        entries.append(QJsonObject {{QStringLiteral("fileName"), manyFileName(file)},
+                                    {QStringLiteral("children"), children}});
+    }
+    BookmarkStore::save(BookmarkStore::filePrefix(),
+                        QJsonObject {{QStringLiteral("bookmarks"), entries}});
 }
 
 QString enabledButtons(QWidget* dialog)
@@ -331,16 +389,7 @@ void TestBookmarkListDialog::renameFindsTheBookmarkByItsOldTitle()
     const QModelIndex index = tree->currentIndex();
 
     for (const QString& newTitle : newTitles) {
-        button(dialog.get(), QStringLiteral("Rename"))->click();
-        QLineEdit* editor = tree->findChild<QLineEdit*>();
-        QVERIFY(editor);
-        QCOMPARE(editor->text(), index.data().toString());
-        editor->setText(newTitle);
-        QTest::ignoreMessage(
-            QtDebugMsg, qUtf8Printable(QStringLiteral("书签重命名成功:a.djvu -> ") + newTitle));
-        QTest::keyClick(editor, Qt::Key_Return);
-        QTRY_VERIFY_WITH_TIMEOUT(tree->findChild<QLineEdit*>() == nullptr,
-                                 zelmora::Test::tryTimeoutMs);
+        QVERIFY(renameCurrentRow(dialog.get(), aDjvu, newTitle));
         QCOMPARE(index.data().toString(), newTitle);
     }
 
@@ -426,6 +475,78 @@ void TestBookmarkListDialog::doubleClickNeitherEditsNorOpens()
     QCOMPARE(dialog->result(), int(QDialog::Rejected));
 }
 
+void TestBookmarkListDialog::worksWhileRowsArrive_data()
+{
+    // What the user does to the first file before the last rows have arrived.
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("title");
+    // The first file's rows in the tree afterwards, and its bookmarks in the store.
+    QTest::addColumn<QStringList>("firstRows");
+    QTest::addColumn<QStringList>("firstStored");
+
+    const QStringList allRows = QStringList {manyFileName(0)} + manyFileChapters("  %1:Chapter %1");
+    const QStringList allStored = manyFileChapters(QStringLiteral("%1:Chapter %1"));
+    QStringList renamedRows = allRows;
+    renamedRows[2] = QStringLiteral("  2:Renamed");
+    QStringList renamedStored = allStored;
+    renamedStored[1] = QStringLiteral("2:Renamed");
+
+    QTest::newRow("nothing") << QString() << QString() << allRows << allStored;
+    QTest::newRow("rename a bookmark")
+        << QStringLiteral("rename") << QStringLiteral("Chapter 2") << renamedRows << renamedStored;
+    QTest::newRow("delete a bookmark") << QStringLiteral("delete") << QStringLiteral("Chapter 2")
+                                       << QStringList(allRows.mid(0, 2) + allRows.mid(3))
+                                       << QStringList(allStored.mid(0, 1) + allStored.mid(2));
+    QTest::newRow("delete the file row")
+        << QStringLiteral("delete") << QString() << QStringList() << QStringList();
+}
+
+void TestBookmarkListDialog::worksWhileRowsArrive()
+{
+    QFETCH(QString, action);
+    QFETCH(QString, title);
+    QFETCH(QStringList, firstRows);
+    QFETCH(QStringList, firstStored);
+
+    saveManyFiles();
+    const auto dialog = showDialog({});
+    QTreeView* tree = treeOf(dialog.get());
+    const QAbstractItemModel* model = tree->model();
+    // The case itself: the dialog is shown before its last rows have arrived.
+    QVERIFY(model->rowCount() < manyFiles);
+
+    const QString first = manyFileName(0);
+    if (!action.isEmpty()) {
+        QVERIFY(clickRow(dialog.get(), first, title));
+        if (action == QStringLiteral("rename")) {
+            QVERIFY(renameCurrentRow(dialog.get(), first, QStringLiteral("Renamed")));
+        } else {
+            button(dialog.get(), QStringLiteral("Delete"))->click();
+        }
+    }
+
+    const int files = manyFiles - (firstRows.isEmpty() ? 1 : 0);
+    QTRY_COMPARE_WITH_TIMEOUT(model->rowCount(), files, 60000);
+    QStringList rows = firstRows;
+    for (int file = 1; file < manyFiles; ++file) {
+        rows += QStringList {manyFileName(file)} + manyFileChapters("  %1:Chapter %1");
+    }
+    QCOMPARE(treeRows(dialog.get()), rows);
+    for (int file = 0; file < files; ++file) {
+        QVERIFY(tree->isExpanded(model->index(file, 0)));
+    }
+    QCOMPARE(bookmarksOf(first), firstStored);
+
+    // The rows of the last batch are renamed and deleted as the first ones.
+    const QString last = manyFileName(manyFiles - 1);
+    QVERIFY(clickRow(dialog.get(), last, QStringLiteral("Chapter 5")));
+    QVERIFY(renameCurrentRow(dialog.get(), last, QStringLiteral("Last")));
+    QVERIFY(clickRow(dialog.get(), last, QStringLiteral("Chapter 1")));
+    button(dialog.get(), QStringLiteral("Delete"))->click();
+    QCOMPARE(bookmarksOf(last),
+             QStringList({QStringLiteral("2:Chapter 2"), QStringLiteral("3:Chapter 3"),
+                          QStringLiteral("4:Chapter 4"), QStringLiteral("5:Last")}));
+}
+
 ZELMORA_TEST_MAIN(TestBookmarkListDialog)
-#include "tests/support/trytimeout.h"
 #include "tst_bookmarklistdialog.moc"
