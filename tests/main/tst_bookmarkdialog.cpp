@@ -3,6 +3,7 @@
 #include "main/bookmarkstore.h"
 #include "tests/main/bookmarktestsupport.h"
 #include "tests/support/testenvironment.h"
+#include "tests/support/trytimeout.h"
 
 #include <QDir>
 #include <QFile>
@@ -197,5 +198,4 @@ void TestBookmarkDialog::cancelStoresNothingAndCloses()
 }
 
 ZELMORA_TEST_MAIN(TestBookmarkDialog)
-#include "tests/support/trytimeout.h"
 #include "tst_bookmarkdialog.moc"

@@ -2,6 +2,7 @@
 #include "main/browsertabwidget.h"
 #include "main/documenttabwidget.h"
 #include "tests/support/testenvironment.h"
+#include "tests/support/trytimeout.h"
 
 #include <QImage>
 #include <QMouseEvent>
@@ -356,5 +357,4 @@ void TestBrowserTabWidget::closingADocumentTabWithoutSourceKeepsTheList()
 }
 
 ZELMORA_TEST_MAIN(TestBrowserTabWidget)
-#include "tests/support/trytimeout.h"
 #include "tst_browsertabwidget.moc"

@@ -11,6 +11,7 @@
 #include "tests/main/documenttabsupport.h"
 #include "tests/support/screenshot.h"
 #include "tests/support/testenvironment.h"
+#include "tests/support/trytimeout.h"
 
 #include <memory>
 
@@ -605,5 +606,4 @@ void TestCustomWindowFrame::closeButtonQuitsTheApplication()
 
 ZELMORA_TEST_MAIN(TestCustomWindowFrame)
 
-#include "tests/support/trytimeout.h"
 #include "tst_customwindowframe.moc"

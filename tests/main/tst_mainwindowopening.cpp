@@ -295,7 +295,7 @@ void TestMainWindowOpening::warningsAreSaidOnceTheDocumentIsOpen()
     m_window->openDocument(path);
     waitForLoads(*m_window);
 
-    QTRY_COMPARE(boxes.titles(), QStringList {title});
+    QTRY_COMPARE_WITH_TIMEOUT(boxes.titles(), QStringList {title}, zelmora::Test::tryTimeoutMs);
     QCOMPARE(boxes.texts(), QStringList {text});
     QCOMPARE(tabsWhileBoxOpen, QList<int> {tabsWhenOpened});
     QCOMPARE(tabsOf(*m_window)->count(), tabsWhenOpened);

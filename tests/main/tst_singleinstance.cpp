@@ -8,6 +8,7 @@
 #include "tests/support/screenshot.h"
 #include "tests/support/testenvironment.h"
 #include "tests/support/testfiles.h"
+#include "tests/support/trytimeout.h"
 
 #include <algorithm>
 #include <functional>
@@ -377,5 +378,4 @@ void TestSingleInstance::minimisedInstanceIsRestoredAndRaised()
 }
 
 ZELMORA_TEST_MAIN(TestSingleInstance)
-#include "tests/support/trytimeout.h"
 #include "tst_singleinstance.moc"

@@ -3,6 +3,7 @@
 #include "plugin_api/idocumentloader.h"
 #include "tests/main/pluginfixtures.h"
 #include "tests/support/testenvironment.h"
+#include "tests/support/trytimeout.h"
 
 #include <QDir>
 #include <QFile>
@@ -331,5 +332,4 @@ void TestTestPlugins::deletedWhileWaitingEmitsNothing()
 }
 
 ZELMORA_TEST_MAIN(TestTestPlugins)
-#include "tests/support/trytimeout.h"
 #include "tst_testplugins.moc"
