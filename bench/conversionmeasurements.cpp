@@ -1,6 +1,7 @@
 #include "bench/conversionmeasurements.h"
 
 #include "bench/loaderrun.h"
+#include "bench/pagelook.h"
 #include "bench/toolrun.h"
 
 #include <cstdio>
@@ -69,6 +70,8 @@ ConversionFigures measurePlugin(IDocumentPlugin& plugin, const QString& djvuPath
         const QString pdfPath = pdfFile(outcome, folder);
         if (round == 0) {
             figures.pdf = PdfFacts::read(pdfPath);
+            figures.lookDifference
+                = pageLookDifference(djvuPath, pdfPath, figures.pdf.pages, timeoutSeconds);
         }
         if (!outcome.pdfPath.isEmpty() && !QFile::remove(outcome.pdfPath)) {
             std::fprintf(stderr, "cannot delete %s\n", qPrintable(outcome.pdfPath));

@@ -16,6 +16,8 @@ struct ConversionFigures
     double seconds = -1.0;
     double firstProgressSeconds = -1.0;
     PdfFacts pdf;
+    // pageLookDifference() of the PDF of the first round; measured for the plug-in only.
+    double lookDifference = -1.0;
 };
 
 // `ddjvu -format=pdf <document> <temporary file>`, from the start of the process to its exit.

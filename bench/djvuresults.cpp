@@ -57,15 +57,19 @@ void printDjvuResults(const QList<DjvuResult>& results)
                     qPrintable(figure(words(result.plugin), "%.0f")));
     }
 
-    std::printf("\nper page\n%-22s %13s %13s %13s %13s\n", "document", "ddjvu ms", "plug-in ms",
-                "ddjvu KB", "plug-in KB");
+    std::printf("\nper page, and against the DjVu file\n%-22s %10s %10s %10s %10s %10s %8s %8s\n",
+                "document", "ddjvu ms", "plug-in ms", "DjVu KB", "ddjvu KB", "plug-in KB",
+                "pl/DjVu", "look");
     for (const DjvuResult& result : results) {
         std::printf(
-            "%-22s %13s %13s %13s %13s\n", qPrintable(result.name),
+            "%-22s %10s %10s %10s %10s %10s %8s %8s\n", qPrintable(result.name),
             qPrintable(figure(perPage(result.ddjvu.seconds * 1e3, result.pages), "%.1f")),
             qPrintable(figure(perPage(result.plugin.seconds * 1e3, result.pages), "%.1f")),
+            qPrintable(figure(perPage(result.djvuBytes / kilobyte, result.pages), "%.1f")),
             qPrintable(figure(perPage(bytes(result.ddjvu) / kilobyte, result.pages), "%.1f")),
-            qPrintable(figure(perPage(bytes(result.plugin) / kilobyte, result.pages), "%.1f")));
+            qPrintable(figure(perPage(bytes(result.plugin) / kilobyte, result.pages), "%.1f")),
+            qPrintable(figure(ratio(bytes(result.plugin), double(result.djvuBytes)), "%.2f")),
+            qPrintable(figure(result.plugin.lookDifference, "%.2f")));
     }
 
     for (const DjvuResult& result : results) {

@@ -15,6 +15,7 @@ namespace zelmora::Bench {
 namespace {
 
 const QString manualPath = QStringLiteral("/usr/share/R/doc/manual/R-exts.pdf");
+const QString gnuplotManualPath = QStringLiteral("/usr/share/doc/gnuplot/gnuplot.pdf");
 constexpr int colourPageCount = 40;
 
 // The file at path, made by `make` into a temporary file of the same folder unless it is there
@@ -51,17 +52,35 @@ DjvuTestDocuments::DjvuTestDocuments(const QString& folder, int jobs, int timeou
 
 BenchDjvu DjvuTestDocuments::bitonal() const
 {
-    BenchDjvu document {QStringLiteral("R-exts bitonal"),
-                        {},
-                        QStringLiteral("pdf2djvu --monochrome of ") + manualPath};
-    if (!QFileInfo::exists(manualPath)) {
-        std::fprintf(stderr, "%s is missing: install the package r-doc-pdf\n",
-                     qPrintable(manualPath));
+    return fromPackagePdf({QStringLiteral("R-exts bitonal"),
+                           {},
+                           QStringLiteral("pdf2djvu --monochrome of ") + manualPath},
+                          manualPath, QStringLiteral("r-doc-pdf"),
+                          QStringLiteral("r-exts-bitonal.djvu"), {QStringLiteral("--monochrome")});
+}
+
+BenchDjvu DjvuTestDocuments::compound() const
+{
+    return fromPackagePdf({QStringLiteral("gnuplot compound"),
+                           {},
+                           QStringLiteral("pdf2djvu (colour) of ") + gnuplotManualPath},
+                          gnuplotManualPath, QStringLiteral("gnuplot-doc"),
+                          QStringLiteral("gnuplot-compound.djvu"), {});
+}
+
+BenchDjvu DjvuTestDocuments::fromPackagePdf(const BenchDjvu& named, const QString& pdfPath,
+                                            const QString& package, const QString& fileName,
+                                            const QStringList& options) const
+{
+    BenchDjvu document = named;
+    if (!QFileInfo::exists(pdfPath)) {
+        std::fprintf(stderr, "%s is missing: install the package %s\n", qPrintable(pdfPath),
+                     qPrintable(package));
         return document;
     }
-    const QString path = QDir(m_folder).filePath(QStringLiteral("r-exts-bitonal.djvu"));
-    const bool made = madeOnce(path, [this](const QString& partPath) {
-        return pdfToDjvu({QStringLiteral("--monochrome")}, manualPath, partPath);
+    const QString path = QDir(m_folder).filePath(fileName);
+    const bool made = madeOnce(path, [this, &options, &pdfPath](const QString& partPath) {
+        return pdfToDjvu(options, pdfPath, partPath);
     });
     document.path = made ? path : QString();
     return document;

@@ -19,7 +19,10 @@ struct BenchDjvu
 //   usually are;
 // - colour: a 40-page PDF of magazine-like colour pages that this program writes, converted
 //   without --monochrome into compound pages (JB2 text, IW44 foreground and background) with a
-//   hidden text layer.
+//   hidden text layer;
+// - compound: the 311-page gnuplot manual (package gnuplot-doc) converted without --monochrome,
+//   so that every page is a compound page (JB2 text and figures, palette colours, a white IW44
+//   background) with a text layer, links and an outline.
 // A file is written under a temporary name and renamed when complete, so that an interrupted run
 // leaves nothing that a later one would take for made. Main thread only; needs a QGuiApplication.
 class DjvuTestDocuments
@@ -30,10 +33,14 @@ public:
     // An empty path, with a message on standard error, when a document cannot be made.
     BenchDjvu bitonal() const;
     BenchDjvu colour() const;
+    BenchDjvu compound() const;
 
 private:
     bool pdfToDjvu(const QStringList& options, const QString& pdfPath,
                    const QString& djvuPath) const;
+    // The DjVu file made once with pdf2djvu and options from the PDF of a Debian package.
+    BenchDjvu fromPackagePdf(const BenchDjvu& named, const QString& pdfPath, const QString& package,
+                             const QString& fileName, const QStringList& options) const;
 
     const QString m_folder;
     const int m_jobs;

@@ -59,8 +59,9 @@ BookmarkDialog::BookmarkDialog(const QString& fileName, int page, QWidget* paren
     nameEdit->setStyleSheet(
         QStringLiteral("QLineEdit { border: 1px solid #ccc; border-radius: 4px; padding: 4px; }"
                        "QLineEdit:focus { border: 1px solid #ccc; }"));
-    nameEdit->setText(
-        QStringLiteral("%1_%2").arg(fileName.section(QLatin1Char('.'), 0, 0)).arg(page));
+    // One call, so that a "%1" in the file name stays as it is.
+    nameEdit->setText(QStringLiteral("%1_%2").arg(fileName.section(QLatin1Char('.'), 0, 0),
+                                                  QString::number(page)));
     cardLayout->addWidget(nameEdit);
     cardLayout->addSpacing(6);
 

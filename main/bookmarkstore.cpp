@@ -1,12 +1,11 @@
 #include "main/bookmarkstore.h"
 
 #include "common/productconstants.h"
-#include "main/jsonfile.h"
+#include "main/bookmarkfile.h"
 
 #include <algorithm>
 
 #include <QDir>
-#include <QFileInfo>
 #include <QJsonArray>
 
 namespace {
@@ -63,25 +62,12 @@ QString filePrefix()
 
 QJsonObject load(const QString& prefix)
 {
-    return JsonFile::read(filePath(prefix)).object();
+    return BookmarkFile::at(filePath(prefix)).root();
 }
 
 void save(const QString& prefix, const QJsonObject& root)
 {
-    const QString path = filePath(prefix);
-    // An unreadable file may still hold the user's bookmarks (a damaged write, a hand edit), so it
-    // is never overwritten; a folder at the path is not ours and is left alone.
-    if (QFileInfo(path).isFile() && !JsonFile::read(path).isObject()) {
-        const QString keptPath = JsonFile::keepAside(path);
-        if (keptPath.isEmpty()) {
-            qWarning("Bookmarks file %s cannot be read nor kept aside; change not saved",
-                     qUtf8Printable(path));
-            return;
-        }
-        qWarning("Bookmarks file %s cannot be read; kept as %s", qUtf8Printable(path),
-                 qUtf8Printable(keptPath));
-    }
-    JsonFile::write(path, QJsonDocument(root));
+    BookmarkFile::at(filePath(prefix)).save(root);
 }
 
 void add(const QString& prefix, const QString& fileName, int page, const QString& title)

@@ -4,14 +4,16 @@
 #include <QString>
 
 // The user's bookmarks: named pages of documents, kept per document file name (without folder,
-// letter case counts) in one JSON file beside the per-user Config folder. The functions keep no
-// state: each call reads the whole file, and each change writes the whole file back atomically.
-// A bookmark is addressed by its file name, page (1-based) and title, so two bookmarks on one
-// page stay apart. Keys the store does not know survive every change.
+// letter case counts) in one JSON file beside the per-user Config folder. The file is read once
+// and kept in memory (BookmarkFile), read again only when it changed on disk; each change writes
+// the whole file back atomically. A bookmark is addressed by its file name, page (1-based) and
+// title, so two bookmarks on one page stay apart. Keys the store does not know survive every
+// change.
 //
-// A file that exists but cannot be read, or holds no JSON object, reads as no bookmarks; before
-// the store replaces it, it is kept aside under a new name beside it, and when that fails nothing
-// is written. Write failures are silent and leave the old file as it was. GUI thread only.
+// A file that cannot be read, is too large, or holds no object of the store's structure reads as
+// no bookmarks; before the store replaces it, it is kept aside under a new name beside it, and
+// when that fails nothing is written. A change that cannot be saved leaves the old file as it
+// was and is told to the user. GUI thread only.
 namespace BookmarkStore {
 
 // The name prefix of the bookmarks file; every caller passes it to the functions below.

@@ -68,6 +68,12 @@ void BrowserTabWidget::onTabCloseRequested(int index)
         return;
     }
 
+    // A document with unsaved changes asks first; the user may keep the tab.
+    if (auto* const documentTab = qobject_cast<DocumentTabWidget*>(widget(index));
+        documentTab != nullptr && !documentTab->mayClose()) {
+        return;
+    }
+
     std::unique_ptr<QWidget> page(widget(index));
     const QString path = sourcePathOf(page.get());
     if (!path.isEmpty()) {

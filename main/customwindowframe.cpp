@@ -84,7 +84,11 @@ void CustomWindowFrame::connectButtons()
 {
     connect(ui->btn_minimize, &QPushButton::clicked, this, &QWidget::showMinimized);
     connect(ui->btn_maximize, &QPushButton::clicked, this, &CustomWindowFrame::toggleMaximized);
-    connect(ui->btn_close, &QPushButton::clicked, ui->btn_close, &QCoreApplication::quit);
+    // The content may keep the program running: a document with unsaved changes asks first.
+    connect(ui->btn_close, &QPushButton::clicked, this, [this]() {
+        if (!content || content->close())
+            QCoreApplication::quit();
+    });
     connect(MultiLanguage::instance(), &MultiLanguage::languageChanged, this,
             &CustomWindowFrame::onLanguageChanged);
 }
@@ -93,13 +97,18 @@ void CustomWindowFrame::toggleMaximized()
 {
     if (maximized) {
         showNormal();
-        maximized = false;
-        ui->gridLayout->setContentsMargins(4, 4, 4, 4);
+        setMaximizedRecord(false);
     } else {
         showMaximized();
-        maximized = true;
-        ui->gridLayout->setContentsMargins(0, 0, 0, 0);
+        setMaximizedRecord(true);
     }
+}
+
+void CustomWindowFrame::setMaximizedRecord(bool isMaximized)
+{
+    maximized = isMaximized;
+    const int border = isMaximized ? 0 : 4;
+    ui->gridLayout->setContentsMargins(border, border, border, border);
 }
 
 void CustomWindowFrame::updateTitle()
@@ -214,14 +223,28 @@ void CustomWindowFrame::paintEvent(QPaintEvent* event)
 
 void CustomWindowFrame::closeEvent(QCloseEvent* event)
 {
-    if (content)
-        content->close();
+    if (content && !content->close()) {
+        event->ignore();
+        return;
+    }
     QWidget::closeEvent(event);
 }
 
 void CustomWindowFrame::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
+}
+
+// The state also changes without the frame's buttons: a second start restores a minimised
+// window to normal, and the window system may maximise or restore it.
+void CustomWindowFrame::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::WindowStateChange) {
+        const bool isMaximized = windowState().testFlag(Qt::WindowMaximized);
+        if (isMaximized != maximized)
+            setMaximizedRecord(isMaximized);
+    }
+    QMainWindow::changeEvent(event);
 }
 
 void showMainWindowFrame(QWidget* content)

@@ -44,6 +44,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     // Marks the edges the pointer is near and shows the matching cursor, unless a resize is
@@ -55,6 +56,8 @@ private:
     void onLanguageChanged();
     bool inTitleBar(const QPoint& position) const;
     void dragTo(const QPoint& global, const QPoint& position);
+    // Sets the record and the shadow border for a maximised or a normal frame.
+    void setMaximizedRecord(bool isMaximized);
 
     int resizeEdges = 0;
     bool maximized = false;

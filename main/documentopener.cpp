@@ -3,6 +3,7 @@
 #include "common/appconfig.h"
 #include "common/messagebox.h"
 #include "main/browsertabwidget.h"
+#include "main/convertedfiles.h"
 #include "main/documentpluginmanager.h"
 #include "main/documentprogressdialog.h"
 #include "main/documenttabwidget.h"
@@ -53,10 +54,11 @@ void DocumentOpener::openDocument(const QString& path)
         return;
     }
     // A second request while the first load runs would add a tab the open-file list does not
-    // know; its progress dialog is brought forward instead.
+    // know; its progress dialog is brought forward instead, shown again if Escape hid it.
     for (const TaskEntry& running : m_loaders.entries()) {
         if (running.path == absolutePath) {
             if (running.dialog) {
+                running.dialog->show();
                 running.dialog->raise();
                 running.dialog->activateWindow();
             }
@@ -145,6 +147,8 @@ void DocumentOpener::onLoaderFailed(QObject* loader, const QString& message)
 DocumentTabWidget* DocumentOpener::openPdfTab(const QString& sourcePath, const QString& pdfPath)
 {
     auto tab = std::make_unique<DocumentTabWidget>(m_ui.tabWidget);
+    if (ConvertedFiles::isConverted(sourcePath, pdfPath))
+        ConvertedFiles::instance()->removeWith(tab.get(), pdfPath);
     if (!tab->openPdfFile(sourcePath, pdfPath))
         return nullptr;
     return addDocumentTab(std::move(tab), sourcePath);

@@ -16,7 +16,8 @@ class Ui_MainWindow;
 // Opens documents for the main window: checks the file, brings an already open one forward,
 // shows a widget plug-in's widget as a tab, or runs a document plug-in's loader under a progress
 // dialog and shows its PDF in a document tab. Keeps the running loaders, each with its document's
-// path and dialog, from their start to their final signal.
+// path and dialog, from their start to their final signal. A loader's PDF file in the per-user
+// Temp folder is the document's converted file: ConvertedFiles removes it when its tab goes.
 //
 // Owned by the main window, which destroys it before its children; GUI thread only. The window's
 // loader slots hand their signals here with the loader that sent them.

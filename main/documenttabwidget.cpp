@@ -16,8 +16,11 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QPushButton>
+#include <QShowEvent>
 #include <QSplitterHandle>
 #include <QStandardPaths>
 #include <QUrl>
@@ -78,6 +81,15 @@ DocumentTabWidget::~DocumentTabWidget()
     m_resultsFeed->stop();
     disconnect(m_documentView, nullptr, this, nullptr);
     disconnect(m_leftPanel, nullptr, this, nullptr);
+}
+
+// Keys act on the document without a click into the page first. A spontaneous show (the window
+// brought back from the task bar) leaves the focus where the user had it.
+void DocumentTabWidget::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (!event->spontaneous())
+        m_documentView->setFocus(Qt::OtherFocusReason);
 }
 
 bool DocumentTabWidget::openPdfFile(const QString& sourcePath, const QString& pdfPath)
@@ -281,25 +293,64 @@ void DocumentTabWidget::print()
     }
 }
 
-void DocumentTabWidget::exportAsPdf()
+bool DocumentTabWidget::exportAsPdf()
 {
-    const QString target = QFileDialog::getSaveFileName(
-        this, tr("Export as PDF"), AppConfig::instance()->lastSavePath(), tr("PDF Files (*.pdf)"));
-    if (target.isEmpty()) {
-        return;
+    QFileDialog dialog(this, tr("Export as PDF"), AppConfig::instance()->lastSavePath(),
+                       tr("PDF Files (*.pdf)"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    // A name typed without an extension gets the one the filter names, before the dialog asks
+    // whether to replace a file of that name.
+    dialog.setDefaultSuffix(QStringLiteral("pdf"));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+        return false;
     }
+    const QString target = dialog.selectedFiles().constFirst();
 
+    // Filled-in fields and edited notes live only in the open document: the file lacks them.
     QString error;
-    if (!copyFileReplacing(m_pdfPath, target, &error)) {
+    const bool written = m_documentView->wasModified()
+        ? m_documentView->save(target, true)
+        : copyFileReplacing(m_pdfPath, target, &error);
+    if (!written) {
+        const QString shownTarget = QDir::toNativeSeparators(target);
         showWarning(this, tr("Export as PDF"),
-                    tr("Unable to save the document as \"%1\": %2")
-                        .arg(QDir::toNativeSeparators(target), error));
-        return;
+                    error.isEmpty()
+                        ? tr("Unable to save the document as \"%1\".").arg(shownTarget)
+                        : tr("Unable to save the document as \"%1\": %2").arg(shownTarget, error));
+        return false;
     }
 
     const QString folder = QFileInfo(target).absolutePath();
     AppConfig::instance()->setLastSavePath(folder);
     QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
+    return true;
+}
+
+bool DocumentTabWidget::wasModified() const
+{
+    return m_documentView->wasModified();
+}
+
+bool DocumentTabWidget::mayClose()
+{
+    if (!wasModified()) {
+        return true;
+    }
+    QMessageBox box(QMessageBox::Question, tr("Close Document"),
+                    tr("\"%1\" has changes that are not saved. Export it as PDF with the changes "
+                       "before closing?")
+                        .arg(QFileInfo(m_sourcePath).fileName()),
+                    QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, this);
+    box.button(QMessageBox::Save)->setText(tr("Export as PDF..."));
+    box.setDefaultButton(QMessageBox::Save);
+    switch (box.exec()) {
+    case QMessageBox::Save:
+        return exportAsPdf();
+    case QMessageBox::Discard:
+        return true;
+    default:
+        return false;
+    }
 }
 
 void DocumentTabWidget::refreshSearchResults()

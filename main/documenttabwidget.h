@@ -68,10 +68,20 @@ public:
 
     void addBookmark();
     void print();
-    void exportAsPdf();
+    // Writes the document with its changes when it has any, else a copy of the PDF file; false
+    // when the user cancelled or the file could not be written (after a warning box).
+    bool exportAsPdf();
+    // Whether the tab may close: true at once without unsaved changes; otherwise the user is asked
+    // once whether to export, discard or cancel, and an export that fails or is cancelled keeps it.
+    bool mayClose();
+    bool wasModified() const;
 
 signals:
     void fileDropped(const QString& filePath);
+
+protected:
+    // Gives the view the keyboard when the tab opens or becomes current.
+    void showEvent(QShowEvent* event) override;
 
 private slots:
     void refreshSearchResults();

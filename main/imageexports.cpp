@@ -28,6 +28,15 @@ QString ImageExports::outputFolder(const QString& chosenFolder, const QString& s
 
 void ImageExports::exportImages(const QString& sourcePath)
 {
+    const QString title = MainWindow::tr("Export Images");
+    // Asked first, so that a format without image export leaves no empty folder behind and no
+    // folder is asked for in vain.
+    if (!m_plugins.supportsImageExport(sourcePath)) {
+        showInformation(
+            &m_window, title,
+            MainWindow::tr("This document format does not support embedded image export yet."));
+        return;
+    }
     const QString chosen = QFileDialog::getExistingDirectory(
         &m_window, MainWindow::tr("Select Output Folder"), AppConfig::instance()->lastSavePath(),
         QFileDialog::ShowDirsOnly);
@@ -35,15 +44,8 @@ void ImageExports::exportImages(const QString& sourcePath)
         return;
     AppConfig::instance()->setLastSavePath(chosen);
     const QString folder = outputFolder(chosen, sourcePath);
-    const QString title = MainWindow::tr("Export Images");
     if (!QDir().mkpath(folder)) {
         showWarning(&m_window, title, MainWindow::tr("Unable to create output folder."));
-        return;
-    }
-    if (!m_plugins.supportsImageExport(sourcePath)) {
-        showInformation(
-            &m_window, title,
-            MainWindow::tr("This document format does not support embedded image export yet."));
         return;
     }
     IDocumentImageExporter* const exporter = m_plugins.createImageExporter(sourcePath, folder, -1);

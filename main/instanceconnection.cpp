@@ -1,34 +1,28 @@
 #include "main/instanceconnection.h"
 
-#include "main/instancerequest.h"
+#include "main/instancerequestqueue.h"
 #include "main/mainwindow.h"
+
+#include <algorithm>
 
 #include <QLocalSocket>
 #include <QStringList>
 
-#ifdef Q_OS_WIN
-#include <windows.h>
-#endif
-
 namespace {
 
-void bringToFront(QWidget* window)
+// The connections open now, oldest first.
+QList<InstanceConnection*>& openConnections()
 {
-    if (window->isMinimized())
-        window->showNormal();
-    window->raise();
-    window->activateWindow();
-#ifdef Q_OS_WIN
-    // Whether the window may take the foreground is the system's decision.
-    if (const WId id = window->winId())
-        SetForegroundWindow(reinterpret_cast<HWND>(id));
-#endif
+    static QList<InstanceConnection*> connections;
+    return connections;
 }
 
 } // namespace
 
 void InstanceConnection::take(QLocalSocket* socket, MainWindow* mainWindow)
 {
+    if (openConnections().size() >= maximumOpen)
+        closeOldest();
     auto* connection = new InstanceConnection(socket, mainWindow);
     if (socket->bytesAvailable() > 0 || socket->state() != QLocalSocket::ConnectedState)
         connection->readInstanceRequest();
@@ -39,9 +33,18 @@ InstanceConnection::InstanceConnection(QLocalSocket* socket, MainWindow* mainWin
     , m_socket(socket)
     , m_window(mainWindow)
 {
+    openConnections().append(this);
     connect(socket, &QLocalSocket::readyRead, this, &InstanceConnection::readInstanceRequest);
     // A peer that leaves before its request is complete ends it here.
     connect(socket, &QLocalSocket::disconnected, this, &InstanceConnection::readInstanceRequest);
+    m_timeout.setSingleShot(true);
+    connect(&m_timeout, &QTimer::timeout, this, &InstanceConnection::close);
+    m_timeout.start(requestTimeoutMs);
+}
+
+InstanceConnection::~InstanceConnection()
+{
+    openConnections().removeOne(this);
 }
 
 void InstanceConnection::readInstanceRequest()
@@ -49,23 +52,41 @@ void InstanceConnection::readInstanceRequest()
     if (m_finished || m_socket == nullptr)
         return;
 
-    QStringList paths;
-    const InstanceRequest::Status status = InstanceRequest::read(*m_socket, paths);
+    m_received = m_received || m_socket->bytesAvailable() > 0;
+    const InstanceRequest::Status status = m_request.readFrom(*m_socket);
     if (status == InstanceRequest::Incomplete && m_socket->state() == QLocalSocket::ConnectedState)
         return;
+    finish();
+    if (m_window != nullptr)
+        InstanceRequestQueue::of(m_window)->enqueue(m_request.paths());
+}
 
+void InstanceConnection::close()
+{
+    // A peer that keeps the connection without finishing its request is not answered.
+    if (!m_finished)
+        finish();
+}
+
+void InstanceConnection::finish()
+{
     // One request per connection: whatever follows it is not read.
     m_finished = true;
-    const QPointer<MainWindow> window = m_window;
-    m_socket->disconnectFromServer();
-    m_socket->deleteLater();
-
-    // Opening may show a message box whose event loop delivers the socket's last signals; from
-    // here on only the copies above are used.
-    for (const QString& path : paths) {
-        if (window != nullptr)
-            window->openDocument(path);
+    m_timeout.stop();
+    openConnections().removeOne(this);
+    if (m_socket != nullptr) {
+        m_socket->disconnectFromServer();
+        m_socket->deleteLater();
     }
-    if (window != nullptr)
-        bringToFront(window->window());
+}
+
+void InstanceConnection::closeOldest()
+{
+    const QList<InstanceConnection*>& connections = openConnections();
+    if (connections.isEmpty())
+        return;
+    const auto silent = std::find_if(connections.begin(), connections.end(),
+                                     [](const InstanceConnection* c) { return !c->m_received; });
+    InstanceConnection* oldest = silent != connections.end() ? *silent : connections.first();
+    oldest->close();
 }

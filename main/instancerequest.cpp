@@ -4,35 +4,6 @@
 #include <QIODevice>
 #include <QtEndian>
 
-namespace {
-
-// Reads one length-prefixed path inside the caller's transaction.
-// Reads one length-prefixed path inside the caller's transaction; requestBytes counts the bytes
-// of the request so far.
-InstanceRequest::Status readPath(QDataStream& stream, QString& path, qint64& requestBytes)
-{
-    quint32 byteLength = 0;
-    stream >> byteLength;
-    if (stream.status() != QDataStream::Ok)
-        return InstanceRequest::Incomplete;
-    // A null string (all bits set) is never sent, and UTF-16 has no odd lengths.
-    if (byteLength % 2 != 0 || byteLength / 2 > InstanceRequest::maximumPathLength)
-        return InstanceRequest::Damaged;
-    requestBytes += sizeof(quint32) + byteLength;
-    if (requestBytes > InstanceRequest::maximumBytes)
-        return InstanceRequest::Damaged;
-
-    QByteArray bytes(byteLength, Qt::Uninitialized);
-    if (stream.readRawData(bytes.data(), bytes.size()) != bytes.size())
-        return InstanceRequest::Incomplete;
-
-    path.resize(bytes.size() / 2);
-    qFromBigEndian<char16_t>(bytes.constData(), path.size(), path.data());
-    return InstanceRequest::Complete;
-}
-
-} // namespace
-
 QByteArray InstanceRequest::encode(const QStringList& paths)
 {
     QByteArray bytes;
@@ -43,38 +14,65 @@ QByteArray InstanceRequest::encode(const QStringList& paths)
     return bytes;
 }
 
-InstanceRequest::Status InstanceRequest::read(QIODevice& device, QStringList& paths)
+InstanceRequest::Status InstanceRequest::readFrom(QIODevice& device)
 {
-    paths.clear();
-    QDataStream stream(&device);
-    stream.startTransaction();
+    while (m_status == Incomplete && fillField(device))
+        m_status = takeField();
+    if (m_status == Damaged)
+        m_paths.clear();
+    return m_status;
+}
 
-    Status status = Complete;
-    quint32 count = 0;
-    stream >> count;
-    if (stream.status() != QDataStream::Ok)
-        status = Incomplete;
-    else if (count > maximumPaths)
-        status = Damaged;
-
-    qint64 requestBytes = sizeof(quint32);
-    QStringList read;
-    for (quint32 index = 0; status == Complete && index < count; ++index) {
-        QString path;
-        status = readPath(stream, path, requestBytes);
-        read.append(path);
+bool InstanceRequest::fillField(QIODevice& device)
+{
+    const qint64 missing = m_fieldBytes.size() - m_filled;
+    if (missing > 0) {
+        const qint64 read = device.read(m_fieldBytes.data() + m_filled, missing);
+        if (read > 0)
+            m_filled += read;
     }
+    return m_filled == m_fieldBytes.size();
+}
 
-    // The bytes of an unfinished request wait in the device; once they exceed any request that
-    // could be complete, the rest can only be damage.
-    if (status == Incomplete && device.bytesAvailable() > maximumBytes)
-        status = Damaged;
-
-    if (status == Complete) {
-        stream.commitTransaction();
-        paths = read;
-    } else {
-        stream.rollbackTransaction();
+InstanceRequest::Status InstanceRequest::takeField()
+{
+    switch (m_field) {
+    case Field::Count:
+        m_count = qFromBigEndian<quint32>(m_fieldBytes.constData());
+        if (m_count > maximumPaths)
+            return Damaged;
+        if (m_count == 0)
+            return Complete;
+        m_paths.reserve(m_count);
+        startField(Field::Length, sizeof(quint32));
+        return Incomplete;
+    case Field::Length: {
+        const quint32 byteLength = qFromBigEndian<quint32>(m_fieldBytes.constData());
+        // A null string (all bits set) is never sent, and UTF-16 has no odd lengths.
+        if (byteLength % 2 != 0 || byteLength / 2 > maximumPathLength)
+            return Damaged;
+        m_requestBytes += sizeof(quint32) + byteLength;
+        if (m_requestBytes > maximumBytes)
+            return Damaged;
+        startField(Field::Path, byteLength);
+        return Incomplete;
     }
-    return status;
+    case Field::Path: {
+        QString path(m_fieldBytes.size() / 2, Qt::Uninitialized);
+        qFromBigEndian<char16_t>(m_fieldBytes.constData(), path.size(), path.data());
+        m_paths.append(path);
+        if (quint32(m_paths.size()) == m_count)
+            return Complete;
+        startField(Field::Length, sizeof(quint32));
+        return Incomplete;
+    }
+    }
+    return Damaged;
+}
+
+void InstanceRequest::startField(Field field, qint64 size)
+{
+    m_field = field;
+    m_fieldBytes.resize(size);
+    m_filled = 0;
 }

@@ -9,9 +9,11 @@ class QIODevice;
 // that many paths, each a 32-bit big-endian byte length followed by the path in big-endian UTF-16
 // (the encoding of QDataStream). There is no header, terminator or reply.
 //
-// Reading is transactional: a request that has not fully arrived leaves the device untouched, so
-// a later read sees it whole. The count and the lengths are bounded before anything is allocated,
-// so a damaged or hostile request can neither exhaust memory nor be mistaken for paths.
+// An object reads one request as its bytes arrive: each call takes what the device holds of the
+// request and keeps it, so a request fed slowly is still read byte by byte only once, and the
+// bytes after the request stay in the device. The count and the lengths are bounded before
+// anything is allocated, so a damaged or hostile request can neither exhaust memory nor be
+// mistaken for paths. Used on one thread at a time.
 class InstanceRequest
 {
 public:
@@ -25,7 +27,27 @@ public:
 
     static QByteArray encode(const QStringList& paths);
 
-    // Reads one request from device. Complete consumes its bytes and fills paths; Incomplete
-    // consumes nothing; Damaged consumes nothing and leaves paths empty.
-    static Status read(QIODevice& device, QStringList& paths);
+    // Takes from device what has arrived of this request, and nothing beyond it. Once Complete or
+    // Damaged, the status stays and nothing more is read.
+    Status readFrom(QIODevice& device);
+
+    // The paths of a complete request; empty before, and for a damaged one.
+    QStringList paths() const { return m_status == Complete ? m_paths : QStringList(); }
+
+private:
+    enum class Field { Count, Length, Path };
+
+    // True once the current field has all its bytes.
+    bool fillField(QIODevice& device);
+    // The status after the current field, which has all its bytes; starts the next field.
+    Status takeField();
+    void startField(Field field, qint64 size);
+
+    Status m_status = Incomplete;
+    Field m_field = Field::Count;
+    QByteArray m_fieldBytes = QByteArray(sizeof(quint32), Qt::Uninitialized);
+    qint64 m_filled = 0;
+    quint32 m_count = 0;
+    qint64 m_requestBytes = sizeof(quint32);
+    QStringList m_paths;
 };

@@ -7,13 +7,28 @@
 
 namespace JsonFile {
 
-QJsonDocument read(const QString& path)
+Contents read(const QString& path, qint64 maximumBytes)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    const QFileInfo info(path);
+    if (!info.exists() && !info.isSymLink()) {
         return {};
     }
-    return QJsonDocument::fromJson(file.readAll());
+    Contents contents {Found::Unreadable, {}};
+    if (!info.isFile() || info.size() > maximumBytes) {
+        return contents;
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return contents;
+    }
+    // The file may have grown since it was measured.
+    QByteArray bytes = file.read(maximumBytes + 1);
+    if (file.error() != QFileDevice::NoError || bytes.size() > maximumBytes) {
+        return contents;
+    }
+    contents.found = Found::File;
+    contents.bytes = std::move(bytes);
+    return contents;
 }
 
 bool write(const QString& path, const QJsonDocument& document)
@@ -34,6 +49,11 @@ bool write(const QString& path, const QJsonDocument& document)
 
 QString keepAside(const QString& path)
 {
+    // A folder at the path is not a file of ours, and it is left alone.
+    const QFileInfo info(path);
+    if (info.isDir() && !info.isSymLink()) {
+        return {};
+    }
     const QString base
         = QStringLiteral("%1.unreadable-%2")
               .arg(path, QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss")));
@@ -41,7 +61,7 @@ QString keepAside(const QString& path)
     constexpr int maximumTries = 1000;
     for (int counter = 1; counter <= maximumTries; ++counter) {
         const QString candidate
-            = counter == 1 ? base : QStringLiteral("%1-%2").arg(base).arg(counter);
+            = counter == 1 ? base : QStringLiteral("%1-%2").arg(base, QString::number(counter));
         if (!QFileInfo::exists(candidate)) {
             return QFile::rename(path, candidate) ? candidate : QString();
         }

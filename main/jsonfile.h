@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QJsonDocument>
 #include <QString>
 
@@ -8,18 +9,35 @@
 // running instance of the program.
 namespace JsonFile {
 
-// The whole file parsed as JSON; a null document when the file cannot be opened or its bytes are
-// not JSON.
-QJsonDocument read(const QString& path);
+// What a read found at a path.
+enum class Found {
+    // Nothing is there.
+    Nothing,
+    // A regular file within the size bound, read whole.
+    File,
+    // Something that is not read: a folder, a device or pipe (also through a link), a link to
+    // nothing, a file beyond the size bound, or a file that cannot be opened.
+    Unreadable
+};
+
+struct Contents
+{
+    Found found = Found::Nothing;
+    QByteArray bytes;
+};
+
+// The bytes of the regular file at path when it holds at most maximumBytes; reads nothing from
+// anything else, so a link to an endless device cannot hold up the caller.
+Contents read(const QString& path, qint64 maximumBytes);
 
 // Writes the document in Qt's indented form to a temporary file beside path and renames it over
 // path only once it is complete, so a failed write leaves the old file as it was. False when any
 // step failed; nothing is reported.
 bool write(const QString& path, const QJsonDocument& document);
 
-// Renames the file at path to a name beside it that no file has yet,
+// Renames the file (or link) at path to a name beside it that no file has yet,
 // "<name>.unreadable-<local time>" with a counter appended when needed. Returns the new path, or
-// an empty string when the file could not be renamed.
+// an empty string when the file could not be renamed or is a folder.
 QString keepAside(const QString& path);
 
 } // namespace JsonFile

@@ -10,6 +10,7 @@
 #include "main/imageexports.h"
 #include "main/mainwindowui.h"
 
+#include <QCloseEvent>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -83,6 +84,21 @@ QList<DocumentTabWidget*> MainWindow::documentTabs() const
             tabs.append(tab);
     }
     return tabs;
+}
+
+void MainWindow::closeEvent(QCloseEvent* event)
+{
+    for (DocumentTabWidget* const tab : documentTabs()) {
+        if (!tab->wasModified())
+            continue;
+        // The question names the document; its tab shows while it is asked.
+        ui->tabWidget->setCurrentWidget(tab);
+        if (!tab->mayClose()) {
+            event->ignore();
+            return;
+        }
+    }
+    QMainWindow::closeEvent(event);
 }
 
 template<typename Command>

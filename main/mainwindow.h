@@ -41,6 +41,8 @@ signals:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // Refused when a document with unsaved changes is to be kept.
+    void closeEvent(QCloseEvent* event) override;
 
 private slots:
     void on_btnOpenFile_clicked();

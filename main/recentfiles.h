@@ -5,8 +5,13 @@
 
 // The documents the user opened last, newest first, at most ten absolute paths without repeats,
 // kept as a JSON array in the per-user Config folder. The functions keep no state: every call
-// reads or writes the file itself, and a write replaces it atomically. An unreadable file reads
-// as an empty list; write failures are silent and leave the old file as it was. GUI thread only.
+// reads or writes the file itself, and a write replaces it atomically.
+//
+// A damaged file gives every entry that can still be read (see LenientJsonArray); only regular
+// files of a bounded size are read, anything else reads as an empty list. Before a file that was
+// not read whole is replaced, it is kept aside under a new name beside it; when that fails
+// nothing is written. A change that cannot be saved leaves the old file as it was and is told to
+// the user (once, until a save succeeds again). GUI thread only.
 namespace RecentFiles {
 
 // The file's path; creates the Config folder when it is missing.

@@ -9,8 +9,12 @@ class QObject;
 // One running instance per user. Every start first tries to hand the files named on its command
 // line to a running instance over a local socket; when none answers it becomes the server that
 // later starts reach. The socket lives in the user's runtime folder (a named pipe on Windows) and
-// accepts only the same user. GUI thread only: the client runs before the event loop, the server's
-// signals arrive on the GUI thread.
+// accepts only the same user. Which process becomes the instance is decided under a per-user lock
+// file beside the socket: only its holder listens (and removes a stale socket file), and the
+// others wait for the holder to answer, so many starts at once still make one instance. The
+// instance keeps the lock until it ends, and listens again should its server stop listening.
+// GUI thread only: the client runs before the event loop, the server's signals arrive on the GUI
+// thread.
 
 // What became of this start's attempt to reach a running instance.
 enum class InstanceForwarding {
@@ -18,7 +22,8 @@ enum class InstanceForwarding {
     NoRunningInstance,
     // A running instance was reached and the whole request was written to it.
     Forwarded,
-    // A running instance was reached but the request could not be written in time.
+    // A running instance was reached but the request could not be written in time, or the
+    // instance holds the lock but did not answer in time.
     NotDelivered
 };
 

@@ -1,6 +1,7 @@
 #include "main/startupservices.h"
 
 #include "common/productconstants.h"
+#include "main/convertedfiles.h"
 #include "platform/ikqlogconfig.h"
 #include "platform/ikqproductmeta.h"
 #include "platform/ikqsentryservice.h"
@@ -43,6 +44,7 @@ StartupServices::StartupServices()
 {
     createUserDirectories();
     removeOldLogs();
+    ConvertedFiles::instance()->removeLeftovers();
     initializeServices();
     previousMessageHandler = qInstallMessageHandler(&StartupServices::messageHandler);
     Tolvenar::IKQSentryService::StartSentryWith(CRASH_REPORT_DSN.toStdString());

@@ -5,6 +5,11 @@
 #include <spdlog/logger.h>
 #include <spdlog/sinks/daily_file_sink.h>
 
+#include <QtGlobal>
+#ifdef Q_OS_WIN
+#include <QString>
+#endif
+
 namespace Tolvenar {
 
 namespace {
@@ -51,6 +56,18 @@ int write(IKQLogConfig::Call call, spdlog::level::level_enum level, const std::s
     return 0;
 }
 
+spdlog::filename_t logFilePath(const std::string& folder)
+{
+    const std::string path = folder + "/diagnostics.log";
+#ifdef Q_OS_WIN
+    // A narrow name is read in the ANSI code page there, which cannot spell every home folder
+    // (a user name with other characters): the file would not open and every line would be lost.
+    return QString::fromStdString(path).toStdWString();
+#else
+    return path;
+#endif
+}
+
 } // namespace
 
 bool IKQLogConfig::InitializeLogConfig(const std::string& folder)
@@ -59,8 +76,7 @@ bool IKQLogConfig::InitializeLogConfig(const std::string& folder)
     // spdlog reports a file it cannot open by throwing; callers of this layer only see the
     // result.
     try {
-        auto sink = std::make_shared<spdlog::sinks::daily_file_sink_mt>(folder + "/diagnostics.log",
-                                                                        0, 0);
+        auto sink = std::make_shared<spdlog::sinks::daily_file_sink_mt>(logFilePath(folder), 0, 0);
         logger = std::make_shared<spdlog::logger>("diagnostics", std::move(sink));
     } catch (const spdlog::spdlog_ex&) { }
     if (logger) {

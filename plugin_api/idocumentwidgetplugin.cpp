@@ -1,3 +1,5 @@
 #include "plugin_api/idocumentwidgetplugin.h"
 
 IDocumentWidgetPlugin::~IDocumentWidgetPlugin() = default;
+
+void IDocumentWidgetPlugin::reservedOperation() { }

@@ -30,6 +30,9 @@ public:
     virtual QWidget* createDocumentWidget(const QString& path, QWidget* parent,
                                           IDocumentWidgetHost* host, QString* errorText)
         = 0;
+    // Never called by the host. It keeps its place in the table of virtual functions, so that
+    // supportsBookmarks stays where plug-ins built to the published layout put it.
+    virtual void reservedOperation();
     // Whether the bookmark commands apply to the tab of this document.
     virtual bool supportsBookmarks(const QString& path) const = 0;
 };

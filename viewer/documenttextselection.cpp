@@ -75,26 +75,30 @@ QString DocumentTextSelection::selectedText() const
     return texts.join(QLatin1Char('\n'));
 }
 
+PageItem* DocumentTextSelection::pageItemAt(const QPointF& scenePos) const
+{
+    for (PageItem* item : m_pageItems) {
+        if (item->isVisible() && item->shape().contains(item->mapFromScene(scenePos))) {
+            return item;
+        }
+    }
+    return nullptr;
+}
+
 bool DocumentTextSelection::characterAt(const QPointF& scenePos, bool nearest, int& page,
                                         int& character) const
 {
-    for (const PageItem* item : m_pageItems) {
-        if (!item->isVisible()) {
-            continue;
-        }
-        const QPointF itemPos = item->mapFromScene(scenePos);
-        if (!item->shape().contains(itemPos)) {
-            continue;
-        }
-        const int index = item->characterIndexAt(itemPos, nearest);
-        if (index < 0) {
-            return false;
-        }
-        page = item->index() + 1;
-        character = index;
-        return true;
+    const PageItem* item = pageItemAt(scenePos);
+    if (item == nullptr) {
+        return false;
     }
-    return false;
+    const int index = item->characterIndexAt(item->mapFromScene(scenePos), nearest);
+    if (index < 0) {
+        return false;
+    }
+    page = item->index() + 1;
+    character = index;
+    return true;
 }
 
 void DocumentTextSelection::selectRange()

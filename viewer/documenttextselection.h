@@ -44,11 +44,14 @@ public:
     // The selected text of every page that has some, in page order, one line break between pages.
     QString selectedText() const;
 
+    // The first visible page item whose shape holds the position; null when there is none.
+    PageItem* pageItemAt(const QPointF& scenePos) const;
+
 private:
     Q_DISABLE_COPY_MOVE(DocumentTextSelection)
 
-    // The first visible page item whose shape holds the position decides alone: false when it has
-    // no character there (or, with nearest, close by) or when no item holds the position.
+    // The page item at the position decides alone: false when it has no character there (or,
+    // with nearest, close by) or when no item holds the position.
     bool characterAt(const QPointF& scenePos, bool nearest, int& page, int& character) const;
     void selectRange();
 

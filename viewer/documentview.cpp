@@ -137,7 +137,6 @@ DocumentView::DocumentView(QWidget* parent)
     m_scaleMode = settings.scaleMode();
     m_scaleFactor = settings.scaleFactor();
     m_renderFlags = renderFlagsFromSettings(settings);
-    m_highlightAll = settings.highlightAll();
 }
 
 DocumentView::~DocumentView()

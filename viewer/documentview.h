@@ -72,6 +72,9 @@ public:
     QAbstractItemModel* outlineModel();
     QAbstractItemModel* propertiesModel() const { return m_propertiesModel.get(); }
 
+    // Whether the document differs from its file: edited, or its file removed, since it was
+    // opened, reloaded or saved with its changes.
+    bool wasModified() const { return m_wasModified; }
     bool continuousMode() const { return m_continuousMode; }
     void setContinuousMode(bool continuousMode);
     LayoutMode layoutMode() const;
@@ -83,7 +86,8 @@ public:
     void setScaleFactor(qreal scaleFactor);
     Rotation rotation() const { return m_rotation; }
     zelmora::RenderFlags renderFlags() const { return m_renderFlags; }
-    bool highlightAll() const { return m_highlightAll; }
+    // Whether every result is highlighted, not only the current one; the search session holds it.
+    bool highlightAll() const;
 
     RubberBandMode rubberBandMode() const { return m_rubberBandMode; }
     // Handed to every page item; a finished rubber band returns to ModifiersMode.
@@ -282,7 +286,6 @@ private:
     QList<Rotation> m_pageRotations;
     zelmora::RenderFlags m_renderFlags;
     qreal m_devicePixelRatio = 1.0;
-    bool m_highlightAll = false;
     RubberBandMode m_rubberBandMode = ModifiersMode;
 
     QList<PageItem*> m_pageItems;
@@ -309,6 +312,11 @@ private:
     SearchSession* m_searchSession = nullptr;
 
     DocumentTextSelection m_textSelection {m_pageItems};
+    // Where the left press that began the selection was, in viewport coordinates, and whether
+    // the pointer has since gone further than the drag distance: a press and release in place on
+    // a link follows the link instead of selecting.
+    QPoint m_selectionPressPosition;
+    bool m_selectionDragged = false;
 
     // While it prints, an automatic reload waits and refresh and open refuse, as they would delete
     // the pages being printed.

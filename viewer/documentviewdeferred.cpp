@@ -59,7 +59,7 @@ const QList<ThumbnailItem*>& DocumentView::thumbnailItems()
     for (ThumbnailItem* item : std::as_const(m_thumbnailItems)) {
         const int index = item->index();
         item->setHighlighted(highlightCurrent && index + 1 == m_currentPage);
-        if (m_highlightAll) {
+        if (highlightAll()) {
             item->setHighlights(m_pageItems.at(index)->highlights());
         }
     }
@@ -154,6 +154,9 @@ void DocumentView::onPageSizesRead(int first, const QList<QSizeF>& sizes)
         relayoutKeepingPosition();
         layoutThumbnails();
     }
+    // Prefetching passed over the pages whose size was still unknown. Its timer stays silent while
+    // prefetching is off.
+    m_prefetchTimer->start();
 }
 
 } // namespace zelmora

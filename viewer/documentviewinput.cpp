@@ -221,6 +221,8 @@ void DocumentView::mousePressEvent(QMouseEvent* event)
     }
     if (event->button() == Qt::LeftButton && event->modifiers() == Qt::NoModifier
         && m_textSelection.begin(mapToScene(event->position().toPoint()))) {
+        m_selectionPressPosition = event->position().toPoint();
+        m_selectionDragged = false;
         event->accept();
         return;
     }
@@ -235,6 +237,10 @@ void DocumentView::mouseMoveEvent(QMouseEvent* event)
     }
 
     const QPoint position = event->position().toPoint();
+    if ((position - m_selectionPressPosition).manhattanLength()
+        >= QApplication::startDragDistance()) {
+        m_selectionDragged = true;
+    }
     QScrollBar* vertical = verticalScrollBar();
     if (position.y() < autoScrollMargin) {
         vertical->setValue(vertical->value() - autoScrollStep);
@@ -251,6 +257,15 @@ void DocumentView::mouseReleaseEvent(QMouseEvent* event)
     if (m_textSelection.isSelecting() && event->button() == Qt::LeftButton) {
         m_textSelection.finish();
         event->accept();
+        // Nearly every point of a link set in text lies on a character, so a click that did not
+        // drag follows the link there rather than selecting one character.
+        if (!m_selectionDragged) {
+            const QPointF scenePos = mapToScene(m_selectionPressPosition);
+            PageItem* item = m_textSelection.pageItemAt(scenePos);
+            if (item != nullptr && item->followLinkAt(item->mapFromScene(scenePos), false)) {
+                m_textSelection.clear();
+            }
+        }
         return;
     }
     QGraphicsView::mouseReleaseEvent(event);

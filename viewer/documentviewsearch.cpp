@@ -30,6 +30,11 @@ void DocumentView::connectSearchSession()
             [this]() { m_highlight->setVisible(false); });
 }
 
+bool DocumentView::highlightAll() const
+{
+    return m_searchSession->highlightAll();
+}
+
 void DocumentView::startSearch(const QString& text, bool matchCase, bool wholeWords)
 {
     m_searchSession->start(m_pages, text, matchCase, wholeWords, qMax(m_currentPage, 1),

@@ -48,6 +48,8 @@ public:
 
     // The text, flags, progress and cancel flag of the last search.
     const SearchTask& task() const { return *m_task; }
+    // Whether each page's results are handed to its items, not only the current one shown.
+    bool highlightAll() const { return m_highlightAll; }
     bool hasResults() const;
     // The page of the current result; 0 when none is current.
     int currentResultPage() const;

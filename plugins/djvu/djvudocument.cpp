@@ -1,5 +1,6 @@
 #include "plugins/djvu/djvudocument.h"
 
+#include "plugins/djvu/djvufiledata.h"
 #include "plugins/djvu/djvupage.h"
 
 #include <chrono>
@@ -15,14 +16,6 @@ namespace {
 QString tr(const char* text)
 {
     return QCoreApplication::translate("DjvuDocument", text);
-}
-
-// Every DjVu file begins with an IFF "FORM" chunk, most with the "AT&T" magic before it; checking
-// this first gives a clear message for a file of another kind before the library reads it.
-bool hasDjvuHeader(QFile& file)
-{
-    const QByteArray head = file.read(8);
-    return head.startsWith("AT&TFORM") || head.startsWith("FORM");
 }
 
 QString withLibraryError(const QString& message, const QString& libraryError)
@@ -44,27 +37,10 @@ void DjvuDocument::DocumentRelease::operator()(ddjvu_document_s* document) const
 
 std::unique_ptr<DjvuDocument> DjvuDocument::open(const QString& filePath, QString* error)
 {
-    const QString name = QFileInfo(filePath).fileName();
-    QFile file(filePath);
-    if (!file.exists()) {
-        *error = tr("The file \"%1\" does not exist.").arg(name);
+    std::shared_ptr<const DjvuFileData> data = DjvuFileData::open(filePath, error);
+    if (!data)
         return nullptr;
-    }
-    if (!file.open(QIODevice::ReadOnly)) {
-        *error = tr("The file \"%1\" cannot be read.").arg(name);
-        return nullptr;
-    }
-    if (!hasDjvuHeader(file)) {
-        *error = tr("The file \"%1\" is not a DjVu document.").arg(name);
-        return nullptr;
-    }
-    file.seek(0);
-    const QByteArray data = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        *error = tr("The file \"%1\" cannot be read.").arg(name);
-        return nullptr;
-    }
-    std::unique_ptr<DjvuDocument> document(new DjvuDocument(filePath, data));
+    std::unique_ptr<DjvuDocument> document(new DjvuDocument(filePath, std::move(data)));
     if (!document->start(error))
         return nullptr;
     return document;
@@ -78,10 +54,15 @@ std::unique_ptr<DjvuDocument> DjvuDocument::copy(QString* error) const
     return document;
 }
 
-DjvuDocument::DjvuDocument(const QString& filePath, const QByteArray& data)
+DjvuDocument::DjvuDocument(const QString& filePath, std::shared_ptr<const DjvuFileData> data)
     : m_filePath(filePath)
-    , m_data(data)
+    , m_data(std::move(data))
 { }
+
+qint64 DjvuDocument::size() const
+{
+    return m_data->size();
+}
 
 bool DjvuDocument::start(QString* error)
 {
@@ -177,25 +158,37 @@ void DjvuDocument::handleMessages()
 
 void DjvuDocument::supplyStream(int stream, const char* name)
 {
+    ddjvu_document_t* const handle = m_document.get();
+    const auto write = [handle, stream](const char* data, qint64 size) {
+        ddjvu_stream_write(handle, stream, data, static_cast<unsigned long>(size));
+        // A document the library has given up on needs no more of its bytes.
+        return stream != 0 || ddjvu_document_decoding_status(handle) < DDJVU_JOB_FAILED;
+    };
     if (stream == 0) {
-        ddjvu_stream_write(m_document.get(), 0, m_data.constData(), unsigned(m_data.size()));
-        ddjvu_stream_close(m_document.get(), 0, 0);
+        m_data->feed(write);
+        ddjvu_stream_close(handle, 0, 0);
         return;
     }
     // A part of an indirect document: a file beside the main one, named by the document itself,
-    // so a name that would lead out of that folder is refused.
+    // so a name or a link that would lead out of that folder is refused.
     const QString fileName = QString::fromUtf8(name ? name : "");
-    QFile part(QFileInfo(m_filePath).dir().filePath(fileName));
-    if (fileName.isEmpty() || fileName.contains(QLatin1Char('/'))
-        || fileName.contains(QLatin1Char('\\')) || fileName == QLatin1String("..")
-        || !part.open(QIODevice::ReadOnly)) {
-        m_libraryError = tr("The part \"%1\" of the document is missing.").arg(fileName);
-        ddjvu_stream_close(m_document.get(), stream, 1);
+    const QDir folder = QFileInfo(m_filePath).dir();
+    const QFileInfo part(folder.filePath(fileName));
+    QString partError;
+    std::shared_ptr<const DjvuFileData> data;
+    if (!fileName.isEmpty() && !fileName.contains(QLatin1Char('/'))
+        && !fileName.contains(QLatin1Char('\\')) && fileName != QLatin1String("..") && part.exists()
+        && QFileInfo(part.canonicalFilePath()).dir() == QDir(folder.canonicalPath()))
+        data = DjvuFileData::open(part.filePath(), &partError);
+    if (!data) {
+        m_libraryError = partError.isEmpty()
+            ? tr("The part \"%1\" of the document is missing.").arg(fileName)
+            : partError;
+        ddjvu_stream_close(handle, stream, 1);
         return;
     }
-    const QByteArray data = part.readAll();
-    ddjvu_stream_write(m_document.get(), stream, data.constData(), unsigned(data.size()));
-    ddjvu_stream_close(m_document.get(), stream, 0);
+    data->feed(write);
+    ddjvu_stream_close(handle, stream, 0);
 }
 
 QString DjvuDocument::libraryError()

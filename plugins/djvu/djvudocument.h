@@ -5,12 +5,12 @@
 #include <memory>
 #include <mutex>
 
-#include <QByteArray>
 #include <QString>
 
 struct ddjvu_context_s;
 struct ddjvu_document_s;
 
+class DjvuFileData;
 class DjvuPage;
 
 // One DjVu document opened with libdjvulibre's decoding API, with a decoding context of its own.
@@ -18,8 +18,10 @@ class DjvuPage;
 // The library is handed the document's bytes rather than its path: it shares a file opened by
 // path among all its documents of that file, unguarded, so that two decoders of one file on two
 // threads corrupt each other, and one decoder shared by many threads makes them queue for its
-// data. The main file is read once and shared by every copy(); the files of an indirect
-// document are read as the library asks for them, from the main file's folder only.
+// data. The main file is mapped once and shared by every copy(); the files of an indirect
+// document are mapped as the library asks for them, from the main file's folder only (links
+// leading out of it are refused). Every file is handed over in pieces, and the main file no
+// further once the library has given up on it.
 //
 // Thread-safe: several threads may decode pages at once, each page in a decoding thread of the
 // library's own, and whichever thread waits drains the context's message queue. Pages must be
@@ -36,7 +38,7 @@ public:
     ~DjvuDocument();
 
     // Bytes of the main file, which every copy holds once more in the library.
-    qsizetype size() const { return m_data.size(); }
+    qint64 size() const;
 
     int pageCount() const { return m_pageCount; }
 
@@ -60,7 +62,7 @@ private:
         void operator()(ddjvu_document_s* document) const;
     };
 
-    DjvuDocument(const QString& filePath, const QByteArray& data);
+    DjvuDocument(const QString& filePath, std::shared_ptr<const DjvuFileData> data);
 
     // Starts the library's decoder and waits until the document's structure is known.
     bool start(QString* error);
@@ -75,7 +77,7 @@ private:
     QString libraryError();
 
     const QString m_filePath;
-    const QByteArray m_data;
+    const std::shared_ptr<const DjvuFileData> m_data;
     std::unique_ptr<ddjvu_context_s, ContextRelease> m_context;
     std::unique_ptr<ddjvu_document_s, DocumentRelease> m_document;
     int m_pageCount = 0;

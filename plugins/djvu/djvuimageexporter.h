@@ -1,19 +1,22 @@
 #pragma once
 
 #include "plugin_api/idocumentimageexporter.h"
-#include "plugins/djvu/backgroundrun.h"
+#include "plugins/djvu/converterprocess.h"
+
+#include <memory>
 
 #include <QString>
 
-class DjvuDocument;
+class QTemporaryDir;
 
-// Writes the image of every page of one DjVu document into a folder, one file a page named
-// "page-0001.png" (bitonal pages, one bit a pixel) or "page-0001.jpg" (colour pages), the number
-// at least four digits wide; a positive limit writes that many pages at most. Pages are rendered
-// at their own resolution, in parallel on threads of the exporter's own.
+// Writes the image of every page of one DjVu document into a folder (see exportDocumentImages
+// for the files), through the DjVu converter process, so that no fault of the DjVu library on a
+// hostile document reaches the viewer.
 //
-// start() and cancel() run on the GUI thread; the work and every signal on the exporter's
-// threads. Files appear whole or not at all; those written before a cancel or a failure stay.
+// GUI thread only: start(), cancel() and every signal. Cancelling, or destroying the exporter,
+// kills the converter at once. Files appear whole or not at all: the converter writes each in a
+// hidden work folder inside the output folder, which goes with the exporter; those moved into
+// place before a cancel or a failure stay.
 class DjvuImageExporter : public IDocumentImageExporter
 {
     Q_OBJECT
@@ -25,17 +28,14 @@ public:
     void start() override;
     void cancel() override;
 
-    // The file name of page pageIndex (from 0) of a document of pageCount pages.
-    static QString fileName(int pageIndex, int pageCount, bool bitonal);
-
 private:
-    // Run on the exporter's threads.
-    void exportPages();
-    bool exportPage(DjvuDocument& document, int pageIndex, int pageCount, QString* error);
+    void onMessage(const ConverterProtocol::Message& message);
+    void failLater(const QString& message);
 
     const QString m_filePath;
     const QString m_outputFolder;
     const int m_limit;
-    // Last, so that it stops the threads before anything they use goes.
-    BackgroundRun m_run;
+    std::unique_ptr<QTemporaryDir> m_workFolder;
+    // Last, so that it kills the converter before the work folder goes.
+    std::unique_ptr<ConverterProcess> m_converter;
 };

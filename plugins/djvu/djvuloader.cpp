@@ -1,33 +1,64 @@
 #include "plugins/djvu/djvuloader.h"
 
 #include "common/productconstants.h"
-#include "plugins/djvu/charactercodes.h"
-#include "plugins/djvu/djvudocument.h"
-#include "plugins/djvu/imagestore.h"
-#include "plugins/djvu/pageconverter.h"
-#include "plugins/djvu/pageworkers.h"
-#include "plugins/djvu/pdffilewriter.h"
-
-#include <vector>
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
+#include <QTemporaryDir>
+
+using ConverterProtocol::Kind;
+
+namespace {
+
+// Bytes of UTF-8 kept of the document's name: with the hash and the suffix the name stays far
+// below the 255 bytes (or UTF-16 units) that file systems allow.
+constexpr int stemBytes = 80;
+
+QString shortenedStem(const QString& stem)
+{
+    QString shortened = stem;
+    while (shortened.toUtf8().size() > stemBytes) {
+        shortened.chop(1);
+        // Never half of a character outside the Basic Multilingual Plane.
+        if (!shortened.isEmpty() && shortened.back().isHighSurrogate())
+            shortened.chop(1);
+    }
+    return shortened;
+}
+
+} // namespace
 
 DjvuLoader::DjvuLoader(const QString& filePath)
     : m_filePath(filePath)
+    , m_fileName(QFileInfo(filePath).fileName())
+    , m_converter(std::make_unique<ConverterProcess>(
+          m_fileName, [this](const ConverterProtocol::Message& message) { onMessage(message); }))
 { }
 
-DjvuLoader::~DjvuLoader() = default;
+DjvuLoader::~DjvuLoader()
+{
+    m_converter.reset();
+}
 
 void DjvuLoader::start()
 {
-    m_run.start([this] { convert(); });
+    const QString temp = QDir::homePath() + TEMP_DIR;
+    // The work folder's own parent is made first: QTemporaryDir makes only the last level.
+    const bool madeTemp = QDir().mkpath(temp);
+    m_workFolder = std::make_unique<QTemporaryDir>(temp + QStringLiteral("/djvu-work-XXXXXX"));
+    if (!madeTemp || !m_workFolder->isValid()) {
+        failLater(tr("No temporary folder can be made in the folder \"%1\".")
+                      .arg(QDir::toNativeSeparators(temp)));
+        return;
+    }
+    m_converter->start({QLatin1String(ConverterProtocol::pdfMode), m_filePath,
+                        m_workFolder->filePath(QStringLiteral("converted.pdf"))});
 }
 
 void DjvuLoader::cancel()
 {
-    m_run.cancel();
+    m_converter->cancel();
 }
 
 QString DjvuLoader::outputPath(const QString& filePath)
@@ -36,47 +67,47 @@ QString DjvuLoader::outputPath(const QString& filePath)
     const QByteArray key
         = QCryptographicHash::hash(source.absoluteFilePath().toUtf8(), QCryptographicHash::Sha1)
               .toHex()
-              .left(12);
-    return QDir::homePath() + TEMP_DIR + QLatin1Char('/') + source.completeBaseName()
+              .left(16);
+    return QDir::homePath() + TEMP_DIR + QLatin1Char('/') + shortenedStem(source.completeBaseName())
         + QLatin1Char('-') + QString::fromLatin1(key) + QStringLiteral(".pdf");
 }
 
-void DjvuLoader::convert()
+void DjvuLoader::onMessage(const ConverterProtocol::Message& message)
 {
-    QString error;
-    const auto document = DjvuDocument::open(m_filePath, &error);
-    if (!document) {
-        emit failed(error);
-        return;
+    switch (message.kind) {
+    case Kind::Started:
+        emit progress(0, message.total, tr("Converting \"%1\"").arg(m_fileName));
+        break;
+    case Kind::PageDone:
+        m_pagesDone = message.number;
+        emit progress(message.number, message.total,
+                      tr("Page %1 of %2 converted").arg(message.number).arg(message.total));
+        break;
+    case Kind::PageDamaged:
+        emit progress(m_pagesDone, message.total,
+                      tr("Page %1 is damaged and is shown as a blank page.").arg(message.number));
+        break;
+    case Kind::ImageWritten:
+        break;
+    case Kind::Finished: {
+        const QString target = outputPath(m_filePath);
+        QFile::remove(target);
+        if (!QFile::rename(message.text, target)) {
+            emit failed(tr("The converted document cannot be written to \"%1\".")
+                            .arg(QDir::toNativeSeparators(target)));
+            break;
+        }
+        emit pdfFileReady(target);
+        break;
     }
-    const int pageCount = document->pageCount();
-    emit progress(0, pageCount, tr("Converting \"%1\"").arg(QFileInfo(m_filePath).fileName()));
+    case Kind::Failed:
+        emit failed(message.text);
+        break;
+    }
+}
 
-    const QString target = outputPath(m_filePath);
-    ImageStore images;
-    if (!images.open(QFileInfo(target).absolutePath(), &error)) {
-        emit failed(error);
-        return;
-    }
-    std::vector<ConvertedPage> pages(static_cast<std::size_t>(pageCount));
-    CharacterCodes codes;
-    const auto convertPage = [&](DjvuDocument& own, int pageIndex, QString* pageError) {
-        return PageConverter(own, codes, images)
-            .convert(pageIndex, &pages[std::size_t(pageIndex)], pageError);
-    };
-    const auto reportPage = [this](int done, int total) {
-        emit progress(done, total, tr("Page %1 of %2 converted").arg(done).arg(total));
-    };
-    const bool converted
-        = PageWorkers(pageCount, reportPage).run(*document, m_run.cancelled(), convertPage, &error);
-    if (!converted || m_run.cancelled()) {
-        emit failed(m_run.cancelled() ? QString() : error);
-        return;
-    }
-
-    if (!PdfFileWriter::write(pages, codes, images, target, &error)) {
-        emit failed(error);
-        return;
-    }
-    emit pdfFileReady(target);
+void DjvuLoader::failLater(const QString& message)
+{
+    QMetaObject::invokeMethod(
+        this, [this, message] { emit failed(message); }, Qt::QueuedConnection);
 }

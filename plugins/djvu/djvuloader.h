@@ -1,18 +1,24 @@
 #pragma once
 
 #include "plugin_api/idocumentloader.h"
-#include "plugins/djvu/backgroundrun.h"
+#include "plugins/djvu/converterprocess.h"
+
+#include <memory>
 
 #include <QString>
 
-// Converts one DjVu document to a PDF file in the per-user Temp folder, on threads of its own
-// (not Qt's global pool, which renders the viewer's pages): the pages are converted in
-// parallel, then written in order.
+class QTemporaryDir;
+
+// Converts one DjVu document to a PDF file in the per-user Temp folder. The DjVu converter
+// process decodes and writes the PDF in a work folder of the loader's own, so that no fault of
+// the DjVu library on a hostile document reaches the viewer; the finished PDF is then moved to
+// outputPath(). A page that does not decode becomes a blank page, said once in the progress
+// detail; the document fails only when no page decodes.
 //
-// start() and cancel() run on the GUI thread; the conversion and every signal on the loader's
-// threads. Cancelling stops before the next page; the run then ends with failed(""). Destroying
-// the loader cancels it and waits for its threads. The PDF is named after the document's path,
-// so converting the same document again replaces the file of the last time.
+// GUI thread only: start(), cancel() and every signal. Cancelling, or destroying the loader,
+// kills the converter at once; a cancelled run ends with failed(""). The work folder goes with
+// the loader. The PDF is named after the document's path, so converting the same document again
+// replaces the file of the last time.
 class DjvuLoader : public IDocumentLoader
 {
     Q_OBJECT
@@ -24,14 +30,18 @@ public:
     void start() override;
     void cancel() override;
 
-    // The PDF file made for the document at filePath.
+    // The PDF file made for the document at filePath: a shortened stem of the document's name
+    // and a hash of its path, so that the name fits any file system whatever the document's.
     static QString outputPath(const QString& filePath);
 
 private:
-    // Runs on the loader's thread.
-    void convert();
+    void onMessage(const ConverterProtocol::Message& message);
+    void failLater(const QString& message);
 
     const QString m_filePath;
-    // Last, so that it stops the threads before anything they use goes.
-    BackgroundRun m_run;
+    const QString m_fileName;
+    int m_pagesDone = 0;
+    std::unique_ptr<QTemporaryDir> m_workFolder;
+    // Last, so that it kills the converter before the work folder goes.
+    std::unique_ptr<ConverterProcess> m_converter;
 };

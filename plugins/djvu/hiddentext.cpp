@@ -1,14 +1,12 @@
 #include "plugins/djvu/hiddentext.h"
 
 #include "plugins/djvu/djvudocument.h"
+#include "plugins/djvu/expressionlock.h"
 
 #include <libdjvu/ddjvuapi.h>
 #include <libdjvu/miniexp.h>
-#include <mutex>
 
 namespace {
-
-std::mutex expressionLock;
 
 // A zone is (type left bottom right top child...) or (type left bottom right top "text"). The
 // words of a line take the line's height, so that they share its baseline as the printed words
@@ -49,7 +47,7 @@ void collectRuns(miniexp_t zone, std::vector<TextRun>& runs, int depth, const in
 std::vector<TextRun> readHiddenText(DjvuDocument& document, int pageIndex)
 {
     std::vector<TextRun> runs;
-    const std::lock_guard<std::mutex> lock(expressionLock);
+    const std::lock_guard<std::mutex> lock(expressionLock());
     miniexp_t text = miniexp_dummy;
     document.waitUntil([&] {
         text = ddjvu_document_get_pagetext(document.handle(), pageIndex, "word");

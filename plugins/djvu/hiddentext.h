@@ -20,7 +20,5 @@ struct TextRun
 
 // Reads the hidden text layer of one page, in the file's order (lines, then words in a line).
 // Empty when the page has none or it cannot be read.
-//
-// The library's s-expressions are collected by one garbage collector for the whole process, so
-// reading is serialised over all threads; it is quick next to decoding a page.
+// Holds expressionLock() meanwhile.
 std::vector<TextRun> readHiddenText(DjvuDocument& document, int pageIndex);

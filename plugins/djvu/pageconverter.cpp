@@ -2,26 +2,20 @@
 
 #include "plugins/djvu/bitonalencoder.h"
 #include "plugins/djvu/colourencoder.h"
+#include "plugins/djvu/compoundencoder.h"
 #include "plugins/djvu/djvudocument.h"
 #include "plugins/djvu/djvupage.h"
 #include "plugins/djvu/imagestore.h"
 #include "plugins/djvu/pageencoding.h"
+#include "plugins/djvu/pagelayers.h"
+#include "plugins/djvu/pagelinks.h"
 #include "plugins/djvu/textlayer.h"
 
 #include <QCoreApplication>
 
 namespace {
 
-// The page in the file's pixels, scaled to points: the image over the whole page, then the text.
-QByteArray pageOperators(const ConvertedPage& page, double pointsPerPixel, const QByteArray& text)
-{
-    QByteArray out = "q " + QByteArray::number(pointsPerPixel, 'f', 6) + " 0 0 "
-        + QByteArray::number(pointsPerPixel, 'f', 6) + " 0 0 cm\n";
-    if (page.imageKind != ConvertedPage::ImageKind::None)
-        out += "q " + QByteArray::number(page.imageWidth) + " 0 0 "
-            + QByteArray::number(page.imageHeight) + " 0 0 cm /Im Do Q\n";
-    return out + text + "Q\n";
-}
+using Encoding = ConvertedImage::Encoding;
 
 // zlib data as FlateDecode reads it: qCompress puts the length in four bytes before it.
 QByteArray flate(const QByteArray& data)
@@ -29,12 +23,49 @@ QByteArray flate(const QByteArray& data)
     return qCompress(data, 6).mid(4);
 }
 
+QByteArray number(double value)
+{
+    return QByteArray::number(value, 'f', 6);
+}
+
+QByteArray colourOperator(const CompoundLayers::Colour& colour)
+{
+    return QByteArray::number(colour[0] / 255.0, 'f', 3) + ' '
+        + QByteArray::number(colour[1] / 255.0, 'f', 3) + ' '
+        + QByteArray::number(colour[2] / 255.0, 'f', 3) + " rg";
+}
+
+// The named image stretched over the whole page, width x height pixels.
+QByteArray drawOverPage(const QByteArray& name, int width, int height)
+{
+    return "q " + QByteArray::number(width) + " 0 0 " + QByteArray::number(height) + " 0 0 cm /"
+        + name + " Do Q\n";
+}
+
+ConvertedImage image(const QByteArray& name, Encoding encoding, int width, int height)
+{
+    ConvertedImage made;
+    made.name = name;
+    made.encoding = encoding;
+    made.width = width;
+    made.height = height;
+    made.bitsPerComponent = encoding == Encoding::Group4 ? 1 : 8;
+    return made;
+}
+
+QString failure(const char* text, int pageIndex)
+{
+    return QCoreApplication::translate("PageConverter", text).arg(pageIndex + 1);
+}
+
 } // namespace
 
-PageConverter::PageConverter(DjvuDocument& document, CharacterCodes& codes, ImageStore& images)
+PageConverter::PageConverter(DjvuDocument& document, CharacterCodes& codes, ImageStore& images,
+                             const PageTargets& targets)
     : m_document(document)
     , m_codes(codes)
     , m_images(images)
+    , m_targets(targets)
 { }
 
 bool PageConverter::convert(int pageIndex, ConvertedPage* page, QString* error)
@@ -43,30 +74,93 @@ bool PageConverter::convert(int pageIndex, ConvertedPage* page, QString* error)
     if (!source)
         return false;
     if (source->width() <= 0 || source->height() <= 0) {
-        *error = QCoreApplication::translate("PageConverter", "Page %1 is damaged.")
-                     .arg(pageIndex + 1);
+        *error = failure("Page %1 is damaged.", pageIndex);
         return false;
     }
     const double pointsPerPixel = 72.0 / source->dpi();
     page->widthPoints = source->width() * pointsPerPixel;
     page->heightPoints = source->height() * pointsPerPixel;
     page->rotation = source->rotation();
-    const bool bitonal = source->kind() == DjvuPage::Kind::Bitonal;
-    const EncodedPage image = bitonal ? encodePage<BitonalEncoder>(*source)
-                                      : encodePage<ColourEncoder>(*source, colourQuality);
-    // A page with nothing to render keeps no image.
-    if (image.rendered) {
-        if (image.data.isEmpty() || !m_images.append(image.data, &page->image)) {
-            *error = QCoreApplication::translate("PageConverter", "Page %1 could not be converted.")
-                         .arg(pageIndex + 1);
-            return false;
-        }
-        page->imageKind
-            = bitonal ? ConvertedPage::ImageKind::Bitonal : ConvertedPage::ImageKind::Colour;
-        page->imageWidth = source->width();
-        page->imageHeight = source->height();
+    QByteArray drawing;
+    if (!(source->isCompound() && addLayers(pageIndex, *source, page, &drawing))
+        && !addWholePage(*source, page, &drawing)) {
+        *error = failure("Page %1 could not be converted.", pageIndex);
+        return false;
     }
-    page->contents = flate(pageOperators(
-        *page, pointsPerPixel, textLayerOperators(readHiddenText(m_document, pageIndex), m_codes)));
+    // The page in the file's pixels, scaled to points: the images, then the text.
+    page->contents = flate(
+        "q " + number(pointsPerPixel) + " 0 0 " + number(pointsPerPixel) + " 0 0 cm\n" + drawing
+        + textLayerOperators(readHiddenText(m_document, pageIndex), m_codes) + "Q\n");
+    page->links = readPageLinks(m_document, pageIndex, m_targets, pointsPerPixel);
+    return true;
+}
+
+bool PageConverter::addLayers(int pageIndex, const DjvuPage& source, ConvertedPage* page,
+                              QByteArray* drawing)
+{
+    PageLayers layers;
+    CompoundLayers encoded;
+    if (!PageLayers::read(m_document, pageIndex, &layers)
+        || !CompoundLayers::encode(source, layers, colourQuality, &encoded))
+        return false;
+    page->images.clear();
+    drawing->clear();
+    const int width = source.width();
+    const int height = source.height();
+    if (!encoded.backgroundJpeg.isEmpty()) {
+        if (!store(encoded.backgroundJpeg,
+                   image("Bg", Encoding::Jpeg, encoded.backgroundWidth, encoded.backgroundHeight),
+                   page))
+            return false;
+        *drawing += drawOverPage("Bg", width, height);
+    } else if (!encoded.backgroundIsWhite) {
+        *drawing += colourOperator(encoded.backgroundColour) + " 0 0 " + QByteArray::number(width)
+            + ' ' + QByteArray::number(height) + " re f\n";
+    }
+    ConvertedImage mask = image("Mk", Encoding::Group4, width, height);
+    mask.stencil = true;
+    if (encoded.foregroundImage.isEmpty()) {
+        // The mask alone, painted in the one colour of the foreground.
+        if (!store(encoded.mask, mask, page))
+            return false;
+        *drawing += "q " + colourOperator(encoded.foregroundColour) + ' '
+            + drawOverPage("Mk", width, height).mid(2);
+        return true;
+    }
+    // The foreground's colours, shown only where the mask is black.
+    ConvertedImage colours
+        = image("Fg", Encoding::Flate, encoded.foregroundWidth, encoded.foregroundHeight);
+    colours.bitsPerComponent = encoded.foregroundBits;
+    colours.palette = encoded.foregroundPalette;
+    mask.maskOf = int(page->images.size());
+    if (!store(flate(encoded.foregroundImage), colours, page) || !store(encoded.mask, mask, page))
+        return false;
+    *drawing += drawOverPage("Fg", width, height);
+    return true;
+}
+
+bool PageConverter::addWholePage(const DjvuPage& source, ConvertedPage* page, QByteArray* drawing)
+{
+    page->images.clear();
+    drawing->clear();
+    const bool bitonal = source.kind() == DjvuPage::Kind::Bitonal;
+    const EncodedPage encoded = bitonal ? encodePage<BitonalEncoder>(source)
+                                        : encodePage<ColourEncoder>(source, colourQuality);
+    // A page with nothing to render keeps no image.
+    if (!encoded.rendered)
+        return true;
+    ConvertedImage whole
+        = image("Im", bitonal ? Encoding::Group4 : Encoding::Jpeg, source.width(), source.height());
+    if (encoded.data.isEmpty() || !store(encoded.data, whole, page))
+        return false;
+    *drawing = drawOverPage("Im", source.width(), source.height());
+    return true;
+}
+
+bool PageConverter::store(const QByteArray& data, ConvertedImage image, ConvertedPage* page)
+{
+    if (!m_images.append(data, &image.span))
+        return false;
+    page->images.push_back(std::move(image));
     return true;
 }

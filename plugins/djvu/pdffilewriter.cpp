@@ -3,6 +3,7 @@
 #include "plugins/djvu/charactercodes.h"
 #include "plugins/djvu/glyphlessfont.h"
 #include "plugins/djvu/imagestore.h"
+#include "plugins/djvu/pdfnavigation.h"
 #include "plugins/djvu/textlayer.h"
 
 #include <exception>
@@ -100,19 +101,21 @@ Object makeFont(QPDF& pdf, const CharacterCodes& codes)
 }
 
 // The image, read from the store only when qpdf writes it.
-Object makeImage(QPDF& pdf, const ConvertedPage& page, ImageStore& images)
+Object makeImage(QPDF& pdf, const ConvertedImage& source, ImageStore& images)
 {
-    Object filter = Object::newName("/DCTDecode");
+    using Encoding = ConvertedImage::Encoding;
+    Object filter
+        = Object::newName(source.encoding == Encoding::Jpeg ? "/DCTDecode" : "/FlateDecode");
     Object parameters = Object::newNull();
-    if (page.imageKind == ConvertedPage::ImageKind::Bitonal) {
+    if (source.encoding == Encoding::Group4) {
         filter = Object::newName("/CCITTFaxDecode");
         parameters = Object::newDictionary();
         parameters.replaceKey("/K", Object::newInteger(-1));
-        parameters.replaceKey("/Columns", Object::newInteger(page.imageWidth));
-        parameters.replaceKey("/Rows", Object::newInteger(page.imageHeight));
+        parameters.replaceKey("/Columns", Object::newInteger(source.width));
+        parameters.replaceKey("/Rows", Object::newInteger(source.height));
     }
     Object image = Object::newStream(&pdf);
-    const ImageStore::Span span = page.image;
+    const ImageStore::Span span = source.span;
     image.replaceStreamData(
         [&images, span](Pipeline* pipeline, bool, bool) {
             return images.copy(span, [pipeline](const char* data, qint64 size) {
@@ -123,22 +126,48 @@ Object makeImage(QPDF& pdf, const ConvertedPage& page, ImageStore& images)
     Object dictionary = image.getDict();
     dictionary.replaceKey("/Type", Object::newName("/XObject"));
     dictionary.replaceKey("/Subtype", Object::newName("/Image"));
-    dictionary.replaceKey("/Width", Object::newInteger(page.imageWidth));
-    dictionary.replaceKey("/Height", Object::newInteger(page.imageHeight));
-    const bool bitonal = page.imageKind == ConvertedPage::ImageKind::Bitonal;
-    dictionary.replaceKey("/ColorSpace", Object::newName(bitonal ? "/DeviceGray" : "/DeviceRGB"));
-    dictionary.replaceKey("/BitsPerComponent", Object::newInteger(bitonal ? 1 : 8));
+    dictionary.replaceKey("/Width", Object::newInteger(source.width));
+    dictionary.replaceKey("/Height", Object::newInteger(source.height));
+    if (source.stencil) {
+        dictionary.replaceKey("/ImageMask", Object::newBool(true));
+    } else if (!source.palette.isEmpty()) {
+        dictionary.replaceKey(
+            "/ColorSpace",
+            Object::newArray({Object::newName("/Indexed"), Object::newName("/DeviceRGB"),
+                              Object::newInteger(source.palette.size() / 3 - 1),
+                              Object::newString(source.palette.toStdString())}));
+    } else {
+        dictionary.replaceKey(
+            "/ColorSpace",
+            Object::newName(source.encoding == Encoding::Group4 ? "/DeviceGray" : "/DeviceRGB"));
+    }
+    dictionary.replaceKey("/BitsPerComponent", Object::newInteger(source.bitsPerComponent));
     return image;
+}
+
+// The page's images by name; a stencil that masks another image is that image's /Mask rather
+// than a resource of its own.
+Object makeImages(QPDF& pdf, const ConvertedPage& page, ImageStore& images)
+{
+    std::vector<Object> made;
+    for (const ConvertedImage& image : page.images)
+        made.push_back(makeImage(pdf, image, images));
+    Object xObjects = Object::newDictionary();
+    for (std::size_t i = 0; i < made.size(); ++i) {
+        const int maskOf = page.images[i].maskOf;
+        if (maskOf >= 0 && std::size_t(maskOf) < made.size())
+            made[std::size_t(maskOf)].getDict().replaceKey("/Mask", made[i]);
+        else
+            xObjects.replaceKey("/" + page.images[i].name.toStdString(), made[i]);
+    }
+    return xObjects;
 }
 
 Object makePage(QPDF& pdf, const ConvertedPage& page, const Object& font, ImageStore& images)
 {
     Object resources = Object::newDictionary();
-    if (page.imageKind != ConvertedPage::ImageKind::None) {
-        Object xObjects = Object::newDictionary();
-        xObjects.replaceKey("/Im", makeImage(pdf, page, images));
-        resources.replaceKey("/XObject", xObjects);
-    }
+    if (!page.images.empty())
+        resources.replaceKey("/XObject", makeImages(pdf, page, images));
     Object fonts = Object::newDictionary();
     fonts.replaceKey(std::string("/") + fontResourceName, font);
     resources.replaceKey("/Font", fonts);
@@ -159,7 +188,8 @@ Object makePage(QPDF& pdf, const ConvertedPage& page, const Object& font, ImageS
 }
 
 // qpdf reports every failure by exception; they end here, at the edge of the library.
-bool writeWithQpdf(const std::vector<ConvertedPage>& pages, const CharacterCodes& codes,
+bool writeWithQpdf(const std::vector<ConvertedPage>& pages,
+                   const std::vector<OutlineEntry>& outline, const CharacterCodes& codes,
                    ImageStore& images, SaveFilePipeline& output, QString* libraryError)
 {
     try {
@@ -167,8 +197,16 @@ bool writeWithQpdf(const std::vector<ConvertedPage>& pages, const CharacterCodes
         pdf.emptyPDF();
         const Object font = makeFont(pdf, codes);
         QPDFPageDocumentHelper document(pdf);
-        for (const ConvertedPage& page : pages)
-            document.addPage(QPDFPageObjectHelper(makePage(pdf, page, font, images)), false);
+        std::vector<Object> pageObjects;
+        pageObjects.reserve(pages.size());
+        for (const ConvertedPage& page : pages) {
+            pageObjects.push_back(makePage(pdf, page, font, images));
+            document.addPage(QPDFPageObjectHelper(pageObjects.back()), false);
+        }
+        PdfNavigation navigation(pdf, pageObjects);
+        for (std::size_t i = 0; i < pages.size(); ++i)
+            navigation.addLinks(pageObjects[i], pages[i].links);
+        navigation.setOutline(outline);
         QPDFWriter writer(pdf);
         writer.setOutputPipeline(&output);
         writer.setDecodeLevel(qpdf_dl_none);
@@ -184,7 +222,8 @@ bool writeWithQpdf(const std::vector<ConvertedPage>& pages, const CharacterCodes
 
 } // namespace
 
-bool PdfFileWriter::write(const std::vector<ConvertedPage>& pages, const CharacterCodes& codes,
+bool PdfFileWriter::write(const std::vector<ConvertedPage>& pages,
+                          const std::vector<OutlineEntry>& outline, const CharacterCodes& codes,
                           ImageStore& images, const QString& filePath, QString* error)
 {
     const QString message = QCoreApplication::translate(
@@ -197,7 +236,7 @@ bool PdfFileWriter::write(const std::vector<ConvertedPage>& pages, const Charact
     }
     SaveFilePipeline output(file);
     QString libraryError;
-    if (!writeWithQpdf(pages, codes, images, output, &libraryError) || output.failed()
+    if (!writeWithQpdf(pages, outline, codes, images, output, &libraryError) || output.failed()
         || !file.commit()) {
         file.cancelWriting();
         const QString detail = libraryError.isEmpty() ? file.errorString() : libraryError;

@@ -40,6 +40,12 @@ QByteArray stringOfCodes(const QString& text, CharacterCodes& codes, int* count)
     return out + ')';
 }
 
+// Whole percent where that is close enough, decimals (PDF has no exponents) below one percent.
+QByteArray percent(double value)
+{
+    return value >= 1 ? QByteArray::number(qRound(value)) : QByteArray::number(value, 'f', 8);
+}
+
 } // namespace
 
 QByteArray textLayerOperators(const std::vector<TextRun>& runs, CharacterCodes& codes)
@@ -65,10 +71,12 @@ QByteArray textLayerOperators(const std::vector<TextRun>& runs, CharacterCodes& 
             out += '/' + QByteArray(fontResourceName) + ' ' + QByteArray::number(size) + " Tf\n";
         }
         const int baseline = run.bottom + qRound(descent * size);
-        const int scaling
-            = qMax(1, qRound(100.0 * (run.right - run.left) / (count * size * advance)));
+        // In floating point, and not rounded to whole percent: a long word in a tall zone
+        // overflows an int's count times size, and needs far less than one percent to fit.
+        const double scaling
+            = qBound(1e-6, 100.0 * (run.right - run.left) / (double(count) * size * advance), 1e9);
         out += QByteArray::number(run.left - x) + ' ' + QByteArray::number(baseline - y) + " Td "
-            + QByteArray::number(scaling) + " Tz " + text + " Tj\n";
+            + percent(scaling) + " Tz " + text + " Tj\n";
         x = run.left;
         y = baseline;
     }

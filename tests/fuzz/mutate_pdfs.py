@@ -5,7 +5,9 @@ usage: mutate_pdfs.py OUTPUT_FOLDER COPIES_PER_FILE PDF... [--seed N]
 
 Each copy gets one kind of damage, named in its file name: flipped bytes, a truncation, a cut or
 shifted cross-reference table, huge or degenerate page boxes, deeply nested graphics states or
-arrays, or an appended outline thousands of levels deep. The same seed writes the same files.
+arrays, an appended outline thousands of levels deep, a page whose content array lists one stream
+thousands of times, or a multi-line text field whose default appearance asks for an absurd font
+size. The same seed writes the same files.
 """
 
 import argparse
@@ -126,7 +128,59 @@ def deep_outline(data, rng):
     return append_update(data, objects, root=base) or truncate(data, rng)
 
 
-MUTATIONS = [flip_bytes, truncate, cut_xref, huge_boxes, nest_streams, nest_arrays, deep_outline]
+def repeat_contents(data, rng):
+    """Points the first page's /Contents at an array that lists its content stream over and
+    over."""
+    match = re.search(rb"/Contents\s+(\d+)\s+0\s+R", data)
+    if not match:
+        return truncate(data, rng)
+    sizes = re.findall(rb"/Size\s+(\d+)", data)
+    number = int(sizes[-1]) if sizes else 100000
+    repeats = rng.choice([10000, 100000])
+    pattern = rb"(\d+)\s+0\s+obj\s*(<<(?:(?!endobj).)*?/Contents\s+" + match.group(1) + rb"\s+0\s+R)"
+    page = re.search(pattern, data, re.S)
+    if not page:
+        return truncate(data, rng)
+    end = data.find(b"endobj", page.end())
+    dictionary = data[page.start(2):end].strip()
+    # Contents that are an array already: their first stream.
+    stream = match.group(1)
+    listed = re.search(rb"\b" + stream + rb"\s+0\s+obj\s*\[\s*(\d+)\s+0\s+R", data)
+    if listed:
+        stream = listed.group(1)
+    dictionary = dictionary.replace(match.group(0), b"/Contents %d 0 R" % number, 1)
+    objects = {int(page.group(1)): dictionary,
+               number: b"[" + (stream + b" 0 R ") * repeats + b"]"}
+    return append_update(data, objects) or truncate(data, rng)
+
+
+def absurd_field(data, rng):
+    """Adds to the first page a multi-line text field whose font size no layout can use."""
+    page = re.search(rb"(\d+)\s+0\s+obj\s*<<(?:(?!endobj).)*?/Type\s*/Page\b", data, re.S)
+    roots = re.findall(rb"/Root\s+(\d+)\s+\d+\s+R", data)
+    sizes = re.findall(rb"/Size\s+(\d+)", data)
+    if not page or not roots or not sizes:
+        return truncate(data, rng)
+    size = rng.choice([b"-1e30", b"1e30", b"-1"])
+    field = int(sizes[-1])
+    end = data.find(b"endobj", page.end())
+    dictionary = data[page.start():end].split(b"obj", 1)[1].strip()
+    dictionary = re.sub(rb"/Annots\s*(\[[^\]]*\]|\d+\s+\d+\s+R)", b"", dictionary)
+    dictionary = dictionary[:-2] + b" /Annots [%d 0 R] >>" % field
+    catalog = re.search(rb"\b" + roots[-1] + rb"\s+0\s+obj\s*(<<.*?)endobj", data, re.S)
+    if not catalog:
+        return truncate(data, rng)
+    root = re.sub(rb"/AcroForm\s*(<<[^>]*>>|\d+\s+\d+\s+R)", b"", catalog.group(1).strip())
+    root = root[:-2] + b" /AcroForm << /Fields [%d 0 R] >> >>" % field
+    objects = {int(page.group(1)): dictionary, int(roots[-1]): root,
+               field: b"<< /Type /Annot /Subtype /Widget /FT /Tx /Ff 4096 /T (notes) /F 4"
+               b" /Rect [72 400 300 700] /DA (/Nofont " + size + b" Tf 1 2 3 rg)"
+               b" /V (" + b"Some words on many lines " * 40 + b") >>"}
+    return append_update(data, objects) or truncate(data, rng)
+
+
+MUTATIONS = [flip_bytes, truncate, cut_xref, huge_boxes, nest_streams, nest_arrays, deep_outline,
+             repeat_contents, absurd_field]
 
 
 def main():

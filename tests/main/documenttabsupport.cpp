@@ -119,7 +119,7 @@ bool settleRenders()
     }
     // The last images come back as posted events and are cached when next painted, which may
     // start renders of items that came into sight meanwhile.
-    QTest::qWait(100);
+    QCoreApplication::sendPostedEvents();
     return QTest::qWaitFor(poolIdle);
 }
 

@@ -1,6 +1,8 @@
 #include "common/productconstants.h"
 #include "main/appmenu.h"
+#include "main/multilanguage.h"
 #include "main/recentfiles.h"
+#include "platform/ikqupdatesservice.h"
 #include "tests/main/documenttabsupport.h"
 #include "tests/support/testenvironment.h"
 
@@ -12,6 +14,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTranslator>
 #include <QUrl>
 
 using namespace zelmora::Test;
@@ -43,6 +46,42 @@ public slots:
     void open(const QUrl& url) { urls.append(url); }
 };
 
+// Translates every text of the menu's context into itself marked, so that a text that was not
+// set again after a language change still shows unmarked.
+class MarkingTranslator : public QTranslator
+{
+public:
+    static QString marked(const QString& text) { return QStringLiteral("[xx] ") + text; }
+
+    bool isEmpty() const override { return false; }
+    QString translate(const char* context, const char* sourceText, const char*, int) const override
+    {
+        return qstrcmp(context, "AppMenu") == 0 ? marked(QString::fromUtf8(sourceText)) : QString();
+    }
+};
+
+// The menu as the user reads it: entries top to bottom, "-" for a separator.
+QStringList entryTexts(const QMenu& menu)
+{
+    QStringList texts;
+    for (const QAction* const action : menu.actions())
+        texts.append(action->isSeparator() ? QStringLiteral("-") : action->text());
+    return texts;
+}
+
+// The entries the menu makes but never shows, by their texts: the language entry and the FAQ.
+QStringList hiddenEntryTexts(const QMenu& menu)
+{
+    QStringList texts;
+    for (const QAction* const action : menu.findChildren<QAction*>()) {
+        if (!action->isSeparator() && action != menu.menuAction()
+            && !menu.actions().contains(action))
+            texts.append(action->text());
+    }
+    texts.sort();
+    return texts;
+}
+
 QAction* entryWithText(const QMenu& menu, const QString& text)
 {
     for (QAction* const action : menu.actions()) {
@@ -67,6 +106,10 @@ private slots:
     void helpEntriesOpenTheirPages_data();
     void helpEntriesOpenTheirPages();
     void aboutShowsTheDialog();
+    void checkForUpdatesAsksTheService();
+    void unknownIdsDoNothing_data();
+    void unknownIdsDoNothing();
+    void textsFollowTheLanguage();
 
 private:
     std::unique_ptr<QPushButton> m_button;
@@ -85,11 +128,8 @@ void TestAppMenu::init()
 
 void TestAppMenu::menuOrder()
 {
-    QStringList texts;
-    for (const QAction* const action : m_menu->menu()->actions())
-        texts.append(action->isSeparator() ? QStringLiteral("-") : action->text());
     QCOMPARE(
-        texts,
+        entryTexts(*m_menu->menu()),
         (QStringList {"Recent Files", "-", "Bookmarks", "-", "User Guide", "Feedback and Support",
                       "Show Log in Explorer", "Check for Updates", "About"}));
     QCOMPARE(m_menu->menu()->title(), QStringLiteral("Help"));
@@ -176,6 +216,121 @@ void TestAppMenu::aboutShowsTheDialog()
     });
     entryWithText(*m_menu->menu(), QStringLiteral("About"))->trigger();
     QCOMPARE(dialogs, 1);
+}
+
+void TestAppMenu::checkForUpdatesAsksTheService()
+{
+    const auto service = Tolvenar::IKQUpdatesService::Shared();
+    const int checksBefore = service->CheckCount();
+    UrlRecorder desktop;
+    entryWithText(*m_menu->menu(), QStringLiteral("Check for Updates"))->trigger();
+    QCOMPARE(service->CheckCount(), checksBefore + 1);
+    QCOMPARE(desktop.urls, QList<QUrl>());
+}
+
+void TestAppMenu::unknownIdsDoNothing_data()
+{
+    QTest::addColumn<bool>("bookmarks");
+    QTest::addColumn<QVariant>("id");
+
+    QTest::newRow("help, no id") << false << QVariant();
+    QTest::newRow("help, 0") << false << QVariant(0);
+    QTest::newRow("help, 99") << false << QVariant(99);
+    QTest::newRow("help, 106") << false << QVariant(106);
+    QTest::newRow("help, -1") << false << QVariant(-1);
+    // A bookmark entry reaches the help menu too when the user picks it in the submenu.
+    QTest::newRow("help, add bookmark") << false << QVariant(int(AppMenu::AddBookmark));
+    QTest::newRow("help, manage bookmarks")
+        << false << QVariant(int(AppMenu::OpenManagerBookmarks));
+    QTest::newRow("bookmarks, no id") << true << QVariant();
+    QTest::newRow("bookmarks, add file") << true << QVariant(int(AppMenu::AddFile));
+    QTest::newRow("bookmarks, 8") << true << QVariant(8);
+    QTest::newRow("bookmarks, about") << true << QVariant(103);
+    QTest::newRow("bookmarks, check for updates") << true << QVariant(104);
+}
+
+void TestAppMenu::unknownIdsDoNothing()
+{
+    QFETCH(bool, bookmarks);
+    QFETCH(QVariant, id);
+    QMenu* const menu
+        = bookmarks ? entryWithText(*m_menu->menu(), "Bookmarks")->menu() : m_menu->menu();
+    QVERIFY(menu);
+    QAction* const entry = menu->addAction(QStringLiteral("Stray"));
+    entry->setData(id);
+
+    const auto service = Tolvenar::IKQUpdatesService::Shared();
+    const int checksBefore = service->CheckCount();
+    UrlRecorder desktop;
+    QSignalSpy fileActions(m_menu, &AppMenu::fileActionTriggered);
+    QSignalSpy recentFiles(m_menu, &AppMenu::recentFileTriggered);
+    int dialogs = 0;
+    const ModalAnswerer answerer([&dialogs](QWidget* modal) {
+        ++dialogs;
+        modal->close();
+        return true;
+    });
+    QSignalSpy triggered(menu, &QMenu::triggered);
+    entry->trigger();
+    QCoreApplication::processEvents();
+
+    QCOMPARE(triggered.count(), 1);
+    QCOMPARE(fileActions.count(), 0);
+    QCOMPARE(recentFiles.count(), 0);
+    QCOMPARE(desktop.urls, QList<QUrl>());
+    QCOMPARE(service->CheckCount(), checksBefore);
+    QCOMPARE(dialogs, 0);
+}
+
+// Every title and entry is set again from its translation when the language changes, the
+// entries the menu never shows included; the recent files are translated when the submenu opens.
+void TestAppMenu::textsFollowTheLanguage()
+{
+    const QStringList english {"Recent Files",
+                               "-",
+                               "Bookmarks",
+                               "-",
+                               "User Guide",
+                               "Feedback and Support",
+                               "Show Log in Explorer",
+                               "Check for Updates",
+                               "About"};
+    const QStringList hidden {"Language", "Product FAQ"};
+    QMenu* const bookmarks = entryWithText(*m_menu->menu(), "Bookmarks")->menu();
+    QVERIFY(bookmarks);
+    QCOMPARE(hiddenEntryTexts(*m_menu->menu()), hidden);
+
+    MarkingTranslator translator;
+    QVERIFY(QCoreApplication::installTranslator(&translator));
+    MultiLanguage::instance()->setLanguage(1);
+
+    QStringList marked;
+    for (const QString& text : english)
+        marked.append(text == QStringLiteral("-") ? text : MarkingTranslator::marked(text));
+    QCOMPARE(entryTexts(*m_menu->menu()), marked);
+    QCOMPARE(m_menu->menu()->title(), MarkingTranslator::marked("Help"));
+    QCOMPARE(bookmarks->title(), MarkingTranslator::marked("Bookmarks"));
+    QCOMPARE(m_menu->recentFiles()->title(), MarkingTranslator::marked("Recent Files"));
+    QCOMPARE(entryTexts(*bookmarks),
+             (QStringList {MarkingTranslator::marked("Add Bookmarks"),
+                           MarkingTranslator::marked("Manage Bookmarks")}));
+    QCOMPARE(hiddenEntryTexts(*m_menu->menu()),
+             (QStringList {MarkingTranslator::marked("Language"),
+                           MarkingTranslator::marked("Product FAQ")}));
+    emit m_menu->recentFiles()->aboutToShow();
+    QCOMPARE(entryTexts(*m_menu->recentFiles()),
+             QStringList {MarkingTranslator::marked("No Recent Files")});
+    // The ids stay with their entries: the translated entry still checks for updates.
+    const auto service = Tolvenar::IKQUpdatesService::Shared();
+    const int checksBefore = service->CheckCount();
+    entryWithText(*m_menu->menu(), MarkingTranslator::marked("Check for Updates"))->trigger();
+    QCOMPARE(service->CheckCount(), checksBefore + 1);
+
+    QVERIFY(QCoreApplication::removeTranslator(&translator));
+    MultiLanguage::instance()->setLanguage(1);
+    QCOMPARE(entryTexts(*m_menu->menu()), english);
+    QCOMPARE(m_menu->menu()->title(), QStringLiteral("Help"));
+    QCOMPARE(hiddenEntryTexts(*m_menu->menu()), hidden);
 }
 
 ZELMORA_TEST_MAIN(TestAppMenu)

@@ -91,6 +91,8 @@ void TestBookmarkDialog::presetsAndFocusesTheName_data()
         << QStringLiteral("report.final.djvu") << 7 << QStringLiteral("report_7");
     QTest::newRow("name without a suffix")
         << QStringLiteral("notes") << 12 << QStringLiteral("notes_12");
+    QTest::newRow("place markers in the name")
+        << QStringLiteral("scan%1%2.djvu") << 7 << QStringLiteral("scan%1%2_7");
 }
 
 void TestBookmarkDialog::presetsAndFocusesTheName()

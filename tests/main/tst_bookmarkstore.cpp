@@ -4,11 +4,13 @@
 #include "tests/main/writefailurefixture.h"
 #include "tests/support/testenvironment.h"
 #include "tests/support/testfiles.h"
+#include "tests/viewer/model/messageboxcloser.h"
 
 #include <algorithm>
 #include <functional>
 #include <unistd.h>
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -45,6 +47,10 @@ private slots:
     void keepsAnUnreadableFileAside_data();
     void keepsAnUnreadableFileAside();
     void keepsEachUnreadableFileUnderItsOwnName();
+    void keepsPlaceMarkersInTheNameOfAFileKeptAside();
+    void readsRegularFilesWithinTheBoundOnly_data();
+    void readsRegularFilesWithinTheBoundOnly();
+    void readsAFileChangedOnDiskAgain();
     void writesNothingWhenTheFileCannotBeKeptAside_data();
     void writesNothingWhenTheFileCannotBeKeptAside();
     void failedWriteKeepsTheOldFile_data();
@@ -391,9 +397,13 @@ void TestBookmarkStore::storesBesideTheConfigFolder()
 void TestBookmarkStore::createsNoFolder()
 {
     QVERIFY(QDir(productFolder()).removeRecursively());
+    const MessageBoxCloser boxes;
     BookmarkStore::add(prefix, QStringLiteral("a.djvu"), 3, QStringLiteral("Intro"));
 
     QVERIFY(!QDir(productFolder()).exists());
+    // The bookmark is lost, and the user is told so.
+    QCOMPARE(boxes.texts().size(), 1);
+    QVERIFY2(boxes.texts().first().contains(bookmarksPath()), qPrintable(boxes.texts().first()));
     QVERIFY(BookmarkStore::load(prefix).isEmpty());
 }
 
@@ -422,8 +432,20 @@ void TestBookmarkStore::keepsAnUnreadableFileAside_data()
     QTest::newRow("empty file") << QByteArray("") << false << true;
     QTest::newRow("no permission to read") << oneBookmark << true << true;
     QTest::newRow("object without bookmarks") << QByteArray(R"({"other":1})") << false << false;
-    QTest::newRow("bookmarks not an array")
-        << QByteArray(R"({"bookmarks":"none"})") << false << false;
+    // A change would replace what a key of the wrong kind holds.
+    QTest::newRow("bookmarks a text") << QByteArray(R"({"bookmarks":"none"})") << false << true;
+    QTest::newRow("bookmarks an object")
+        << QByteArray(R"({"bookmarks":{"fileName":"a.djvu","children":[]}})") << false << true;
+    QTest::newRow("an entry that is no object")
+        << QByteArray(R"({"bookmarks":[7]})") << false << true;
+    QTest::newRow("children an object")
+        << QByteArray(R"({"bookmarks":[{"fileName":"a.djvu","children":{"page":3}}]})") << false
+        << true;
+    QTest::newRow("a bookmark that is no object")
+        << QByteArray(R"({"bookmarks":[{"fileName":"a.djvu","children":["Intro"]}]})") << false
+        << true;
+    QTest::newRow("a file name that is no text")
+        << QByteArray(R"({"bookmarks":[{"fileName":3,"children":[]}]})") << false << true;
 }
 
 void TestBookmarkStore::keepsAnUnreadableFileAside()
@@ -476,6 +498,29 @@ void TestBookmarkStore::keepsEachUnreadableFileUnderItsOwnName()
     QCOMPARE(bookmarksOf(QStringLiteral("a.djvu")), QStringList {QStringLiteral("4:Next")});
 }
 
+void TestBookmarkStore::keepsPlaceMarkersInTheNameOfAFileKeptAside()
+{
+    // A home folder may hold "%1"; it must survive the counter of a name already taken.
+    const QString markedPrefix = QStringLiteral("%1");
+    const QString path
+        = QDir::homePath() + CONFIG_DIR + markedPrefix + QStringLiteral("_bookmarks.json");
+    QVERIFY(writeFile(path, "garbage"));
+    // Every name without a counter that the next minute can give is taken, so the counter is used.
+    const QDateTime now = QDateTime::currentDateTime();
+    for (int second = 0; second < 60; ++second) {
+        const QString stamp = now.addSecs(second).toString(QStringLiteral("yyyyMMdd-HHmmss"));
+        QVERIFY(writeFile(path + QStringLiteral(".unreadable-") + stamp, "taken"));
+    }
+
+    BookmarkStore::add(markedPrefix, QStringLiteral("a.djvu"), 3, QStringLiteral("Intro"));
+
+    const QStringList kept
+        = QDir(productFolder())
+              .entryList({QStringLiteral("Config%1_bookmarks.json.unreadable-*-2")}, QDir::Files);
+    QCOMPARE(kept.size(), 1);
+    QCOMPARE(readFile(productFolder() + QLatin1Char('/') + kept.first()), QByteArray("garbage"));
+}
+
 void TestBookmarkStore::writesNothingWhenTheFileCannotBeKeptAside_data()
 {
     QTest::addColumn<QByteArray>("content");
@@ -498,10 +543,81 @@ void TestBookmarkStore::writesNothingWhenTheFileCannotBeKeptAside()
     QCOMPARE(QFileInfo(path).fileName().size(), 245);
     QVERIFY(writeFile(path, content));
 
+    const MessageBoxCloser boxes;
     BookmarkStore::add(longPrefix, QStringLiteral("a.djvu"), 3, QStringLiteral("Intro"));
 
     QCOMPARE(readFile(path), written ? oneBookmarkIndented : content);
     QCOMPARE(QDir(productFolder()).entryList(QDir::Files).size(), 1);
+    // The user learns that the change is lost, and where.
+    QCOMPARE(boxes.texts().size(), written ? 0 : 1);
+    if (!written) {
+        QVERIFY2(boxes.texts().first().contains(path), qPrintable(boxes.texts().first()));
+    }
+}
+
+void TestBookmarkStore::readsRegularFilesWithinTheBoundOnly_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("told");
+
+    QTest::newRow("a link to an endless device") << QStringLiteral("/dev/zero") << false;
+    QTest::newRow("a link to nothing") << QStringLiteral("/nonexistent/bookmarks") << false;
+    QTest::newRow("a file beyond the bound") << QStringLiteral("large") << true;
+}
+
+void TestBookmarkStore::readsRegularFilesWithinTheBoundOnly()
+{
+    QFETCH(QString, kind);
+    QFETCH(bool, told);
+
+    if (kind == QStringLiteral("large")) {
+        QFile large(bookmarksPath());
+        QVERIFY(large.open(QIODevice::WriteOnly));
+        QVERIFY(large.write(oneBookmark));
+        // A sparse file: its size counts, not its blocks.
+        QVERIFY(large.resize(17 * 1024 * 1024));
+    } else {
+        QVERIFY(QFile::link(kind, bookmarksPath()));
+    }
+
+    QVERIFY(BookmarkStore::load(prefix).isEmpty());
+    const MessageBoxCloser boxes;
+    BookmarkStore::add(prefix, QStringLiteral("a.djvu"), 3, QStringLiteral("Intro"));
+
+    // Set aside, not followed: the new file is a regular one in its place.
+    QCOMPARE(readFile(bookmarksPath()), oneBookmarkIndented);
+    QVERIFY(!QFileInfo(bookmarksPath()).isSymLink());
+    const QStringList others = otherFiles();
+    QCOMPARE(others.size(), 1);
+    const QFileInfo kept(productFolder() + QLatin1Char('/') + others.first());
+    if (kind == QStringLiteral("large")) {
+        QCOMPARE(kept.size(), 17 * 1024 * 1024);
+    } else {
+        QCOMPARE(kept.symLinkTarget(), kind);
+    }
+    QCOMPARE(boxes.texts().size(), told ? 1 : 0);
+    if (told) {
+        QVERIFY2(boxes.texts().first().contains(kept.absoluteFilePath()),
+                 qPrintable(boxes.texts().first()));
+    }
+}
+
+void TestBookmarkStore::readsAFileChangedOnDiskAgain()
+{
+    BookmarkStore::add(prefix, QStringLiteral("a.djvu"), 3, QStringLiteral("Intro"));
+    QCOMPARE(bookmarksOf(QStringLiteral("a.djvu")), QStringList {QStringLiteral("3:Intro")});
+
+    // Another program (or the user) changes the file while the store holds it.
+    QVERIFY(writeFile(bookmarksPath(), twoEntries));
+    QCOMPARE(bookmarksOf(QStringLiteral("a.djvu")), QStringList {QStringLiteral("3:Intro")});
+    BookmarkStore::add(prefix, QStringLiteral("b.djvu"), 1, QStringLiteral("Only"));
+    const QJsonArray entries
+        = BookmarkStore::load(prefix).value(QStringLiteral("bookmarks")).toArray();
+    QCOMPARE(entries.size(), 3);
+    QCOMPARE(entries.at(1).toObject().value(QStringLiteral("children")).toArray().size(), 1);
+
+    QVERIFY(QFile::remove(bookmarksPath()));
+    QVERIFY(BookmarkStore::load(prefix).isEmpty());
 }
 
 void TestBookmarkStore::failedWriteKeepsTheOldFile_data()
@@ -517,14 +633,35 @@ void TestBookmarkStore::failedWriteKeepsTheOldFile()
     if (!fixture.canFail()) {
         QSKIP("root writes into read-only folders");
     }
+    // A change saved first: a failure after it is told anew.
+    BookmarkStore::add(prefix, QStringLiteral("b.djvu"), 1, QStringLiteral("Saved"));
+    QVERIFY(QFile::remove(bookmarksPath()));
     QVERIFY(fixture.prepare(oneBookmark));
-    // Room for the old file, not for the new one.
+    const MessageBoxCloser boxes;
+    // Room for the old file, not for the new one; the second change fails as the first.
     QVERIFY(fixture.run(
-        [] { BookmarkStore::add(prefix, QStringLiteral("a.djvu"), 4, QStringLiteral("Next")); },
+        [] {
+            BookmarkStore::add(prefix, QStringLiteral("a.djvu"), 4, QStringLiteral("Next"));
+            BookmarkStore::add(prefix, QStringLiteral("a.djvu"), 5, QStringLiteral("Later"));
+        },
         oneBookmark.size() + 16));
 
     QCOMPARE(readFile(fixture.keptPath()), oneBookmark);
     QCOMPARE(otherFiles(), QStringList());
+    // Told once, naming the file, not at every change.
+    QCOMPARE(boxes.texts().size(), 1);
+    QVERIFY2(boxes.texts().first().contains(bookmarksPath()), qPrintable(boxes.texts().first()));
+
+    // Once a change is saved again, the next failure is told again.
+    if (failure == WriteFailure::PartWay) {
+        BookmarkStore::add(prefix, QStringLiteral("a.djvu"), 6, QStringLiteral("Saved"));
+        QCOMPARE(bookmarksOf(QStringLiteral("a.djvu")),
+                 (QStringList {QStringLiteral("3:Intro"), QStringLiteral("6:Saved")}));
+        QVERIFY(fixture.run(
+            [] { BookmarkStore::add(prefix, QStringLiteral("a.djvu"), 7, QStringLiteral("Lost")); },
+            oneBookmarkIndented.size()));
+        QCOMPARE(boxes.texts().size(), 2);
+    }
 }
 
 ZELMORA_TEST_MAIN(TestBookmarkStore)

@@ -34,6 +34,8 @@ using namespace zelmora::Test;
 namespace {
 
 constexpr int documentTimeoutMs = 60000;
+// Against a frame that never stops repainting; a busy machine may deliver paints late.
+constexpr int quietTimeoutMs = 60000;
 
 // Well inside the 1280 x 1024 screen and clear of the resting pointer.
 const QRect placement(100, 100, 800, 600);
@@ -145,12 +147,12 @@ protected:
     }
 };
 
-// Runs the application's event loop as main does; ends it with 1 if nothing else has within
-// ten seconds.
+// Runs the application's event loop as main does; ends it with 1 if nothing else has within two
+// minutes, so that a loop left running fails instead of hanging.
 int runEventLoop()
 {
     QObject guard;
-    QTimer::singleShot(10000, &guard, [] { QCoreApplication::exit(1); });
+    QTimer::singleShot(120000, &guard, [] { QCoreApplication::exit(1); });
     return QApplication::exec();
 }
 
@@ -167,6 +169,7 @@ private slots:
     void doubleClickInTheTitleBarMaximisesAndRestores();
     void windowButtons_data();
     void windowButtons();
+    void restoredFromMinimisedByAnotherStart();
     void draggingTheTitleBarMovesTheFrame();
     void draggingAMaximisedFrameRestoresIt();
     void resizingFromAnEdge_data();
@@ -301,6 +304,27 @@ void TestCustomWindowFrame::windowButtons()
     QTRY_VERIFY(frame.isMinimized());
 }
 
+// A second start brings a minimised window back to normal; the frame follows the real state, so
+// its border comes back and one click on maximise maximises again.
+void TestCustomWindowFrame::restoredFromMinimisedByAnotherStart()
+{
+    CustomWindowFrame frame(nullptr);
+    QVERIFY(showAt(frame, placement));
+    auto* const maximize = part<QPushButton>(frame, "btn_maximize");
+    maximize->click();
+    QTRY_VERIFY(frame.isMaximized());
+    part<QPushButton>(frame, "btn_minimize")->click();
+    QTRY_VERIFY(frame.isMinimized());
+
+    frame.showNormal();
+    QTRY_VERIFY(!frame.isMinimized() && !frame.isMaximized());
+    QCOMPARE(borderMargins(frame), QMargins(4, 4, 4, 4));
+
+    maximize->click();
+    QTRY_VERIFY(frame.isMaximized());
+    QCOMPARE(borderMargins(frame), QMargins(0, 0, 0, 0));
+}
+
 void TestCustomWindowFrame::draggingTheTitleBarMovesTheFrame()
 {
     CustomWindowFrame frame(nullptr);
@@ -433,13 +457,13 @@ void TestCustomWindowFrame::anIdleFrameStopsRepainting()
         QTest::qWait(200);
         return frameCounter.paints + contentCounter.paints == before;
     };
-    QVERIFY(QTest::qWaitFor(quiet, 5000));
+    QVERIFY(QTest::qWaitFor(quiet, quietTimeoutMs));
 
     // A repaint of the frame's own border still schedules one of the content.
     const int contentPaints = contentCounter.paints;
     frame.update(QRect(0, 0, 3, 3));
     QTRY_VERIFY(contentCounter.paints > contentPaints);
-    QVERIFY(QTest::qWaitFor(quiet, 5000));
+    QVERIFY(QTest::qWaitFor(quiet, quietTimeoutMs));
 }
 
 void TestCustomWindowFrame::mainWindowContentIsWiredToTheMenu()

@@ -2,9 +2,11 @@
 #include "plugin_api/idocumentimageexporter.h"
 #include "plugin_api/idocumentloader.h"
 #include "plugin_api/idocumentwidgethost.h"
+#include "plugin_api/idocumentwidgetplugin.h"
 #include "tests/main/pluginfixtures.h"
 #include "tests/support/testenvironment.h"
 
+#include <cstring>
 #include <memory>
 
 #include <QDir>
@@ -51,6 +53,7 @@ private slots:
     void supportsBookmarks_data();
     void supportsBookmarks();
     void bothInterfacesStandInBothTables();
+    void widgetInterfaceKeepsItsPublishedSlots();
 
 private:
     QString path(const QString& relative) const { return m_directory->filePath(relative); }
@@ -357,5 +360,41 @@ void TestDocumentPluginManager::bothInterfacesStandInBothTables()
         manager.createDocumentWidget(document, nullptr, nullptr, nullptr));
     QCOMPARE(PluginFixtures::madeBy(widget.get()), root);
 }
+#ifdef __GNUC__
+namespace {
+
+// The byte offset in the table of virtual functions that a pointer to a virtual member holds in
+// the common C++ ABI of GCC and Clang (offset plus one).
+template<typename Member>
+qptrdiff slotOffset(Member member)
+{
+    struct Representation
+    {
+        qptrdiff pointer;
+        qptrdiff adjustment;
+    };
+    static_assert(sizeof(Member) == sizeof(Representation));
+    Representation representation;
+    std::memcpy(&representation, &member, sizeof representation);
+    return representation.pointer - 1;
+}
+
+} // namespace
+#endif
+
+// A plug-in built to the published interface calls supportsBookmarks in the slot after the one
+// that follows createDocumentWidget; one slot less would make the host call that other operation.
+void TestDocumentPluginManager::widgetInterfaceKeepsItsPublishedSlots()
+{
+#ifdef __GNUC__
+    constexpr qptrdiff slot = sizeof(void*);
+    const qptrdiff extensions = slotOffset(&IDocumentWidgetPlugin::supportedExtensions);
+    QCOMPARE(slotOffset(&IDocumentWidgetPlugin::createDocumentWidget), extensions + slot);
+    QCOMPARE(slotOffset(&IDocumentWidgetPlugin::supportsBookmarks), extensions + 3 * slot);
+#else
+    QSKIP("reads member pointers as GCC and Clang lay them out");
+#endif
+}
+
 ZELMORA_TEST_MAIN(TestDocumentPluginManager)
 #include "tst_documentpluginmanager.moc"

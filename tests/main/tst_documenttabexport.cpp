@@ -4,8 +4,12 @@
 #include "tests/main/documenttabsupport.h"
 #include "tests/support/testenvironment.h"
 #include "tests/support/testfiles.h"
+#include "tests/viewer/pageitems.h"
+#include "tests/viewer/render/interactionscene.h"
+#include "viewer/documentview.h"
 #include "viewer/model/document.h"
 #include "viewer/model/pdf/pdfdocumentfactory.h"
+#include "viewer/render/pageitem.h"
 
 #include <memory>
 #include <unistd.h>
@@ -15,6 +19,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QGraphicsProxyWidget>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPrintDialog>
@@ -22,6 +27,9 @@
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QUrl>
+
+#include <poppler-form.h>
+#include <poppler-qt6.h>
 
 using namespace zelmora;
 using namespace zelmora::Test;
@@ -113,6 +121,66 @@ QString saveSmallPagesPdf(const QString& folder, int count)
     return builder.saveIn(folder, QStringLiteral("small.pdf"));
 }
 
+// A letter page with the text field "name" holding "Ada" at formFieldArea (points).
+const QRectF formFieldArea(72.0, 72.0, 200.0, 20.0);
+
+QString saveFormPdf(const QString& folder)
+{
+    PdfBuilder builder;
+    builder.addPage();
+    PdfBuilder::FormField field;
+    field.name = QStringLiteral("name");
+    field.area = formFieldArea;
+    field.text = QStringLiteral("Ada");
+    builder.addFormField(0, field);
+    return builder.saveIn(folder, QStringLiteral("form.pdf"));
+}
+
+// Clicks the form's field in the tab's view, which opens its editor over the page, and types the
+// text at its end, as a person does; false when no editor opened.
+bool typeIntoFormField(DocumentTabWidget& tab, const QString& text)
+{
+    DocumentView* const view = tab.documentView();
+    PageItem* const item = pageItems(*view).value(0);
+    if (item == nullptr || !QTest::qWaitFor([item]() { return waitForElements(item); })) {
+        return false;
+    }
+    const QSizeF letter = PdfBuilder::letter;
+    const QPointF centre(formFieldArea.center().x() / letter.width(),
+                         formFieldArea.center().y() / letter.height());
+    const QPoint position
+        = view->mapFromScene(item->mapToScene(item->normalizedTransform().map(centre)));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, position);
+
+    QLineEdit* editor = nullptr;
+    for (QGraphicsItem* const sceneItem : view->scene()->items()) {
+        if (auto* const proxy = dynamic_cast<QGraphicsProxyWidget*>(sceneItem)) {
+            editor = editor != nullptr ? editor : qobject_cast<QLineEdit*>(proxy->widget());
+        }
+    }
+    if (editor == nullptr) {
+        return false;
+    }
+    editor->end(false);
+    QTest::keyClicks(editor, text);
+    return true;
+}
+
+QString fieldValue(const QString& path)
+{
+    const std::unique_ptr<Poppler::Document> document = Poppler::Document::load(path);
+    const std::unique_ptr<Poppler::Page> page = document ? document->page(0) : nullptr;
+    if (!page) {
+        return {};
+    }
+    for (const std::unique_ptr<Poppler::FormField>& field : page->formFields()) {
+        if (field->type() == Poppler::FormField::FormText) {
+            return static_cast<const Poppler::FormFieldText*>(field.get())->text();
+        }
+    }
+    return {};
+}
+
 int pageCountOf(const QString& path)
 {
     const std::unique_ptr<Model::Document> document(
@@ -146,6 +214,9 @@ private slots:
     void cancelledExportChangesNothing();
     void copyRecognisesTheSourceByAnyPath_data();
     void copyRecognisesTheSourceByAnyPath();
+    void exportWritesTheEditedForm();
+    void closingAnEditedTabAsksOnce_data();
+    void closingAnEditedTabAsksOnce();
 
     void printWritesTheChosenPages_data();
     void printWritesTheChosenPages();
@@ -186,16 +257,21 @@ void TestDocumentTabExport::exportCopiesTheShownPdf_data()
 {
     QTest::addColumn<bool>("delivered");
     QTest::addColumn<bool>("existing");
+    QTest::addColumn<QString>("typed");
 
-    QTest::newRow("new file") << false << false;
-    QTest::newRow("replacing a file") << false << true;
-    QTest::newRow("document delivered as bytes") << true << true;
+    const QString name = QStringLiteral("exported.pdf");
+    QTest::newRow("new file") << false << false << name;
+    QTest::newRow("replacing a file") << false << true << name;
+    QTest::newRow("document delivered as bytes") << true << true << name;
+    // The filter names the extension; the dialog asks before replacing the file it means.
+    QTest::newRow("name typed without an extension") << false << true << "exported";
 }
 
 void TestDocumentTabExport::exportCopiesTheShownPdf()
 {
     QFETCH(bool, delivered);
     QFETCH(bool, existing);
+    QFETCH(QString, typed);
 
     const QString outFolder = m_folder->filePath(QStringLiteral("out"));
     QVERIFY(QDir().mkpath(outFolder));
@@ -208,7 +284,7 @@ void TestDocumentTabExport::exportCopiesTheShownPdf()
     const QString source = m_folder->filePath(QStringLiteral("report.djvu"));
     QVERIFY(delivered ? tab.openPdfData(source, bytes) : tab.openPdfFile(source, m_path));
 
-    const ExportSeen seen = exportThroughDialog(tab, target);
+    const ExportSeen seen = exportThroughDialog(tab, outFolder + QLatin1Char('/') + typed);
 
     QCOMPARE(seen.caption, QStringLiteral("Export as PDF"));
     QVERIFY(seen.filters.contains(QStringLiteral("PDF Files (*.pdf)")));
@@ -368,6 +444,83 @@ void TestDocumentTabExport::rejectedPrintDialogPrintsNothing()
     printThroughDialog(tab, file, 0, 0, true);
 
     QVERIFY(!QFile::exists(file));
+}
+
+void TestDocumentTabExport::exportWritesTheEditedForm()
+{
+    const QString path = saveFormPdf(m_folder->path());
+    const QByteArray original = readFile(path);
+    const std::unique_ptr<DocumentTabWidget> tab = openShownTab(path);
+    QVERIFY(tab);
+    QVERIFY(typeIntoFormField(*tab, QStringLiteral(" Lovelace")));
+    QVERIFY(tab->documentView()->wasModified());
+
+    const QString target = m_folder->filePath(QStringLiteral("out/filled.pdf"));
+    QVERIFY(QDir().mkpath(QFileInfo(target).absolutePath()));
+    const ExportSeen seen = exportThroughDialog(*tab, target);
+
+    QCOMPARE(seen.boxes, QStringList());
+    QCOMPARE(fieldValue(target), QStringLiteral("Ada Lovelace"));
+    QCOMPARE(readFile(path), original);
+    QVERIFY(!tab->documentView()->wasModified());
+    // Nothing left to lose: closing asks nothing.
+    const ModalAnswerer answerer([](QWidget* modal) { return modal->close(); });
+    QVERIFY(tab->mayClose());
+    QCOMPARE(answerer.answered(), 0);
+}
+
+void TestDocumentTabExport::closingAnEditedTabAsksOnce_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<QString>("exportTo");
+    QTest::addColumn<bool>("closes");
+
+    QTest::newRow("discard") << int(QMessageBox::Discard) << QString() << true;
+    QTest::newRow("cancel") << int(QMessageBox::Cancel) << QString() << false;
+    QTest::newRow("export") << int(QMessageBox::Save) << "kept.pdf" << true;
+    QTest::newRow("export cancelled") << int(QMessageBox::Save) << QString() << false;
+}
+
+void TestDocumentTabExport::closingAnEditedTabAsksOnce()
+{
+    QFETCH(int, answer);
+    QFETCH(QString, exportTo);
+    QFETCH(bool, closes);
+
+    const QString path = saveFormPdf(m_folder->path());
+    const std::unique_ptr<DocumentTabWidget> tab = openShownTab(path);
+    QVERIFY(tab);
+    QVERIFY(typeIntoFormField(*tab, QStringLiteral("!")));
+
+    QStringList questions;
+    const ModalAnswerer answerer([&](QWidget* modal) {
+        if (auto* const box = qobject_cast<QMessageBox*>(modal)) {
+            questions.append(box->windowTitle() + QStringLiteral(": ") + box->text());
+            box->button(QMessageBox::StandardButton(answer))->click();
+            return true;
+        }
+        auto* const dialog = qobject_cast<QFileDialog*>(modal);
+        if (dialog == nullptr) {
+            return false;
+        }
+        if (exportTo.isEmpty()) {
+            dialog->reject();
+        } else {
+            dialog->setDirectory(m_folder->path());
+            dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(exportTo);
+            static_cast<QDialog*>(dialog)->accept();
+        }
+        return true;
+    });
+
+    QCOMPARE(tab->mayClose(), closes);
+    QCOMPARE(questions,
+             QStringList {QStringLiteral("Close Document: \"form.pdf\" has changes that are not "
+                                         "saved. Export it as PDF with the changes before "
+                                         "closing?")});
+    if (!exportTo.isEmpty()) {
+        QCOMPARE(fieldValue(m_folder->filePath(exportTo)), QStringLiteral("Ada!"));
+    }
 }
 
 ZELMORA_TEST_MAIN(TestDocumentTabExport)

@@ -30,7 +30,7 @@ const QString noTextInformation = QStringLiteral("This document does not contain
 void letSearchSignalsArrive(const DocumentView& view)
 {
     QTRY_VERIFY_WITH_TIMEOUT(searchTaskOf(view)->isFinished(), searchInTabTimeout);
-    QTest::qWait(200);
+    QCoreApplication::sendPostedEvents();
 }
 
 // Starts a search in the crowded document and waits until the table shows some of its results
@@ -310,7 +310,8 @@ void TestDocumentTabSearchCommands::closingATabIsSafe()
     tab.reset();
 
     QVERIFY(!viewRowOf(closed).isValid());
-    QTest::qWait(200);
+    // Signals the search thread queued for the closed view go nowhere.
+    QCoreApplication::sendPostedEvents();
     QVERIFY(!viewRowOf(closed).isValid());
     if (other) {
         QCOMPARE(tableMismatch(*other->leftPanel()->resultsTable(), *other->documentView()),

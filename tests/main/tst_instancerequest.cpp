@@ -15,10 +15,9 @@ private slots:
     void encodesTheWireFormat();
     void readsWhatItEncodes_data();
     void readsWhatItEncodes();
-    void waitsForARequestThatArrivesInPieces();
+    void readsARequestThatArrivesInPiecesOnce();
     void rejectsDamagedRequests_data();
     void rejectsDamagedRequests();
-    void boundsTheBytesOfAnUnfinishedRequest();
 };
 
 using namespace zelmora::Test;
@@ -67,32 +66,39 @@ void TestInstanceRequest::readsWhatItEncodes()
     QByteArray bytes = InstanceRequest::encode(paths) + "trailing";
     QBuffer device(&bytes);
     QVERIFY(device.open(QIODevice::ReadOnly));
-    QStringList read;
-    QCOMPARE(InstanceRequest::read(device, read), InstanceRequest::Complete);
-    QCOMPARE(read, paths);
-    // The request's own bytes are consumed, nothing after them.
+    InstanceRequest request;
+    QCOMPARE(request.readFrom(device), InstanceRequest::Complete);
+    QCOMPARE(request.paths(), paths);
+    // The request's own bytes are consumed, nothing after them, also when asked again.
+    QCOMPARE(request.readFrom(device), InstanceRequest::Complete);
     QCOMPARE(device.readAll(), QByteArray("trailing"));
 }
 
-void TestInstanceRequest::waitsForARequestThatArrivesInPieces()
+void TestInstanceRequest::readsARequestThatArrivesInPiecesOnce()
 {
     const QStringList paths {QStringLiteral("/home/u/one.pdf"), QStringLiteral("/home/u/two.pdf")};
     const QByteArray request = InstanceRequest::encode(paths);
 
-    // Every split point, including those inside the count, a length and a code unit: the first
-    // piece alone is incomplete and consumes nothing; with the rest the request reads whole.
+    // Every split point, including those inside the count, a length and a code unit, and then
+    // the rest byte by byte: each piece is taken as it arrives (nothing waits in the device to be
+    // parsed again), and only the last byte completes the request.
     for (qsizetype split = 0; split < request.size(); ++split) {
         QByteArray arrived = request.left(split);
         QBuffer device(&arrived);
         QVERIFY(device.open(QIODevice::ReadOnly));
-        QStringList read {QStringLiteral("stale")};
-        QCOMPARE(InstanceRequest::read(device, read), InstanceRequest::Incomplete);
-        QVERIFY(read.isEmpty());
-        QCOMPARE(device.pos(), 0);
+        InstanceRequest reader;
+        QCOMPARE(reader.readFrom(device), InstanceRequest::Incomplete);
+        QVERIFY(reader.paths().isEmpty());
+        QCOMPARE(device.bytesAvailable(), 0);
 
-        arrived.append(request.mid(split));
-        QCOMPARE(InstanceRequest::read(device, read), InstanceRequest::Complete);
-        QCOMPARE(read, paths);
+        for (qsizetype at = split; at < request.size(); ++at) {
+            QCOMPARE(reader.readFrom(device), InstanceRequest::Incomplete);
+            arrived.append(request.at(at));
+            QCOMPARE(device.bytesAvailable(), 1);
+        }
+        QCOMPARE(reader.readFrom(device), InstanceRequest::Complete);
+        QCOMPARE(device.bytesAvailable(), 0);
+        QCOMPARE(reader.paths(), paths);
     }
 }
 
@@ -114,6 +120,10 @@ void TestInstanceRequest::rejectsDamagedRequests_data()
     while (tooMany.size() <= InstanceRequest::maximumBytes)
         tooMany += longPath;
     QTest::newRow("paths that together exceed the bound") << tooMany;
+    QTest::newRow("endless bytes after the paths announced") << bigEndian32(3)
+            + encodedPath(QStringLiteral("/a"))
+            + bigEndian32(InstanceRequest::maximumPathLength * 2)
+            + QByteArray(InstanceRequest::maximumBytes, 'x');
 }
 
 void TestInstanceRequest::rejectsDamagedRequests()
@@ -122,25 +132,13 @@ void TestInstanceRequest::rejectsDamagedRequests()
 
     QBuffer device(&bytes);
     QVERIFY(device.open(QIODevice::ReadOnly));
-    QStringList read {QStringLiteral("stale")};
-    QCOMPARE(InstanceRequest::read(device, read), InstanceRequest::Damaged);
-    QVERIFY(read.isEmpty());
-}
-
-void TestInstanceRequest::boundsTheBytesOfAnUnfinishedRequest()
-{
-    // A count of three followed by one path and then endless bytes that never finish the second:
-    // once more bytes wait than any complete request could hold, the request is damaged.
-    QByteArray bytes = bigEndian32(3) + encodedPath(QStringLiteral("/a"))
-        + bigEndian32(InstanceRequest::maximumPathLength * 2);
-    QBuffer device(&bytes);
-    QVERIFY(device.open(QIODevice::ReadOnly));
-    QStringList read;
-    QCOMPARE(InstanceRequest::read(device, read), InstanceRequest::Incomplete);
-
-    bytes.append(QByteArray(InstanceRequest::maximumBytes, 'x'));
-    QCOMPARE(InstanceRequest::read(device, read), InstanceRequest::Damaged);
-    QVERIFY(read.isEmpty());
+    InstanceRequest request;
+    QCOMPARE(request.readFrom(device), InstanceRequest::Damaged);
+    QVERIFY(request.paths().isEmpty());
+    // Damage is final: nothing more is read.
+    const qint64 left = device.bytesAvailable();
+    QCOMPARE(request.readFrom(device), InstanceRequest::Damaged);
+    QCOMPARE(device.bytesAvailable(), left);
 }
 
 ZELMORA_TEST_MAIN(TestInstanceRequest)

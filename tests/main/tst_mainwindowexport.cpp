@@ -149,32 +149,35 @@ void TestMainWindowExport::exports_data()
     QTest::addColumn<QString>("folderName");
     QTest::addColumn<QStringList>("boxes");
     QTest::addColumn<bool>("opensFolder");
+    QTest::addColumn<bool>("asksForFolder");
 
     const QJsonObject exporting {{"supported", true}, {"images", 2}};
     QTest::newRow("exported") << "report.sdoc" << exporting << "report_images" << QStringList()
-                              << true;
+                              << true << true;
     QTest::newRow("two dots in the name")
-        << "annual.report.sdoc" << exporting << "annual.report_images" << QStringList() << true;
+        << "annual.report.sdoc" << exporting << "annual.report_images" << QStringList() << true
+        << true;
+    // Nothing is asked for and no empty folder is left behind.
     QTest::newRow("no image export")
         << "report.sdoc" << QJsonObject {{"supported", false}} << "report_images"
         << QStringList {"Export Images: This document format does not support embedded image "
                         "export yet."}
-        << false;
+        << false << false;
     QTest::newRow("no exporter") << "report.sdoc"
                                  << QJsonObject {{"supported", true}, {"create", false}}
                                  << "report_images"
                                  << QStringList {"Export Images: Unable to create image exporter."}
-                                 << false;
+                                 << false << true;
     QTest::newRow("fails with a message")
         << "report.sdoc"
         << QJsonObject {{"supported", true}, {"result", "fail"}, {"message", "Disk full"}}
-        << "report_images" << QStringList {"Export Images: Disk full"} << false;
+        << "report_images" << QStringList {"Export Images: Disk full"} << false << true;
     QTest::newRow("fails without a message")
         << "report.sdoc" << QJsonObject {{"supported", true}, {"result", "fail"}} << "report_images"
-        << QStringList() << false;
+        << QStringList() << false << true;
     QTest::newRow("output folder taken by a file")
         << "blocked.sdoc" << exporting << ""
-        << QStringList {"Export Images: Unable to create output folder."} << false;
+        << QStringList {"Export Images: Unable to create output folder."} << false << true;
 }
 
 void TestMainWindowExport::exports()
@@ -184,7 +187,9 @@ void TestMainWindowExport::exports()
     QFETCH(QString, folderName);
     QFETCH(QStringList, boxes);
     QFETCH(bool, opensFolder);
+    QFETCH(bool, asksForFolder);
     QVERIFY(openDocument(name, script));
+    AppConfig::instance()->setLastSavePath(m_folder->path());
     const QString chosen = m_folder->filePath(QStringLiteral("out"));
     QVERIFY(QDir().mkpath(chosen));
     if (folderName.isEmpty()) {
@@ -195,10 +200,10 @@ void TestMainWindowExport::exports()
     UrlRecorder desktop;
     QCOMPARE(exportInto(chosen), boxes);
 
-    QCOMPARE(AppConfig::instance()->lastSavePath(), chosen);
+    QCOMPARE(AppConfig::instance()->lastSavePath(), asksForFolder ? chosen : m_folder->path());
     const QString output = QDir(chosen).filePath(folderName);
     if (!folderName.isEmpty())
-        QVERIFY(QFileInfo(output).isDir());
+        QCOMPARE(QFileInfo(output).isDir(), asksForFolder);
     QCOMPARE(desktop.urls, opensFolder ? QList<QUrl> {QUrl::fromLocalFile(output)} : QList<QUrl>());
     if (opensFolder)
         QVERIFY(QFileInfo::exists(QDir(output).filePath(QStringLiteral("image-002.png"))));

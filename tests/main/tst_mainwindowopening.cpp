@@ -15,9 +15,11 @@
 
 #include <memory>
 
+#include <QApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGlyphRun>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QLineEdit>
@@ -27,6 +29,7 @@
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTemporaryDir>
+#include <QTextLayout>
 #include <QToolButton>
 
 using namespace zelmora::Test;
@@ -77,6 +80,7 @@ private slots:
     void opens_data();
     void opens();
     void fileAlreadyOpenSelectsItsTab();
+    void documentViewTakesTheKeyboard();
     void widgetPluginWinsAndDisablesTheToolbar();
     void cancelFromTheProgressDialog();
     void secondRequestDuringALoadStartsNothing();
@@ -86,6 +90,7 @@ private slots:
     void bookmarkManagerJumpsToTheFirstTabOfTheName();
     void layoutButtonsActOnEveryDocumentTab();
     void openDialogOpensTheChosenFiles();
+    void addFilesButtonHasAGlyphForEveryCharacter();
 
 private:
     QString document(const QString& name, const QJsonObject& script) const;
@@ -184,9 +189,9 @@ void TestMainWindowOpening::refusals()
     m_window->openDocument(path);
     waitForLoads(*m_window);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QTest::qWait(50);
 
-    QCOMPARE(boxes.titles(), title.isEmpty() ? QStringList() : QStringList {title});
+    // The closer answers a box from its timer.
+    QTRY_COMPARE(boxes.titles(), title.isEmpty() ? QStringList() : QStringList {title});
     QCOMPARE(boxes.texts(), text.isEmpty() ? QStringList() : QStringList {text});
     QCOMPARE(tabsOf(*m_window)->count(), 0);
     QVERIFY(!RecentFiles::load().contains(QFileInfo(path).absoluteFilePath()));
@@ -255,6 +260,34 @@ void TestMainWindowOpening::fileAlreadyOpenSelectsItsTab()
     QCOMPARE(RecentFiles::load().value(0), first);
 }
 
+void TestMainWindowOpening::documentViewTakesTheKeyboard()
+{
+    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+    BrowserTabWidget* const tabs = tabsOf(*m_window);
+    auto* const searchBox = m_window->findChild<QLineEdit*>(QStringLiteral("searchBox"));
+    QVERIFY(searchBox);
+    const auto viewOf = [tabs](int index) -> QWidget* {
+        return qobject_cast<DocumentTabWidget*>(tabs->widget(index))->documentView();
+    };
+
+    // The search box takes no focus before a document is open: it is disabled then.
+    for (const QString& name : {QStringLiteral("first.sdoc"), QStringLiteral("second.sdoc")}) {
+        const int count = tabs->count();
+        if (count > 0) {
+            searchBox->setFocus();
+            QTRY_VERIFY(searchBox->hasFocus());
+        }
+        m_window->openDocument(document(name, loaderScript("file", {{"pdf", m_pdf}})));
+        QVERIFY(QTest::qWaitFor([tabs, count] { return tabs->count() == count + 1; }, timeoutMs));
+        QTRY_COMPARE(QApplication::focusWidget(), viewOf(count));
+    }
+
+    searchBox->setFocus();
+    QTRY_VERIFY(searchBox->hasFocus());
+    tabs->setCurrentIndex(0);
+    QTRY_COMPARE(QApplication::focusWidget(), viewOf(0));
+}
+
 void TestMainWindowOpening::widgetPluginWinsAndDisablesTheToolbar()
 {
     const QString both
@@ -295,9 +328,14 @@ void TestMainWindowOpening::secondRequestDuringALoadStartsNothing()
 {
     const QString path = document(QStringLiteral("slow.sdoc"), loaderScript("waitForCancel"));
     m_window->openDocument(path);
-    m_window->openDocument(path);
     const auto dialogs = m_window->findChildren<DocumentProgressDialog*>();
     QCOMPARE(dialogs.size(), 1);
+    // Escape hides the card while the load goes on; the second request shows it again.
+    QTest::keyClick(dialogs.first(), Qt::Key_Escape);
+    QVERIFY(!dialogs.first()->isVisible());
+    m_window->openDocument(path);
+    QCOMPARE(m_window->findChildren<DocumentProgressDialog*>(), dialogs);
+    QVERIFY(dialogs.first()->isVisible());
     emit dialogs.first()->cancelRequested();
     waitForLoads(*m_window);
     QCOMPARE(tabsOf(*m_window)->count(), 0);
@@ -467,6 +505,28 @@ void TestMainWindowOpening::openDialogOpensTheChosenFiles()
                  && filter.contains("*.sdoc"),
              qPrintable(filter));
     QCOMPARE(tabsOf(*m_window)->openFiles(), QStringList {path});
+}
+
+// The full-width plus of the empty page's button is in no font the system ships by default; a
+// character without a glyph would show as a box.
+void TestMainWindowOpening::addFilesButtonHasAGlyphForEveryCharacter()
+{
+    const auto* const button = m_window->findChild<QPushButton*>(QStringLiteral("btnOpenFile"));
+    QVERIFY(button);
+    QVERIFY(button->text().startsWith(QChar(0xFF0B)));
+    QTextLayout layout(button->text(), button->font());
+    layout.beginLayout();
+    layout.createLine();
+    layout.endLayout();
+    QStringList missing;
+    int glyphs = 0;
+    for (const QGlyphRun& run : layout.glyphRuns()) {
+        glyphs += int(run.glyphIndexes().size());
+        if (run.glyphIndexes().contains(0))
+            missing.append(run.rawFont().familyName());
+    }
+    QVERIFY(glyphs > 0);
+    QCOMPARE(missing, QStringList());
 }
 
 ZELMORA_TEST_MAIN(TestMainWindowOpening)

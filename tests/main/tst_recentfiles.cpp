@@ -3,6 +3,7 @@
 #include "tests/main/writefailurefixture.h"
 #include "tests/support/testenvironment.h"
 #include "tests/support/testfiles.h"
+#include "tests/viewer/model/messageboxcloser.h"
 
 #include <QDir>
 #include <QFile>
@@ -28,6 +29,10 @@ private slots:
     void load();
     void storesARelativePathAsAbsolute();
     void createsTheConfigFolder();
+    void keepsWhatItCouldNotReadAside_data();
+    void keepsWhatItCouldNotReadAside();
+    void readsRegularFilesWithinTheBoundOnly_data();
+    void readsRegularFilesWithinTheBoundOnly();
     void failedWriteKeepsTheOldFile_data();
     void failedWriteKeepsTheOldFile();
 };
@@ -42,6 +47,47 @@ QString configFolder()
 QString recentPath()
 {
     return configFolder() + QStringLiteral("/recent_files.json");
+}
+
+// The names in the Config folder besides the recent-files file.
+QStringList otherFiles()
+{
+    QStringList names
+        = QDir(configFolder())
+              .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+    names.removeAll(QStringLiteral("recent_files.json"));
+    return names;
+}
+
+QByteArray utf16(const QString& text, QSysInfo::Endian order)
+{
+    QByteArray bytes
+        = order == QSysInfo::BigEndian ? QByteArray("\xfe\xff") : QByteArray("\xff\xfe");
+    for (const QChar unit : text) {
+        const char high = char(unit.unicode() >> 8);
+        const char low = char(unit.unicode() & 0xff);
+        bytes.append(order == QSysInfo::BigEndian ? high : low);
+        bytes.append(order == QSysInfo::BigEndian ? low : high);
+    }
+    return bytes;
+}
+
+// Damaged files, each with the entries that can still be read from it.
+void addDamagedRows()
+{
+    const QString twoPaths = QStringLiteral(R"(["/d/a.djvu", "/d/b.djvu"])");
+    const QStringList both {QStringLiteral("/d/a.djvu"), QStringLiteral("/d/b.djvu")};
+    QTest::newRow("cut off inside an entry")
+        << QByteArray(R"(["/d/a.djvu", "/d/b.djvu", "/d/c.dj)") << both;
+    QTest::newRow("cut off after a comma") << QByteArray(R"(["/d/a.djvu", "/d/b.djvu",)") << both;
+    QTest::newRow("a path that is not UTF-8")
+        << QByteArray("[\"/d/a.djvu\", \"/d/caf\xe9.djvu\", \"/d/b.djvu\"]")
+        << QStringList {QStringLiteral("/d/a.djvu"), QStringLiteral("/d/caf\uFFFD.djvu"),
+                        QStringLiteral("/d/b.djvu")};
+    QTest::newRow("a NUL byte after the array") << twoPaths.toUtf8() + QByteArray(1, '\0') << both;
+    QTest::newRow("garbage after the array") << twoPaths.toUtf8() + "\n]]{x" << both;
+    QTest::newRow("an entry that is not JSON")
+        << QByteArray(R"(["/d/a.djvu", nonsense, "/d/b.djvu"])") << both;
 }
 
 QStringList paths(const char* folder, int count)
@@ -140,6 +186,16 @@ void TestRecentFiles::load_data()
     withRepeats.insert(3, QString());
     QTest::newRow("more than ten entries read as the first ten distinct")
         << QJsonDocument(QJsonArray::fromStringList(withRepeats)).toJson() << twelve.mid(0, 10);
+
+    const QString text = QStringLiteral(R"(["/d/a.djvu", "/d/Grüße.djvu"])");
+    const QStringList list {QStringLiteral("/d/a.djvu"), QStringLiteral("/d/Grüße.djvu")};
+    QTest::newRow("UTF-16 little-endian with a byte-order mark")
+        << utf16(text, QSysInfo::LittleEndian) << list;
+    QTest::newRow("UTF-16 big-endian with a byte-order mark")
+        << utf16(text, QSysInfo::BigEndian) << list;
+    QTest::newRow("UTF-8 with a byte-order mark")
+        << QByteArray("\xef\xbb\xbf") + text.toUtf8() << list;
+    addDamagedRows();
 }
 
 void TestRecentFiles::load()
@@ -177,6 +233,60 @@ void TestRecentFiles::createsTheConfigFolder()
     QCOMPARE(RecentFiles::load(), QStringList {QStringLiteral("/d/a.djvu")});
 }
 
+void TestRecentFiles::keepsWhatItCouldNotReadAside_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QStringList>("list");
+
+    addDamagedRows();
+    QTest::newRow("garbage") << QByteArray("\x01\x02[not json") << QStringList();
+    QTest::newRow("an object") << QByteArray(R"({"files":["/d/a.djvu"]})") << QStringList();
+}
+
+void TestRecentFiles::keepsWhatItCouldNotReadAside()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QStringList, list);
+
+    QVERIFY(writeFile(recentPath(), content));
+    RecentFiles::add(QStringLiteral("/d/new.djvu"));
+
+    // The entries read are kept, behind the new one; the old bytes lie beside, whole.
+    QCOMPARE(RecentFiles::load(), QStringList {QStringLiteral("/d/new.djvu")} + list);
+    const QStringList others = otherFiles();
+    QCOMPARE(others.size(), 1);
+    QVERIFY2(others.first().startsWith(QStringLiteral("recent_files.json.unreadable-")),
+             qPrintable(others.first()));
+    QCOMPARE(readFile(configFolder() + QLatin1Char('/') + others.first()), content);
+}
+
+void TestRecentFiles::readsRegularFilesWithinTheBoundOnly_data()
+{
+    QTest::addColumn<QString>("target");
+
+    QTest::newRow("a link to an endless device") << QStringLiteral("/dev/zero");
+    QTest::newRow("a link to a folder") << QStringLiteral("/");
+    QTest::newRow("a file beyond the bound") << QString();
+}
+
+void TestRecentFiles::readsRegularFilesWithinTheBoundOnly()
+{
+    QFETCH(QString, target);
+
+    if (target.isEmpty()) {
+        QByteArray large = R"(["/d/a.djvu", ")" + QByteArray(2 * 1024 * 1024, 'x') + R"("])";
+        QVERIFY(writeFile(recentPath(), large));
+    } else {
+        QVERIFY(QFile::link(target, recentPath()));
+    }
+    QVERIFY(RecentFiles::load().isEmpty());
+    RecentFiles::add(QStringLiteral("/d/new.djvu"));
+
+    QCOMPARE(RecentFiles::load(), QStringList {QStringLiteral("/d/new.djvu")});
+    QVERIFY(QFileInfo(recentPath()).isFile() && !QFileInfo(recentPath()).isSymLink());
+    QCOMPARE(otherFiles().size(), 1);
+}
+
 void TestRecentFiles::failedWriteKeepsTheOldFile_data()
 {
     WriteFailureFixture::addRows("file path is a folder", "Config folder read-only");
@@ -191,13 +301,25 @@ void TestRecentFiles::failedWriteKeepsTheOldFile()
     if (!fixture.canFail()) {
         QSKIP("root writes into read-only folders");
     }
+    // A change saved first: a failure after it is told anew.
+    RecentFiles::add(QStringLiteral("/d/saved.djvu"));
+    QVERIFY(QFile::remove(recentPath()));
     QVERIFY(fixture.prepare(old));
-    // Room for the old file, not for the new one.
-    QVERIFY(fixture.run([] { RecentFiles::add(QStringLiteral("/d/new.djvu")); }, old.size() + 8));
+    const MessageBoxCloser boxes;
+    // Room for the old file, not for the new one; the second change fails as the first.
+    QVERIFY(fixture.run(
+        [] {
+            RecentFiles::add(QStringLiteral("/d/new.djvu"));
+            RecentFiles::add(QStringLiteral("/d/newer.djvu"));
+        },
+        old.size() + 8));
 
     QCOMPARE(readFile(fixture.keptPath()), old);
     QCOMPARE(QDir(configFolder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
              QStringList {QStringLiteral("recent_files.json")});
+    // Told once, naming the file.
+    QCOMPARE(boxes.texts().size(), 1);
+    QVERIFY2(boxes.texts().first().contains(recentPath()), qPrintable(boxes.texts().first()));
 }
 
 ZELMORA_TEST_MAIN(TestRecentFiles)

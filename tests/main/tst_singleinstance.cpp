@@ -9,7 +9,10 @@
 #include "tests/support/testenvironment.h"
 #include "tests/support/testfiles.h"
 
+#include <algorithm>
+#include <functional>
 #include <memory>
+#include <sys/resource.h>
 
 #include <QDir>
 #include <QJsonArray>
@@ -35,6 +38,30 @@ bool isEmptyFolder(const QString& path)
         .isEmpty();
 }
 
+// The names of the files in folder that the process holds open (each document tab keeps its
+// document open), without repeats.
+QStringList openFilesOf(const QProcess& process, const QString& folder)
+{
+    QStringList names;
+    const QDir descriptors(QStringLiteral("/proc/%1/fd").arg(process.processId()));
+    for (const QFileInfo& descriptor :
+         descriptors.entryInfoList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
+        const QString target = descriptor.symLinkTarget();
+        if (QFileInfo(target).absolutePath() == folder)
+            names.append(QFileInfo(target).fileName());
+    }
+    names.sort();
+    names.removeDuplicates();
+    return names;
+}
+
+qsizetype runningCount(const std::vector<std::unique_ptr<QProcess>>& programs)
+{
+    return std::count_if(programs.begin(), programs.end(), [](const auto& program) {
+        return program->state() != QProcess::NotRunning;
+    });
+}
+
 QStringList recentFilesOf(const QString& home)
 {
     const QByteArray json = readFile(
@@ -58,13 +85,16 @@ private slots:
     void secondStartSendsItsFiles();
     void requestThatCannotBeWrittenFailsTheStart();
     void firstInstanceTakesTheFilesOfLaterStarts();
+    void manyStartsAtOnceMakeOneInstance();
+    void idleConnectionsLeaveTheInstanceListening();
     void minimisedInstanceIsRestoredAndRaised_data();
     void minimisedInstanceIsRestoredAndRaised();
 
 private:
     // A started program in a home folder of its own (a fresh one unless given).
     std::unique_ptr<QProcess> start(const QStringList& arguments, const QString& home,
-                                    const QString& workingFolder = {});
+                                    const QString& workingFolder = {},
+                                    const std::function<void()>& inChild = {});
     QString freshHome();
     QString document(const QString& name);
 
@@ -96,7 +126,8 @@ QString TestSingleInstance::document(const QString& name)
 
 std::unique_ptr<QProcess> TestSingleInstance::start(const QStringList& arguments,
                                                     const QString& home,
-                                                    const QString& workingFolder)
+                                                    const QString& workingFolder,
+                                                    const std::function<void()>& inChild)
 {
     auto program = std::make_unique<QProcess>();
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -105,6 +136,8 @@ std::unique_ptr<QProcess> TestSingleInstance::start(const QStringList& arguments
     program->setProcessEnvironment(environment);
     if (!workingFolder.isEmpty())
         program->setWorkingDirectory(workingFolder);
+    if (inChild)
+        program->setChildProcessModifier(inChild);
     program->start(QStringLiteral(BRISQUEL_EXECUTABLE), arguments);
     return program;
 }
@@ -210,6 +243,83 @@ void TestSingleInstance::firstInstanceTakesTheFilesOfLaterStarts()
     QVERIFY(isEmptyFolder(laterHome));
 
     QVERIFY(instance->state() == QProcess::Running);
+    instance->kill();
+    QVERIFY(instance->waitForFinished(timeoutMs));
+}
+
+void TestSingleInstance::manyStartsAtOnceMakeOneInstance()
+{
+    constexpr int starts = 50;
+    const QString folder = m_folder.filePath(QStringLiteral("together"));
+    QVERIFY(QDir().mkpath(folder));
+    QStringList names;
+    QStringList paths;
+    for (int index = 0; index < starts; ++index) {
+        names.append(QStringLiteral("together-%1.pdf").arg(index, 2, 10, QLatin1Char('0')));
+        PdfBuilder builder;
+        builder.addPage();
+        paths.append(builder.saveIn(folder, names.last()));
+        QVERIFY(!paths.last().isEmpty());
+    }
+
+    // All at once, in one home: one becomes the instance, the others hand their files to it.
+    const QString home = freshHome();
+    std::vector<std::unique_ptr<QProcess>> programs;
+    for (const QString& path : paths)
+        programs.push_back(start({path}, home));
+    QTRY_COMPARE_WITH_TIMEOUT(runningCount(programs), qsizetype(1), 10 * timeoutMs);
+    QProcess* instance = nullptr;
+    for (const auto& program : programs) {
+        if (program->state() != QProcess::NotRunning) {
+            instance = program.get();
+            continue;
+        }
+        QCOMPARE(program->exitStatus(), QProcess::NormalExit);
+        QCOMPARE(program->exitCode(), 0);
+    }
+    QVERIFY(instance != nullptr);
+
+    // Every file is open in the one instance.
+    QTRY_COMPARE_WITH_TIMEOUT(openFilesOf(*instance, folder), names, 10 * timeoutMs);
+    QCOMPARE(runningCount(programs), qsizetype(1));
+    instance->kill();
+    QVERIFY(instance->waitForFinished(timeoutMs));
+}
+
+void TestSingleInstance::idleConnectionsLeaveTheInstanceListening()
+{
+    // Fewer descriptors than idle connections: without a bound on open connections the
+    // instance would run out of them and stop listening.
+    constexpr rlim_t descriptors = 256;
+    constexpr int idle = 4 * int(descriptors);
+    const QString home = freshHome();
+    const QString first = document(QStringLiteral("before-idle.pdf"));
+    const auto instance = start({first}, home, {}, [] {
+        const rlimit limit {descriptors, descriptors};
+        setrlimit(RLIMIT_NOFILE, &limit);
+    });
+    QTRY_COMPARE_WITH_TIMEOUT(recentFilesOf(home), QStringList {first}, timeoutMs);
+
+    std::vector<std::unique_ptr<QLocalSocket>> sockets;
+    for (int index = 0; index < idle; ++index) {
+        auto socket = std::make_unique<QLocalSocket>();
+        socket->connectToServer(singleInstanceServerName());
+        socket->waitForConnected(timeoutMs);
+        sockets.push_back(std::move(socket));
+    }
+    QVERIFY(instance->state() == QProcess::Running);
+
+    // A real start, while the idle connections are still there, reaches the instance.
+    const QString later = document(QStringLiteral("after-idle.pdf"));
+    const QString laterHome = freshHome();
+    const auto program = start({later}, laterHome);
+    QTRY_VERIFY_WITH_TIMEOUT(program->state() == QProcess::NotRunning, 2 * timeoutMs);
+    QCOMPARE(program->exitCode(), 0);
+    QVERIFY(isEmptyFolder(laterHome));
+    QTRY_COMPARE_WITH_TIMEOUT(recentFilesOf(home), (QStringList {later, first}), timeoutMs);
+    QVERIFY(QFileInfo::exists(singleInstanceServerName()));
+
+    sockets.clear();
     instance->kill();
     QVERIFY(instance->waitForFinished(timeoutMs));
 }

@@ -1,5 +1,6 @@
 #include "main/browsertabwidget.h"
 #include "main/documentpluginmanager.h"
+#include "main/instanceconnection.h"
 #include "main/instancerequest.h"
 #include "main/mainwindow.h"
 #include "main/singleinstance.h"
@@ -9,12 +10,15 @@
 #include "tests/support/testfiles.h"
 #include "tests/viewer/model/messageboxcloser.h"
 
+#include <algorithm>
 #include <memory>
 
+#include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QMessageBox>
 #include <QTemporaryDir>
 
 using namespace zelmora::Test;
@@ -37,6 +41,22 @@ QString documentPath(const QString& name)
 BrowserTabWidget* tabsOf(const MainWindow& window)
 {
     return window.findChild<BrowserTabWidget*>(QStringLiteral("tabWidget"));
+}
+
+int visibleMessageBoxes()
+{
+    const QWidgetList widgets = QApplication::topLevelWidgets();
+    return int(std::count_if(widgets.begin(), widgets.end(), [](const QWidget* widget) {
+        return qobject_cast<const QMessageBox*>(widget) != nullptr && widget->isVisible();
+    }));
+}
+
+// Connects to the running instance; null when no connection was made.
+std::unique_ptr<QLocalSocket> connectToInstance()
+{
+    auto socket = std::make_unique<QLocalSocket>();
+    socket->connectToServer(singleInstanceServerName());
+    return socket->waitForConnected(timeoutMs) ? std::move(socket) : nullptr;
 }
 
 QStringList tabTexts(const MainWindow& window)
@@ -65,6 +85,9 @@ private slots:
     void incompleteOrDamagedRequestsOpenNothing_data();
     void incompleteOrDamagedRequestsOpenNothing();
     void aRequestForAnOpenFileSelectsItsTab();
+    void requestsWaitWhileAMessageBoxIsOpen();
+    void idleConnectionsAreClosed();
+    void listensAgainAfterTheServerStopped();
     void documentArgumentsKeepExistingFilesOnly();
 
 private:
@@ -207,6 +230,103 @@ void TestSingleInstanceServer::aRequestForAnOpenFileSelectsItsTab()
 
     QTRY_COMPARE(tabsOf(*m_window)->currentIndex(), int(first));
     QCOMPARE(tabTexts(*m_window), before);
+}
+
+void TestSingleInstanceServer::requestsWaitWhileAMessageBoxIsOpen()
+{
+    const QStringList before = tabTexts(*m_window);
+    constexpr int laterRequests = 60;
+    int boxesSeenAtOnce = 0;
+    bool allRead = false;
+    // While the first warning is open, many more requests naming missing files arrive, and each
+    // is read whole (the instance closes the connection once it has read the request).
+    MessageBoxCloser boxes([&] {
+        if (allRead)
+            return;
+        std::vector<std::unique_ptr<QLocalSocket>> sockets;
+        for (int index = 0; index < laterRequests; ++index) {
+            auto socket = connectToInstance();
+            QVERIFY(socket != nullptr);
+            socket->write(InstanceRequest::encode(
+                {documentPath(QStringLiteral("missing-%1.pdf").arg(index))}));
+            QVERIFY(socket->waitForBytesWritten(timeoutMs));
+            sockets.push_back(std::move(socket));
+            QCoreApplication::processEvents();
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(std::all_of(sockets.begin(), sockets.end(),
+                                             [](const auto& socket) {
+                                                 return socket->state()
+                                                     == QLocalSocket::UnconnectedState;
+                                             }),
+                                 timeoutMs);
+        allRead = true;
+        boxesSeenAtOnce = visibleMessageBoxes();
+    });
+    send({InstanceRequest::encode({documentPath(QStringLiteral("missing-first.pdf"))})});
+
+    // One warning for the first request; the others waited for it to close and then came in one
+    // warning together, never a box inside a box.
+    QTRY_COMPARE_WITH_TIMEOUT(boxes.texts().size(), 2, timeoutMs);
+    QVERIFY(allRead);
+    QCOMPARE(boxesSeenAtOnce, 1);
+    QVERIFY(boxes.texts().at(0).contains(documentPath(QStringLiteral("missing-first.pdf"))));
+    const QString together = boxes.texts().at(1);
+    for (int index = 0; index < 20; ++index)
+        QVERIFY2(together.contains(documentPath(QStringLiteral("missing-%1.pdf").arg(index))),
+                 qPrintable(together));
+    QVERIFY2(together.contains(QStringLiteral("40 more")), qPrintable(together));
+    QTest::qWait(50);
+    QCOMPARE(boxes.texts().size(), 2);
+    QCOMPARE(tabTexts(*m_window), before);
+}
+
+void TestSingleInstanceServer::idleConnectionsAreClosed()
+{
+    // Far more connections than may be open at once, none of which says anything.
+    constexpr int idle = 3 * int(InstanceConnection::maximumOpen);
+    std::vector<std::unique_ptr<QLocalSocket>> sockets;
+    for (int index = 0; index < idle; ++index) {
+        auto socket = connectToInstance();
+        QVERIFY(socket != nullptr);
+        sockets.push_back(std::move(socket));
+        // The instance runs in this process: it accepts while the test goes on connecting.
+        QCoreApplication::processEvents();
+    }
+    const auto closed = [&sockets] {
+        return std::count_if(sockets.begin(), sockets.end(), [](const auto& socket) {
+            return socket->state() == QLocalSocket::UnconnectedState;
+        });
+    };
+    // Making room closes the oldest at once; the rest are closed when their time is up.
+    QTRY_VERIFY_WITH_TIMEOUT(closed() >= idle - InstanceConnection::maximumOpen, timeoutMs);
+    QTRY_COMPARE_WITH_TIMEOUT(closed(), idle, 10 * timeoutMs);
+
+    // The instance still takes a request.
+    PdfBuilder builder;
+    builder.addPage();
+    const QString path = builder.saveIn(documents->path(), QStringLiteral("after-idle.pdf"));
+    send({InstanceRequest::encode({path})});
+    QTRY_VERIFY_WITH_TIMEOUT(tabTexts(*m_window).contains(QStringLiteral("after-idle.pdf")),
+                             timeoutMs);
+}
+
+void TestSingleInstanceServer::listensAgainAfterTheServerStopped()
+{
+    auto* server = qApp->findChild<QLocalServer*>();
+    QVERIFY(server != nullptr);
+    // What Qt does when accepting a connection fails: it closes the server and removes its
+    // socket file.
+    server->close();
+    QVERIFY(!QFileInfo::exists(singleInstanceServerName()));
+
+    QTRY_VERIFY_WITH_TIMEOUT(server->isListening(), timeoutMs);
+    QVERIFY(QFileInfo::exists(singleInstanceServerName()));
+    PdfBuilder builder;
+    builder.addPage();
+    const QString path = builder.saveIn(documents->path(), QStringLiteral("after-restart.pdf"));
+    send({InstanceRequest::encode({path})});
+    QTRY_VERIFY_WITH_TIMEOUT(tabTexts(*m_window).contains(QStringLiteral("after-restart.pdf")),
+                             timeoutMs);
 }
 
 void TestSingleInstanceServer::documentArgumentsKeepExistingFilesOnly()

@@ -42,7 +42,8 @@ void TestLogConfig::cleanup()
 
 void TestLogConfig::writesEachLevelIntoLogFilesOfTheFolder()
 {
-    const QString logFolder = folder(QStringLiteral("levels/not/yet/there"));
+    // A home folder may be named beyond ASCII.
+    const QString logFolder = folder(QStringLiteral("levels/J\u00fcrgen/not/yet/there"));
     QVERIFY(IKQLogConfig::InitializeLogConfig(logFolder.toStdString()));
 
     QCOMPARE(IKQLogConfig::Info("an info line"), 0);

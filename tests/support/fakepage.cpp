@@ -99,6 +99,12 @@ int FakePage::renderCallCount() const
     return int(m_calls.size());
 }
 
+int FakePage::endedRenderCount() const
+{
+    const std::lock_guard locker(m_mutex);
+    return m_endedRenders;
+}
+
 void FakePage::setLinks(const QList<Model::Link>& links)
 {
     const std::lock_guard locker(m_mutex);
@@ -269,6 +275,8 @@ QImage FakePage::render(qreal horizontalResolution, qreal verticalResolution, Ro
     m_callOrder.append(QStringLiteral("render"));
     m_changed.notify_all();
     m_changed.wait(locker, [this]() { return !m_held; });
+    // Held to the end, so whoever reads the count sees only renders that are done.
+    ++m_endedRenders;
     if (m_failing) {
         return QImage();
     }

@@ -87,6 +87,8 @@ public:
     bool waitForRenderCalls(int count, int timeout = 5000);
     QList<RenderCall> renderCalls() const;
     int renderCallCount() const;
+    // Renders that have recorded their call and drawn their image.
+    int endedRenderCount() const;
 
     QSizeF size() const override { return m_size; }
     QImage render(qreal horizontalResolution, qreal verticalResolution, Rotation rotation,
@@ -123,6 +125,7 @@ private:
     mutable int m_charactersCalls = 0;
     bool m_held = false;
     mutable QList<RenderCall> m_calls;
+    mutable int m_endedRenders = 0;
 
     QList<Model::Link> m_links;
     QList<FakeAnnotation::Setup> m_annotations;

@@ -131,6 +131,22 @@ int addOutlineChain(PdfObjectTable& objects, int levels, int parent, int page, Q
     return levels;
 }
 
+// The outermost of the forms of PdfBuilder::addNestedFills(); the innermost one holds the fills.
+int addNestedFillForms(PdfObjectTable& objects, const QSizeF& size, int width, int depth)
+{
+    const QByteArray box = "/Type /XObject /Subtype /Form /BBox [0 0 " + number(size.width()) + ' '
+        + number(size.height()) + ']';
+    int form = objects.add(stream(
+        ("0 0 " + number(size.width()) + ' ' + number(size.height()) + " re f\n").repeated(width),
+        box));
+    for (int level = 1; level < depth; ++level) {
+        form
+            = objects.add(stream(QByteArray("/Next Do\n").repeated(width),
+                                 box + " /Resources << /XObject << /Next " + ref(form) + " >> >>"));
+    }
+    return form;
+}
+
 QByteArray serialise(const PdfObjectTable& objects, int catalog, int info)
 {
     QByteArray out {"%PDF-1.7\n%\xE2\xE3\xCF\xD3\n"};
@@ -158,7 +174,7 @@ QByteArray serialise(const PdfObjectTable& objects, int catalog, int info)
 
 int PdfBuilder::addPage(const QSizeF& size, int rotate)
 {
-    m_pages.append({size, rotate, {}, {}, {}, {}, {}});
+    m_pages.append({size, rotate, {}, {}, 1, {}, {}, {}});
     return int(m_pages.size()) - 1;
 }
 
@@ -204,6 +220,19 @@ void PdfBuilder::fillRect(int page, const QRectF& rect)
 void PdfBuilder::addContent(int page, const QByteArray& operators)
 {
     m_pages[page].content += operators + '\n';
+}
+
+void PdfBuilder::addNestedFills(int page, int width, int depth)
+{
+    PageContent& setup = m_pages[page];
+    setup.nestedFillWidth = width;
+    setup.nestedFillDepth = depth;
+    setup.content += "/Fills Do\n";
+}
+
+void PdfBuilder::setContentRepeats(int page, int times)
+{
+    m_pages[page].contentRepeats = times;
 }
 
 void PdfBuilder::addGoToLink(int page, const QRectF& area, const Destination& destination)
@@ -345,8 +374,13 @@ QByteArray PdfBuilder::toPdf() const
 
         QByteArray dictionary = "<< /Type /Page /Parent " + ref(pageTree) + " /MediaBox [0 0 "
             + number(page.size.width()) + ' ' + number(height) + "] /Rotate "
-            + QByteArray::number(page.rotate) + page.cropBox + " /Contents "
-            + ref(objects.add(stream(page.content)));
+            + QByteArray::number(page.rotate) + page.cropBox + " /Contents ";
+        const QByteArray content = ref(objects.add(stream(page.content)));
+        if (page.contentRepeats == 1) {
+            dictionary += content;
+        } else {
+            dictionary += '[' + (content + ' ').repeated(page.contentRepeats) + ']';
+        }
         // A font resource on a page without text would still be listed among the fonts.
         QByteArray fonts;
         if (page.content.contains("/F1 ")) {
@@ -355,8 +389,18 @@ QByteArray PdfBuilder::toPdf() const
         if (page.content.contains("/F2 ")) {
             fonts += " /F2 " + ref(unicodeFont);
         }
+        QByteArray resources;
         if (!fonts.isEmpty()) {
-            dictionary += " /Resources << /Font <<" + fonts + " >> >>";
+            resources += " /Font <<" + fonts + " >>";
+        }
+        if (page.nestedFillDepth > 0) {
+            resources += " /XObject << /Fills "
+                + ref(addNestedFillForms(objects, page.size, page.nestedFillWidth,
+                                         page.nestedFillDepth))
+                + " >>";
+        }
+        if (!resources.isEmpty()) {
+            dictionary += " /Resources <<" + resources + " >>";
         }
         if (!annotations.isEmpty()) {
             dictionary += " /Annots [" + annotations + " ]";

@@ -91,6 +91,8 @@ public:
         bool checked = false;
         bool hidden = false;
         bool readOnly = false;
+        // The font size a text field's default appearance asks for, written as given.
+        QByteArray fontSize = "10";
     };
 
     // A radio-button field `name` whose buttons are fields of their own, named "1", "2", ...
@@ -131,6 +133,15 @@ public:
     // Content-stream operators appended as they are, in PDF user space (origin bottom-left), for
     // content the other calls do not write.
     void addContent(int page, const QByteArray& operators);
+    // Whole-page fills drawn through a chain of `depth` form XObjects, each drawing the next one
+    // `width` times: width^depth fills from a file of width * depth operators. Poppler asks a
+    // rendering's abort check between them; text extraction passes over them quickly, so such a
+    // page may take minutes to draw and still be searched at once.
+    void addNestedFills(int page, int width, int depth);
+
+    // Lists the page's content stream `times` over in its /Contents array, as a hostile file
+    // does to make a page cost minutes.
+    void setContentRepeats(int page, int times);
 
     void addGoToLink(int page, const QRectF& area, const Destination& destination);
     void addRemoteGoToLink(int page, const QRectF& area, const QString& fileName,
@@ -188,9 +199,12 @@ private:
         int rotate = 0;
         QByteArray cropBox;
         QByteArray content;
+        int contentRepeats = 1;
         QList<LinkEntry> links;
         QList<Annotation> annotations;
         QList<std::variant<FormField, RadioGroup>> fields;
+        int nestedFillWidth = 0;
+        int nestedFillDepth = 0;
     };
 
     struct LabelEntry

@@ -155,7 +155,7 @@ QByteArray PdfInteractiveWriter::write(const PdfBuilder::FormField& field, int p
     case PdfBuilder::FieldKind::MultilineText:
     case PdfBuilder::FieldKind::PasswordText:
     case PdfBuilder::FieldKind::FileSelect:
-        dictionary += " /DA " + QByteArray(defaultAppearance) + " /V " + textString(field.text);
+        dictionary += " /DA (/Helv " + field.fontSize + " Tf 0 g) /V " + textString(field.text);
         if (field.maximumLength >= 0) {
             dictionary += " /MaxLen " + QByteArray::number(field.maximumLength);
         }

@@ -58,6 +58,12 @@ int FakeSearchView::callCount() const
     return m_calls;
 }
 
+int FakeSearchView::returnedCount() const
+{
+    const std::lock_guard locker(m_mutex);
+    return m_returned;
+}
+
 int FakeSearchView::mostCallsForOneResult() const
 {
     const std::lock_guard locker(m_mutex);
@@ -73,6 +79,7 @@ QPair<QString, QString> FakeSearchView::surroundingText(int page, const QRectF& 
     ++m_callsPerResult[matched];
     m_changed.notify_all();
     m_changed.wait(locker, [this] { return !m_held; });
+    ++m_returned;
     return {matched, matched.leftJustified(m_surroundingLength, QLatin1Char('.'))};
 }
 

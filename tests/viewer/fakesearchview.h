@@ -11,7 +11,7 @@ namespace zelmora::Test {
 
 // A search view double. Its surrounding text tells the result it was made for: the matched text
 // is "p<page> x<left> y<top>", the surrounding text that padded with dots to a set length. The
-// text jobs can be held, and every call is counted, per result too.
+// text jobs can be held, and every call is counted, per result too, and once more when it returns.
 //
 // surroundingText() runs on pool threads; every other method belongs to the test's thread.
 class FakeSearchView : public SearchView
@@ -31,6 +31,8 @@ public:
     void release();
     bool waitForCalls(int count, int timeout = 5000);
     int callCount() const;
+    // The calls that have returned their texts.
+    int returnedCount() const;
     // The largest number of calls made for one result.
     int mostCallsForOneResult() const;
 
@@ -53,6 +55,7 @@ private:
     int m_surroundingLength = 0;
     bool m_held = false;
     mutable int m_calls = 0;
+    mutable int m_returned = 0;
     mutable QHash<QString, int> m_callsPerResult;
 };
 

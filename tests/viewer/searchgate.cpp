@@ -52,6 +52,12 @@ bool SearchGate::waitForEntered(int page, int timeout)
                               [this, page] { return m_entered.contains(page); });
 }
 
+int SearchGate::enteredCount() const
+{
+    const std::lock_guard locker(m_mutex);
+    return int(m_entered.size());
+}
+
 int SearchGate::active() const
 {
     const std::lock_guard locker(m_mutex);

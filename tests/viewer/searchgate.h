@@ -24,6 +24,8 @@ public:
     void leave();
 
     bool waitForEntered(int page, int timeout = 5000);
+    // How many pages have entered.
+    int enteredCount() const;
     int active() const;
 
     // Orders every finished search before what the caller does next, such as deleting the pages.

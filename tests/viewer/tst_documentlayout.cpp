@@ -1,6 +1,6 @@
+#include "tests/support/fakepage.h"
 #include "tests/support/testenvironment.h"
 #include "viewer/documentlayout.h"
-#include "viewer/model/page.h"
 #include "viewer/render/pageitem.h"
 
 #include <memory>
@@ -11,54 +11,9 @@
 
 using zelmora::DocumentLayout;
 using zelmora::LayoutMode;
+using zelmora::Test::FakePage;
 
 namespace {
-
-// A page of a given size that renders plain white, enough for page items to measure.
-class FakePage : public zelmora::Model::Page
-{
-public:
-    explicit FakePage(const QSizeF& size)
-        : m_size(size)
-    { }
-
-    QSizeF size() const override { return m_size; }
-
-    QImage render(qreal horizontalResolution, qreal verticalResolution, zelmora::Rotation,
-                  const QRect& boundingRect) const override
-    {
-        QSize pixels(qRound(m_size.width() * horizontalResolution / 72.0),
-                     qRound(m_size.height() * verticalResolution / 72.0));
-        if (!boundingRect.isNull()) {
-            pixels = boundingRect.size();
-        }
-        QImage image(pixels, QImage::Format_RGB32);
-        image.fill(Qt::white);
-        return image;
-    }
-
-    QString label() const override { return {}; }
-    QList<zelmora::Model::Link*> links() const override { return {}; }
-    QString text(const QRectF&) const override { return {}; }
-    QString textFromTextBoxes(const QRectF&) const override { return {}; }
-    QList<zelmora::Model::TextCharacter> characters() const override { return {}; }
-    QList<QRectF> search(const QString&, bool, bool) const override { return {}; }
-    QList<zelmora::Model::Annotation*> annotations() const override { return {}; }
-    bool canAddAndRemoveAnnotations() const override { return false; }
-    zelmora::Model::Annotation* addTextAnnotation(const QRectF&, const QColor&) override
-    {
-        return nullptr;
-    }
-    zelmora::Model::Annotation* addHighlightAnnotation(const QRectF&, const QColor&) override
-    {
-        return nullptr;
-    }
-    void removeAnnotation(zelmora::Model::Annotation*) override { }
-    QList<zelmora::Model::FormField*> formFields() const override { return {}; }
-
-private:
-    const QSizeF m_size;
-};
 
 // One page item per size, in page order; the items go before the pages they show.
 class PageItems

@@ -10,7 +10,6 @@
 #include <memory>
 #include <vector>
 
-#include <QPointer>
 #include <QPrinter>
 #include <QProgressDialog>
 #include <QSettings>
@@ -75,7 +74,6 @@ public:
     }
 
     FakePage* at(int index) const { return m_pages.at(std::size_t(index)).get(); }
-    void clear() { m_pages.clear(); }
 
 private:
     std::vector<std::unique_ptr<FakePage>> m_pages;
@@ -84,7 +82,8 @@ private:
 } // namespace
 
 // Printing pages to PDF files, read back through the PDF back end; the model pages are fakes
-// that say which page a sheet shows and record how they were rendered.
+// that say which page a sheet shows and record how they were rendered. A view destroyed while it
+// prints, its pages with it, is the document view's case.
 class TestDocumentPrinter : public QObject
 {
     Q_OBJECT
@@ -97,7 +96,6 @@ private slots:
     void pageThatCannotBeRendered_data();
     void pageThatCannotBeRendered();
     void cancelAbortsTheJob();
-    void destroyedWhilePrinting();
     void secondPrintIsRefusedWhilePrinting();
     void badInput();
 
@@ -296,27 +294,6 @@ void TestDocumentPrinter::cancelAbortsTheJob()
     QVERIFY(owner.findChild<QProgressDialog*>() == nullptr);
     QVERIFY(!documentPrinter->isPrinting());
     // A PDF printer cannot abort: the file keeps what was printed before the cancel.
-    QCOMPARE(shownPages(output), QList<int> {1});
-}
-
-void TestDocumentPrinter::destroyedWhilePrinting()
-{
-    Pages pages = Pages::numbered(4);
-    QPrinter printer;
-    const QString output = setUpPrinter(printer, QStringLiteral("destroyed.pdf"));
-    auto owner = std::make_unique<QWidget>();
-    auto* documentPrinter = new DocumentPrinter(owner.get());
-    const QPointer<DocumentPrinter> printerAlive(documentPrinter);
-
-    // As when a view closes: the pages go with the printer's owner.
-    const AtPrintedPage second(owner.get(), 1, [&owner, &pages]() {
-        owner.reset();
-        pages.clear();
-    });
-
-    QVERIFY(!documentPrinter->print(&printer, pages.list(), QStringLiteral("Destroyed")));
-    QVERIFY(second.ran());
-    QVERIFY(printerAlive.isNull());
     QCOMPARE(shownPages(output), QList<int> {1});
 }
 

@@ -1,6 +1,8 @@
+#include "tests/support/pdfbuilder.h"
 #include "tests/support/testenvironment.h"
 #include "tests/viewer/documentviewprobe.h"
 #include "viewer/documentview.h"
+#include "viewer/pagesizereader.h"
 #include "viewer/render/pageitem.h"
 #include "viewer/render/pixmapcache.h"
 
@@ -8,6 +10,7 @@
 #include <memory>
 
 #include <QThreadPool>
+#include <QTimer>
 
 using namespace zelmora;
 using namespace zelmora::Test;
@@ -35,14 +38,37 @@ QList<int> cachedPages(const DocumentView& view)
     return pages;
 }
 
-constexpr int prefetchTimeout = 500;
+// Left alone, the view would wait an hour before it prefetches: the test has it prefetch once the
+// pages it shows are painted, as the timer would.
+constexpr int prefetchTimeout = 3600000;
 
-// Lets a pending prefetch and every render that was started finish and deliver its image.
+void prefetchNow(DocumentView* view)
+{
+    QVERIFY(QMetaObject::invokeMethod(view, "onPrefetchTimeout"));
+}
+
+// Lets the view paint and every render that was started deliver its image. A painting starts
+// renders and a delivered image asks for another painting, so this goes round until a round
+// leaves no render running.
 void settle()
 {
-    QTest::qWait(prefetchTimeout + 50);
-    QTRY_COMPARE(QThreadPool::globalInstance()->activeThreadCount(), 0);
-    QTest::qWait(50);
+    QThreadPool* const pool = QThreadPool::globalInstance();
+    do {
+        pool->waitForDone();
+        QCoreApplication::processEvents();
+    } while (pool->activeThreadCount() > 0);
+    pool->waitForDone();
+    QCoreApplication::sendPostedEvents();
+}
+
+// The view's prefetch timer, told apart from its other timers by its interval.
+QTimer* prefetchTimer(const DocumentView& view)
+{
+    const QList<QTimer*> timers = view.findChildren<QTimer*>(QString(), Qt::FindDirectChildrenOnly);
+    const auto found = std::find_if(timers.cbegin(), timers.cend(), [](const QTimer* timer) {
+        return timer->isSingleShot() && timer->interval() == prefetchTimeout;
+    });
+    return found == timers.cend() ? nullptr : *found;
 }
 
 } // namespace
@@ -61,6 +87,7 @@ private slots:
     void pagesAroundTheNewPageAreRendered_data();
     void pagesAroundTheNewPageAreRendered();
     void aNewScaleIsPrefetchedToo();
+    void pagesWhoseSizeCameLateArePrefetched();
 
 private:
     QTemporaryDir m_folder;
@@ -119,7 +146,8 @@ void TestDocumentViewPrefetch::pagesAroundTheNewPageAreRendered()
     // The shown pages are painted, and so cached, before the prefetch starts. Asked twice, the
     // current page could otherwise start a second render if its first one had finished in
     // between, and that would use up the last render the range allows.
-    QTRY_VERIFY_WITH_TIMEOUT(isCached(view, 7), prefetchTimeout - 100);
+    QTRY_VERIFY(isCached(view, 7));
+    prefetchNow(&view);
 
     for (const int page : std::as_const(range)) {
         QTRY_VERIFY2(isCached(view, page), qPrintable(QStringLiteral("page %1").arg(page)));
@@ -138,15 +166,61 @@ void TestDocumentViewPrefetch::pagesAroundTheNewPageAreRendered()
 void TestDocumentViewPrefetch::aNewScaleIsPrefetchedToo()
 {
     DocumentView& view = *m_view;
+    QTRY_VERIFY(isCached(view, 1));
+    prefetchNow(&view);
     QTRY_VERIFY(isCached(view, 2));
     settle();
 
     view.zoomIn();
 
+    QTRY_VERIFY(isCached(view, 1));
+    prefetchNow(&view);
     QTRY_VERIFY(isCached(view, 2));
     QVERIFY(!pageItems(view).at(1)->isVisible());
     settle();
     QVERIFY(!isCached(view, 3));
+}
+
+// A page beyond the ones opening measures has no size until the reader delivers it; prefetching
+// passes over it until then and must start again once the sizes are in. The reader's own run is
+// stopped before it can deliver, and its delivery is made by hand once the prefetch has run.
+void TestDocumentViewPrefetch::pagesWhoseSizeCameLateArePrefetched()
+{
+    m_view.reset();
+    const int pages = DocumentView::synchronousPageSizes + 8;
+    PdfBuilder builder;
+    for (int page = 0; page < pages; ++page) {
+        builder.addPage();
+    }
+    const QString path = builder.saveIn(m_folder.path(), QStringLiteral("long.pdf"));
+    QVERIFY(!path.isEmpty());
+    const int current = DocumentView::synchronousPageSizes + 4;
+
+    m_view = openShownView(path);
+    QVERIFY(m_view);
+    DocumentView& view = *m_view;
+    auto* const reader = view.findChild<PageSizeReader*>();
+    QVERIFY(reader);
+    reader->cancel();
+    view.setContinuousMode(false);
+    view.jumpToPage(current);
+    settle();
+    prefetchNow(&view);
+    settle();
+    // The prefetch has run while the next page's size was still unknown.
+    QVERIFY(pageItems(view).at(current)->isPageSizeAssumed());
+    QTimer* const timer = prefetchTimer(view);
+    QVERIFY(timer);
+    timer->stop();
+
+    const int first = DocumentView::synchronousPageSizes;
+    emit reader->sizesRead(first, QList<QSizeF>(pages - first, PdfBuilder::letter));
+    QVERIFY(!pageItems(view).at(current)->isPageSizeAssumed());
+    // The sizes' arrival starts the prefetch again; the test runs it rather than wait an hour.
+    QVERIFY(timer->isActive());
+    prefetchNow(&view);
+    QTRY_VERIFY(isCached(view, current + 1));
+    QVERIFY(!pageItems(view).at(current)->isVisible());
 }
 
 ZELMORA_TEST_MAIN(TestDocumentViewPrefetch)

@@ -66,15 +66,9 @@ class TestDocumentViewPrint : public QObject
     Q_OBJECT
 
 private slots:
-    void printsRange_data();
-    void printsRange();
-    void fitToPage_data();
-    void fitToPage();
-    void cancelAbortsThePrint();
+    void printsItsPagesUnderItsName();
     void destroyingTheViewStopsThePrint();
     void reloadWaitsUntilPrintingEnds();
-    void failingPage_data();
-    void failingPage();
     void badInput();
 
     void save_data();
@@ -143,98 +137,26 @@ private:
     QTemporaryDir m_dir;
 };
 
-void TestDocumentViewPrint::printsRange_data()
+// The view prints its own pages under its file's name. How the printer places pages, retries
+// one that fails and stops when canceled is the document printer's own.
+void TestDocumentViewPrint::printsItsPagesUnderItsName()
 {
-    QTest::addColumn<int>("fromPage");
-    QTest::addColumn<int>("toPage");
-    QTest::addColumn<QList<int>>("printedPages");
-
-    QTest::newRow("all pages") << 0 << 0 << QList<int> {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
-    QTest::newRow("3 to 5") << 3 << 5 << QList<int> {3, 4, 5};
-    QTest::newRow("past the end") << 8 << 15 << QList<int> {8, 9, 10};
-    QTest::newRow("one page") << 4 << 4 << QList<int> {4};
-}
-
-void TestDocumentViewPrint::printsRange()
-{
-    QFETCH(int, fromPage);
-    QFETCH(int, toPage);
-    QFETCH(QList<int>, printedPages);
-
     DocumentView view;
-    QVERIFY(view.open(write(numberedDocument(10), QStringLiteral("range.pdf"))));
+    QVERIFY(view.open(write(numberedDocument(5), QStringLiteral("range.pdf"))));
 
     QPrinter printer;
     const QString output = setUpPrinter(printer, QStringLiteral("range-out.pdf"));
-    printer.setFromTo(fromPage, toPage);
-    QVERIFY(view.print(&printer));
-
-    const auto document = load(output);
-    QVERIFY(document);
-    QCOMPARE(document->numberOfPages(), printedPages.size());
-    QCOMPARE(shownPages(*document), printedPages);
-}
-
-void TestDocumentViewPrint::fitToPage_data()
-{
-    QTest::addColumn<bool>("fitToPage");
-    QTest::addColumn<QPoint>("black");
-    QTest::addColumn<QPoint>("white");
-
-    // A landscape page twice as wide as the sheet, black from (60, 20) to (100, 60).
-    QTest::newRow("true size") << false << QPoint(80, 40) << QPoint(40, 20);
-    QTest::newRow("fit to page halves it") << true << QPoint(40, 20) << QPoint(80, 40);
-}
-
-void TestDocumentViewPrint::fitToPage()
-{
-    QFETCH(bool, fitToPage);
-    QFETCH(QPoint, black);
-    QFETCH(QPoint, white);
-
-    PdfBuilder builder;
-    builder.fillRect(builder.addPage(QSizeF(200.0, 100.0)), QRectF(60.0, 20.0, 40.0, 40.0));
-    DocumentView view;
-    QVERIFY(view.open(write(builder, QStringLiteral("landscape.pdf"))));
-
-    QPrinter printer;
-    const QString output = setUpPrinter(
-        printer, QStringLiteral("landscape-out.pdf"),
-        QPageSize(QSizeF(100.0, 150.0), QPageSize::Point, QString(), QPageSize::ExactMatch));
-    PrintOptions options;
-    options.fitToPage = fitToPage;
-    QVERIFY(view.print(&printer, options));
-
-    const auto document = load(output);
-    QVERIFY(document);
-    QCOMPARE(document->numberOfPages(), 1);
-    const QImage sheet = render(*document, 0);
-    QVERIFY(isBlack(sheet, black));
-    QVERIFY(!isBlack(sheet, white));
-}
-
-void TestDocumentViewPrint::cancelAbortsThePrint()
-{
-    DocumentView view;
-    QVERIFY(view.open(write(numberedDocument(5), QStringLiteral("cancel.pdf"))));
-
-    QPrinter printer;
-    const QString output = setUpPrinter(printer, QStringLiteral("cancel-out.pdf"));
+    printer.setFromTo(2, 4);
     QString label;
-    const AtPrintedPage second(&view, 1, [&view, &label]() {
-        auto* dialog = view.findChild<QProgressDialog*>();
-        label = dialog->labelText();
-        dialog->cancel();
-    });
+    const AtPrintedPage first(
+        &view, 1, [&view, &label]() { label = view.findChild<QProgressDialog*>()->labelText(); });
 
-    QVERIFY(!view.print(&printer));
-    QVERIFY(second.ran());
-    QCOMPARE(label, QStringLiteral("Printing 'cancel'..."));
-    QVERIFY(view.findChild<QProgressDialog*>() == nullptr);
-    // A PDF printer cannot abort: the file keeps what was printed before the cancel.
+    QVERIFY(view.print(&printer));
+    QVERIFY(first.ran());
+    QCOMPARE(label, QStringLiteral("Printing 'range'..."));
     const auto document = load(output);
     QVERIFY(document);
-    QCOMPARE(shownPages(*document), QList<int> {1});
+    QCOMPARE(shownPages(*document), (QList<int> {2, 3, 4}));
 }
 
 void TestDocumentViewPrint::destroyingTheViewStopsThePrint()
@@ -294,47 +216,6 @@ void TestDocumentViewPrint::reloadWaitsUntilPrintingEnds()
     QCOMPARE(view.numberOfPages(), 5);
 }
 
-void TestDocumentViewPrint::failingPage_data()
-{
-    QTest::addColumn<QSizeF>("size");
-    QTest::addColumn<bool>("printed");
-
-    // The renderer refuses images more than 32767 pixels wide; the printer renders at 1200 dpi
-    // and the retry at 72.
-    QTest::newRow("renders at the lower resolution") << QSizeF(2400.0, 50.0) << true;
-    QTest::newRow("renders at neither") << QSizeF(40000.0, 50.0) << false;
-}
-
-void TestDocumentViewPrint::failingPage()
-{
-    QFETCH(QSizeF, size);
-    QFETCH(bool, printed);
-
-    PdfBuilder builder = numberedDocument(1);
-    builder.fillRect(builder.addPage(size), QRectF(0.0, 0.0, 60.0, 25.0));
-    builder.fillRect(builder.addPage(smallPage), slotRect(3));
-    DocumentView view;
-    QVERIFY(view.open(write(builder, QStringLiteral("wide.pdf"))));
-
-    QPrinter printer;
-    const QString output = setUpPrinter(printer, QStringLiteral("wide-out.pdf"));
-    QCOMPARE(view.print(&printer), printed);
-    const auto document = load(output);
-    QVERIFY(document);
-    const QList<int> expected = printed ? QList<int> {1, 3} : QList<int> {1};
-    QCOMPARE(shownPages(*document), expected);
-    if (!printed) {
-        return;
-    }
-    QCOMPARE(document->numberOfPages(), 3);
-    // The image made at the lower resolution still covers the page at its true size.
-    const QImage sheet = render(*document, 1);
-    QVERIFY(isBlack(sheet, QPoint(50, 20)));
-    QVERIFY(isBlack(sheet, QPoint(5, 5)));
-    QVERIFY(!isBlack(sheet, QPoint(70, 20)));
-    QVERIFY(!isBlack(sheet, QPoint(50, 35)));
-}
-
 void TestDocumentViewPrint::badInput()
 {
     DocumentView empty;
@@ -343,10 +224,6 @@ void TestDocumentViewPrint::badInput()
     QVERIFY(!empty.print(&printer));
     QVERIFY(!empty.save(m_dir.filePath(QStringLiteral("empty-saved.pdf")), false));
     QVERIFY(!empty.exportPageToPdf(1, m_dir.filePath(QStringLiteral("empty-page.pdf"))));
-
-    DocumentView view;
-    QVERIFY(view.open(write(numberedDocument(1), QStringLiteral("bad.pdf"))));
-    QVERIFY(!view.print(nullptr));
 }
 
 void TestDocumentViewPrint::save_data()

@@ -449,7 +449,7 @@ void DocumentViewSearchTest::destroyingViewWhileSearching()
     view.reset();
     QCOMPARE(model->rowCount(), 0);
     // Signals the search thread queued for the view die with it.
-    QTest::qWait(100);
+    QCoreApplication::sendPostedEvents();
     QCOMPARE(model->rowCount(), 0);
 }
 

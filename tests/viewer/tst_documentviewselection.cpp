@@ -1,4 +1,6 @@
 #include "tests/support/testenvironment.h"
+#include "tests/viewer/model/messageboxcloser.h"
+#include "tests/viewer/render/interactionscene.h"
 #include "tests/viewer/render/popupanswerer.h"
 #include "tests/viewer/viewinputsupport.h"
 #include "viewer/documentview.h"
@@ -50,6 +52,8 @@ private slots:
     void selectingNearTheEdgeScrolls();
     void contextMenuCopiesTheSelection();
     void contextMenuWithoutSelectionIsLeftToTheShell();
+    void linksInTextFollowOnAClickAndSelectOnADrag_data();
+    void linksInTextFollowOnAClickAndSelectOnADrag();
 
 private:
     DocumentView& view() { return *m_view; }
@@ -58,6 +62,7 @@ private:
 
     QTemporaryDir m_folder;
     QString m_path;
+    QString m_linkedPath;
     std::unique_ptr<QWidget> m_parent;
     DocumentView* m_view = nullptr;
     std::unique_ptr<EventRecorder> m_keysPassedOn;
@@ -68,6 +73,8 @@ void TestDocumentViewSelection::initTestCase()
     QVERIFY(m_folder.isValid());
     m_path = saveInputPdf(m_folder.path());
     QVERIFY(!m_path.isEmpty());
+    m_linkedPath = saveInputPdf(m_folder.path(), true);
+    QVERIFY(!m_linkedPath.isEmpty());
 }
 
 void TestDocumentViewSelection::init()
@@ -288,6 +295,62 @@ void TestDocumentViewSelection::contextMenuWithoutSelectionIsLeftToTheShell()
     QCOMPARE(shellMenu.count(), 1);
     QCOMPARE(shellMenu.first().first().toPoint(), position);
     QVERIFY(!QApplication::activePopupWidget());
+}
+
+void TestDocumentViewSelection::linksInTextFollowOnAClickAndSelectOnADrag_data()
+{
+    QTest::addColumn<int>("page");
+    QTest::addColumn<int>("travel");
+    QTest::addColumn<bool>("follows");
+
+    // Moves are along the line from character 4, in viewport pixels.
+    const int jitter = QApplication::startDragDistance() - 1;
+    QTest::newRow("page link, click") << 1 << 0 << true;
+    QTest::newRow("page link, a move within the drag distance") << 1 << jitter << true;
+    QTest::newRow("page link, drag") << 1 << 60 << false;
+    QTest::newRow("web link, click") << 2 << 0 << true;
+    QTest::newRow("web link, drag") << 2 << 60 << false;
+    QTest::newRow("text without a link, click") << 3 << 0 << false;
+}
+
+void TestDocumentViewSelection::linksInTextFollowOnAClickAndSelectOnADrag()
+{
+    QFETCH(int, page);
+    QFETCH(int, travel);
+    QFETCH(bool, follows);
+
+    QVERIFY(showInParent(*m_parent, view(), m_linkedPath));
+    view().jumpToPage(page);
+    QCOMPARE(view().currentPage(), page);
+    QTRY_VERIFY(waitForElements(&item(page)));
+    QSignalSpy pageLinks(&item(page), qOverload<bool, int, qreal, qreal>(&PageItem::linkClicked));
+    QSignalSpy urlLinks(&item(page), qOverload<const QString&>(&PageItem::linkClicked));
+    const MessageBoxCloser closer;
+
+    QWidget* viewport = view().viewport();
+    const QPoint press = characterPoint(view(), item(page), 4);
+    const QPoint release = press + QPoint(travel, 0);
+    QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, press);
+    if (travel != 0) {
+        QTest::mouseMove(viewport, release);
+    }
+    QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, release);
+
+    QCOMPARE(pageLinks.count() + urlLinks.count(), follows ? 1 : 0);
+    if (!follows) {
+        const QPair<int, int> range = selectionRanges(view()).at(page - 1);
+        QCOMPARE(range.first, 4);
+        QCOMPARE(range.second > 4, travel > 0);
+        return;
+    }
+    QCOMPARE(selectionRanges(view()), Ranges(4, {-1, -1}));
+    if (page == 1) {
+        QCOMPARE(pageLinks.first().at(1).toInt(), 3);
+        QCOMPARE(view().currentPage(), 3);
+    } else {
+        QCOMPARE(urlLinks.first().at(0).toString(), inputLinkUrl);
+        QCOMPARE(closer.titles(), QStringList {QStringLiteral("Information")});
+    }
 }
 
 ZELMORA_TEST_MAIN(TestDocumentViewSelection)

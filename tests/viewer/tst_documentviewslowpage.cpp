@@ -2,33 +2,40 @@
 #include "tests/support/testenvironment.h"
 #include "tests/viewer/documentviewprobe.h"
 #include "viewer/documentview.h"
+#include "viewer/model/pdf/pdfpage.h"
 
-#include <QElapsedTimer>
 #include <QTemporaryDir>
-#include <QThreadPool>
 
 using namespace zelmora;
 using namespace zelmora::Test;
 
 namespace {
 
-// Thousands of whole-page fills keep Poppler drawing the first page for many seconds.
-constexpr int slowFills = 4000;
+// 40^3 whole-page fills: many minutes of drawing for Poppler, so that a closing view that returns
+// at all has stopped the rendering part-way.
+constexpr int fillsPerLevel = 40;
+constexpr int fillLevels = 3;
 constexpr int textPages = 8;
-// Closing or reloading the view takes well under this while the page renders.
-constexpr qint64 closeBoundMs = 2000;
+// Only against a hang: the first abort check comes after a handful of fills.
+constexpr int watchdogMs = 120000;
 
-// Waits until some render has been running for a moment, so that Poppler is inside the page.
+quint64 stoppedRenders()
+{
+    return Model::PdfPage::abortCheckCounts().stopped;
+}
+
+// Waits until Poppler asks a rendering whether to stop, which it does only inside a page.
 bool renderUnderWay()
 {
-    QTest::qWait(300);
-    return QThreadPool::globalInstance()->activeThreadCount() > 0;
+    const quint64 asked = Model::PdfPage::abortCheckCounts().asked;
+    return QTest::qWaitFor([asked] { return Model::PdfPage::abortCheckCounts().asked > asked; },
+                           watchdogMs);
 }
 
 } // namespace
 
 // A document view whose page takes long to draw can still be closed and reloaded at once, also
-// while a search waits for the document.
+// while a search waits for the document: the rendering is told to stop inside the page.
 class TestDocumentViewSlowPage : public QObject
 {
     Q_OBJECT
@@ -49,7 +56,7 @@ void TestDocumentViewSlowPage::initTestCase()
     QVERIFY(m_directory.isValid());
     PdfBuilder builder;
     const int slow = builder.addPage();
-    builder.addContent(slow, QByteArray("0 0 612 792 re f\n").repeated(slowFills));
+    builder.addNestedFills(slow, fillsPerLevel, fillLevels);
     for (int page = 0; page < textPages; ++page) {
         builder.addText(builder.addPage(), QPointF(72.0, 72.0), 12.0,
                         QStringLiteral("needle %1").arg(page));
@@ -81,17 +88,16 @@ void TestDocumentViewSlowPage::closesAndReloadsWhileRendering()
         view->startSearch(QStringLiteral("needle"), false, false);
     }
 
-    QElapsedTimer timer;
-    timer.start();
     if (reload) {
+        const quint64 stopped = stoppedRenders();
         QVERIFY(view->refresh());
-        QVERIFY2(timer.elapsed() < closeBoundMs, qPrintable(QString::number(timer.elapsed())));
+        QVERIFY(stoppedRenders() > stopped);
         // The reloaded page renders again; closing stops that too.
         QVERIFY(renderUnderWay());
-        timer.restart();
     }
+    const quint64 stopped = stoppedRenders();
     view.reset();
-    QVERIFY2(timer.elapsed() < closeBoundMs, qPrintable(QString::number(timer.elapsed())));
+    QVERIFY(stoppedRenders() > stopped);
 }
 
 ZELMORA_TEST_MAIN(TestDocumentViewSlowPage)

@@ -90,6 +90,8 @@ private slots:
     void rotation();
     void invertingTwiceRestoresFlagsAndBackground();
     void trimmedPagesAreFittedByTheirContent();
+    void resizingRefitsThePages_data();
+    void resizingRefitsThePages();
 
     void keys_data();
     void keys();
@@ -461,6 +463,74 @@ void TestPresentationView::trimmedPagesAreFittedByTheirContent()
     // The whole page is about twice as large as what is shown of it.
     QVERIFY(item->uncroppedBoundingRect().height() > 1.5 * viewport.height());
     QCOMPARE(view().scene()->sceneRect(), item->boundingRect());
+}
+
+void TestPresentationView::resizingRefitsThePages_data()
+{
+    QTest::addColumn<int>("scaleMode");
+    QTest::addColumn<int>("page");
+
+    for (const int page : {1, widePage}) {
+        const QString shape = page == widePage ? QStringLiteral("wide") : QStringLiteral("tall");
+        QTest::addRow("fit to page size, %s page", qPrintable(shape))
+            << int(FitToPageSizeMode) << page;
+        QTest::addRow("fit to page width, %s page", qPrintable(shape))
+            << int(FitToPageWidthMode) << page;
+        QTest::addRow("scale factor, %s page", qPrintable(shape)) << int(ScaleFactorMode) << page;
+    }
+}
+
+// A presentation left full screen, or a screen that changes size, fits its pages anew; a page
+// shown at a scale factor keeps its size.
+void TestPresentationView::resizingRefitsThePages()
+{
+    QFETCH(int, scaleMode);
+    QFETCH(int, page);
+
+    view().jumpToPage(page);
+    if (scaleMode == FitToPageWidthMode) {
+        QTest::keyClick(&view(), Qt::Key_9, Qt::ControlModifier);
+    } else if (scaleMode == ScaleFactorMode) {
+        view().originalSize();
+    }
+    QCOMPARE(int(view().scaleMode()), scaleMode);
+    const QSize before = view().viewport()->size();
+    const QRectF shownBefore = itemOf(view(), page)->boundingRect();
+
+    // Narrower and lower than the screen, and of another aspect, so that both fits change.
+    const QSize target(before.width() / 2, before.height() * 3 / 4);
+    view().showNormal();
+    view().resize(target);
+    QTRY_COMPARE(view().size(), target);
+    const QSize after = view().viewport()->size();
+    QVERIFY(after.width() < before.width() && after.height() < before.height());
+
+    QCOMPARE(int(view().scaleMode()), scaleMode);
+    QCOMPARE(view().currentPage(), page);
+    verifyShowsOnly(view(), page);
+    for (const PageItem* item : pageItems(view())) {
+        const QRectF rect = item->boundingRect();
+        const QString label = QStringLiteral("page %1: %2 × %3 in %4 × %5")
+                                  .arg(item->index() + 1)
+                                  .arg(rect.width())
+                                  .arg(rect.height())
+                                  .arg(after.width())
+                                  .arg(after.height());
+        switch (scaleMode) {
+        case FitToPageSizeMode:
+            QVERIFY2(fitsInto(rect, after), qPrintable(label));
+            break;
+        case FitToPageWidthMode:
+            QVERIFY2(qAbs(rect.width() - after.width()) <= 1.0, qPrintable(label));
+            break;
+        default:
+            QCOMPARE(item->renderParameters().scaleFactor(), 1.0);
+            break;
+        }
+    }
+    if (scaleMode == ScaleFactorMode) {
+        QCOMPARE(itemOf(view(), page)->boundingRect(), shownBefore);
+    }
 }
 
 void TestPresentationView::keys_data()

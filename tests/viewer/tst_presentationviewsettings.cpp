@@ -6,16 +6,17 @@
 #include "viewer/render/pageitem.h"
 #include "viewer/render/pixmapcache.h"
 
+#include <algorithm>
 #include <memory>
 #include <mutex>
 #include <vector>
 
-#include <QElapsedTimer>
 #include <QPointer>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QThreadPool>
+#include <QTimer>
 
 using namespace zelmora;
 using namespace zelmora::Test;
@@ -24,10 +25,8 @@ namespace {
 
 constexpr int prefetchDistance = 3;
 constexpr int prefetchDelay = 250;
-// Coarse timers may fire up to 5 % early; nothing else makes a prefetch come sooner.
-constexpr int earliestPrefetch = prefetchDelay * 95 / 100;
 
-// The renders of all pages in the order the pool ran them, with the time each started.
+// The renders of all pages in the order the pool ran them.
 class RenderLog
 {
 public:
@@ -35,15 +34,12 @@ public:
     {
         int page = 0;
         Rotation rotation = Rotation0;
-        qint64 time = 0;
     };
-
-    RenderLog() { m_clock.start(); }
 
     void record(int page, Rotation rotation)
     {
         const std::lock_guard locker(m_mutex);
-        m_entries.append({page, rotation, m_clock.elapsed()});
+        m_entries.append({page, rotation});
     }
 
     QList<Entry> entries() const
@@ -67,15 +63,8 @@ public:
         m_entries.clear();
     }
 
-    qint64 now() const
-    {
-        const std::lock_guard locker(m_mutex);
-        return m_clock.elapsed();
-    }
-
 private:
     mutable std::mutex m_mutex;
-    QElapsedTimer m_clock;
     QList<Entry> m_entries;
 };
 
@@ -101,8 +90,20 @@ private:
 
 void settle()
 {
-    QTRY_COMPARE(QThreadPool::globalInstance()->activeThreadCount(), 0);
-    QTest::qWait(50);
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::sendPostedEvents();
+}
+
+// Whether the view waits for its prefetch: its timer of the prefetch delay runs and nothing has
+// rendered yet.
+bool prefetchPending(const PresentationView& view, const RenderLog& log)
+{
+    const QList<QTimer*> timers = view.findChildren<QTimer*>(Qt::FindDirectChildrenOnly);
+    return log.entries().isEmpty()
+        && std::any_of(timers.cbegin(), timers.cend(), [](const QTimer* timer) {
+               return timer->isSingleShot() && timer->interval() == prefetchDelay
+                   && timer->isActive();
+           });
 }
 
 } // namespace
@@ -209,14 +210,13 @@ void TestPresentationViewSettings::prefetchGoesForwardFromTheCurrentPageThenBack
     QFETCH(int, page);
     QFETCH(QList<int>, renders);
 
-    const qint64 start = m_log.now();
     for (const auto& loggedPage : m_pages) {
         loggedPage->hold();
     }
     makeView(page);
+    QVERIFY(prefetchPending(*m_view, m_log));
 
     expectRendersInStartOrder(renders);
-    QVERIFY(m_log.entries().constFirst().time - start >= earliestPrefetch);
     settle();
     QCOMPARE(m_log.pages(), renders);
 }
@@ -247,10 +247,8 @@ void TestPresentationViewSettings::aChangeStartsAPrefetchLater()
     PresentationView& view = *m_view;
     if (change == QLatin1String("rotation, then flags")) {
         view.rotateRight();
-        QTest::qWait(prefetchDelay / 2);
-        QCOMPARE(m_log.pages(), QList<int>());
+        QVERIFY(prefetchPending(view, m_log));
     }
-    const qint64 changed = m_log.now();
     for (const auto& loggedPage : m_pages) {
         loggedPage->hold();
     }
@@ -264,8 +262,9 @@ void TestPresentationViewSettings::aChangeStartsAPrefetchLater()
         QTest::keyClick(&view, Qt::Key_U, Qt::ControlModifier);
     }
 
+    // Each change starts the wait again; one prefetch follows them all.
+    QVERIFY(prefetchPending(view, m_log));
     expectRendersInStartOrder(renders);
-    QVERIFY(m_log.entries().constFirst().time - changed >= earliestPrefetch);
     for (const RenderLog::Entry& entry : m_log.entries()) {
         QCOMPARE(int(entry.rotation), rotation);
     }

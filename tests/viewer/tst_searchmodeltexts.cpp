@@ -60,6 +60,8 @@ private slots:
     void waitingJobsLeaveTheGlobalPoolFree();
     void clearingAViewStopsItsJobsAndKeepsOthers();
     void jobsNobodyCollectsLeaveNothingBehind();
+    void destroyedWhileJobsRun_data();
+    void destroyedWhileJobsRun();
 
     void fullReadsOfManyResultsSettle();
     void aReaderOfAFewRowsAtATimeKeepsGettingTexts();
@@ -260,6 +262,47 @@ void TestSearchModelTexts::jobsNobodyCollectsLeaveNothingBehind()
     m_tester.reset();
     m_model.reset();
     QCOMPARE(view.callCount(), 20);
+}
+
+void TestSearchModelTexts::destroyedWhileJobsRun_data()
+{
+    QTest::addColumn<int>("threads");
+
+    QTest::newRow("every job running") << 32;
+    QTest::newRow("most jobs queued") << 2;
+}
+
+// The model goes while its text jobs are still inside the view, as the process-wide model does
+// when the application ends during a search: it waits until every job has returned, and what the
+// jobs deliver afterwards reaches nothing.
+void TestSearchModelTexts::destroyedWhileJobsRun()
+{
+    QFETCH(int, threads);
+    m_model->textJobPool()->setMaxThreadCount(threads);
+    FakeSearchView view;
+    view.hold();
+    insertResults(m_model.get(), &view, 1, SearchModel::maximumTextJobs);
+    QCOMPARE(readAll(&view), 0);
+    const int running = qMin(threads, int(SearchModel::maximumTextJobs));
+    QVERIFY(view.waitForCalls(running));
+    QCOMPARE(view.returnedCount(), 0);
+
+    // Released while the destructor waits, or before it begins: either way no job may be left
+    // inside the view when it returns.
+    std::thread releaser([&view] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        view.release();
+    });
+    m_tester.reset();
+    m_model.reset();
+    const int returned = view.returnedCount();
+    releaser.join();
+
+    QCOMPARE(returned, view.callCount());
+    QVERIFY(view.callCount() >= running);
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    QCOMPARE(view.callCount(), returned);
 }
 
 // 3000 results whose texts together far exceed the cache, read in full again and again like the

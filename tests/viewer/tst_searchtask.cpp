@@ -19,6 +19,9 @@ using namespace zelmora::Test;
 
 namespace {
 
+// Only against a hang: a run that is let through ends however busy the machine is.
+constexpr unsigned long watchdogMs = 120000;
+
 // What a receiver in the GUI thread got, in delivery order.
 struct Received
 {
@@ -151,6 +154,29 @@ QList<int> range(int first, int last)
     return values;
 }
 
+// Opens every page of the gate from another thread once the task has been told to stop, so that
+// the GUI thread may block in the task meanwhile: its run goes no further than the pages held.
+// The task is only looked at until then, so it may be destroyed once the gate is open.
+class OpenOnCancel
+{
+public:
+    OpenOnCancel(const SearchTask* task, SearchGate* gate)
+        : m_thread([task, gate] {
+            while (!task->wasCanceled()) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+            gate->openAll();
+        })
+    { }
+
+    ~OpenOnCancel() { m_thread.join(); }
+
+private:
+    Q_DISABLE_COPY_MOVE(OpenOnCancel)
+
+    std::thread m_thread;
+};
+
 // Parallel searches of held pages must all be under way at once.
 void allowAllPagesAtOnce(SearchTask* task)
 {
@@ -227,7 +253,7 @@ void TestSearchTask::run()
     QCOMPARE(task.text(), QStringLiteral("cat"));
     QVERIFY(task.matchCase());
     QVERIFY(task.wholeWords());
-    QVERIFY(task.wait(5000));
+    QVERIFY(task.wait(watchdogMs));
     QTRY_COMPARE(recorder.threadFinishedCount(), 1);
 
     QList<Received> received = recorder.received();
@@ -252,13 +278,13 @@ void TestSearchTask::startThroughTheMetaObject()
                                       Q_ARG(QString, QStringLiteral("cat")), Q_ARG(bool, false),
                                       Q_ARG(bool, false)));
     QCOMPARE(run, 1);
-    QVERIFY(task.wait(5000));
+    QVERIFY(task.wait(watchdogMs));
     QVERIFY(QMetaObject::invokeMethod(&task, "start", Qt::DirectConnection, Q_RETURN_ARG(int, run),
                                       Q_ARG(QList<Model::Page*>, pages.list),
                                       Q_ARG(QString, QStringLiteral("cat")), Q_ARG(bool, false),
                                       Q_ARG(bool, false), Q_ARG(int, 2)));
     QCOMPARE(run, 2);
-    QVERIFY(task.wait(5000));
+    QVERIFY(task.wait(watchdogMs));
     QTRY_COMPARE(recorder.threadFinishedCount(), 2);
 
     const QList<int> progress {33, 66, 100};
@@ -280,7 +306,7 @@ void TestSearchTask::cancelSequentialSearch()
     QVERIFY(pages.gate.waitForEntered(2));
     task.cancel();
     pages.gate.openAll();
-    QVERIFY(task.wait(5000));
+    QVERIFY(task.wait(watchdogMs));
     QTRY_COMPARE(recorder.threadFinishedCount(), 1);
 
     verifyRun(recorder.ofRun(run), run, {0, 1, 2}, {10, 20, 30});
@@ -289,7 +315,7 @@ void TestSearchTask::cancelSequentialSearch()
 
     task.start(pages.list, QStringLiteral("cat"), false, false);
     QVERIFY(!task.wasCanceled());
-    QVERIFY(task.wait(5000));
+    QVERIFY(task.wait(watchdogMs));
 }
 
 // Once the flag is seen nothing more is reported, and the run ends only after the page searches
@@ -313,7 +339,7 @@ void TestSearchTask::cancelParallelSearch()
     QVERIFY(!task.wait(200));
     QVERIFY(pages.gate.active() > 0);
     pages.gate.openAll();
-    QVERIFY(task.wait(5000));
+    QVERIFY(task.wait(watchdogMs));
     QCOMPARE(pages.gate.active(), 0);
     QTRY_COMPARE(recorder.threadFinishedCount(), 1);
 
@@ -341,11 +367,11 @@ void TestSearchTask::signalsOfAnEarlierRunAreToldApart()
     QVERIFY(pages.gate.waitForEntered(3));
     task.cancel();
     pages.gate.openAll();
-    QVERIFY(task.wait(5000));
+    QVERIFY(task.wait(watchdogMs));
     const int second = task.start(pages.list, QStringLiteral("new"), false, false, 5);
     QCOMPARE(second, first + 1);
     QCOMPARE(task.currentRun(), second);
-    QVERIFY(task.wait(5000));
+    QVERIFY(task.wait(watchdogMs));
     QTRY_COMPARE(recorder.threadFinishedCount(), 2);
 
     const QList<Received> old = recorder.ofRun(first);
@@ -379,13 +405,12 @@ void TestSearchTask::startWhileRunningStopsTheRunFirst()
 
     const int first = task.start(pages.list, QStringLiteral("old"), false, false);
     QVERIFY(pages.gate.waitForEntered(3));
-    std::thread opener([&pages] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        pages.gate.openAll();
-    });
-    const int second = task.start(pages.list, QStringLiteral("new"), false, false);
-    opener.join();
-    QVERIFY(task.wait(5000));
+    int second = 0;
+    {
+        const OpenOnCancel opener(&task, &pages.gate);
+        second = task.start(pages.list, QStringLiteral("new"), false, false);
+    }
+    QVERIFY(task.wait(watchdogMs));
     QTRY_COMPARE(recorder.threadFinishedCount(), 2);
 
     verifyRun(recorder.ofRun(first), first, range(0, 3), {10, 20, 30, 40});
@@ -401,12 +426,10 @@ void TestSearchTask::destroyingARunningTaskStopsIt()
     allowAllPagesAtOnce(task.get());
     task->start(pages.list, QStringLiteral("cat"), false, false, 1, true);
     QVERIFY(pages.gate.waitForEntered(3));
-    std::thread opener([&pages] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        pages.gate.openAll();
-    });
-    task.reset();
-    opener.join();
+    {
+        const OpenOnCancel opener(task.get(), &pages.gate);
+        task.reset();
+    }
     QCOMPARE(pages.gate.active(), 0);
 }
 
@@ -439,9 +462,9 @@ void TestSearchTask::parallelAndSequentialAgreeOnARealDocument()
     allowAllPagesAtOnce(&task);
     const Recorder recorder(&task);
     const int sequential = task.start(pages, QStringLiteral("cat"), false, true, 3, false);
-    QVERIFY(task.wait(5000));
+    QVERIFY(task.wait(watchdogMs));
     const int parallel = task.start(pages, QStringLiteral("cat"), false, true, 3, true);
-    QVERIFY(task.wait(5000));
+    QVERIFY(task.wait(watchdogMs));
     QTRY_COMPARE(recorder.threadFinishedCount(), 2);
 
     const QList<Received> bySequence = recorder.ofRun(sequential);

@@ -27,15 +27,28 @@ const QStringList inputSecondLines = {
     QStringLiteral("fourth page end"),
 };
 
-QString saveInputPdf(const QString& folder)
+const QString inputLinkUrl = QStringLiteral("https://example.org/linked");
+
+QString saveInputPdf(const QString& folder, bool withLinks)
 {
+    constexpr qreal fontSize = 18.0;
+    const QPointF origin(24.0, 48.0);
     PdfBuilder builder;
     for (qsizetype index = 0; index < inputFirstLines.size(); ++index) {
         const int page = builder.addPage(QSizeF(360.0, 160.0));
-        builder.addLines(page, QPointF(24.0, 48.0), 18.0,
+        builder.addLines(page, origin, fontSize,
                          {inputFirstLines.at(index), inputSecondLines.at(index)});
     }
-    return builder.saveIn(folder, QStringLiteral("input.pdf"));
+    if (!withLinks) {
+        return builder.saveIn(folder, QStringLiteral("input.pdf"));
+    }
+    const auto firstLineArea = [&](int page) {
+        return QRectF(origin.x(), origin.y() - fontSize,
+                      PdfBuilder::textWidth(inputFirstLines.at(page), fontSize), fontSize * 1.3);
+    };
+    builder.addGoToLink(0, firstLineArea(0), {3, 0.0, 160.0});
+    builder.addUriLink(1, firstLineArea(1), inputLinkUrl);
+    return builder.saveIn(folder, QStringLiteral("input-links.pdf"));
 }
 
 bool showInParent(QWidget& parent, DocumentView& view, const QString& filePath)

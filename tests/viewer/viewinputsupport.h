@@ -29,8 +29,11 @@ namespace zelmora::Test {
 extern const QStringList inputFirstLines;
 extern const QStringList inputSecondLines;
 
-// Four pages of 360 × 160 points, each with its two lines near the top.
-QString saveInputPdf(const QString& folder);
+// Four pages of 360 × 160 points, each with its two lines near the top. With links, the first
+// line of page 1 is set as a link to page 3 and that of page 2 as a link to inputLinkUrl, the
+// link area covering the whole line as a link set in text does.
+QString saveInputPdf(const QString& folder, bool withLinks = false);
+extern const QString inputLinkUrl;
 
 // Makes the view, a child of the parent, fill the parent at 800 × 600, shows both, opens the
 // file and puts the view into single-page, page-by-page display at zoom 1 (the modes that an

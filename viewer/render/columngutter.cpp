@@ -17,7 +17,7 @@ QList<Interval> freeIntervals(const VisualLine& line, double from, double to, do
     QList<Interval> covered;
     for (const TextOrderCharacter& character : line.characters) {
         if (character.hasBox())
-            covered.append({character.itemRect.left(), character.itemRect.right()});
+            covered.append({character.rect.left(), character.rect.right()});
     }
     std::sort(covered.begin(), covered.end());
 
@@ -63,6 +63,7 @@ struct Run
     // Where the columns part: halfway between the left column's right edge and the right
     // column's left edge on the lines that hold both.
     double split = 0.0;
+    int linesWithBothSides = 0;
 };
 
 QRectF lineExtent(const VisualLine& line);
@@ -73,8 +74,7 @@ QRectF lineExtent(const VisualLine& line);
 std::optional<Run> columnsAround(const QList<VisualLine>& lines, qsizetype first, qsizetype last,
                                  const Interval& band, double width)
 {
-    int linesWithBothSides = 0;
-    Run run {-1, -1, band, 0.0, 0.0};
+    Run run {-1, -1, band, 0.0, 0.0, 0.0, 0};
     QRectF left;
     QRectF right;
     for (qsizetype index = first; index <= last; ++index) {
@@ -83,21 +83,21 @@ std::optional<Run> columnsAround(const QList<VisualLine>& lines, qsizetype first
         for (const TextOrderCharacter& character : lines.at(index).characters) {
             if (!character.hasBox())
                 continue;
-            if (character.itemRect.right() <= band.first) {
-                lineLeft = lineLeft.united(character.itemRect);
-            } else if (character.itemRect.left() >= band.second) {
-                lineRight = lineRight.united(character.itemRect);
+            if (character.rect.right() <= band.first) {
+                lineLeft = lineLeft.united(character.rect);
+            } else if (character.rect.left() >= band.second) {
+                lineRight = lineRight.united(character.rect);
             }
         }
         if (!lineLeft.isNull() && !lineRight.isNull()) {
-            ++linesWithBothSides;
+            ++run.linesWithBothSides;
             run.first = run.first < 0 ? index : run.first;
             run.last = index;
             left = left.united(lineLeft);
             right = right.united(lineRight);
         }
     }
-    if (linesWithBothSides < 3 || left.width() < 0.3 * width || right.width() < 0.3 * width)
+    if (run.linesWithBothSides < 3 || left.width() < 0.3 * width || right.width() < 0.3 * width)
         return std::nullopt;
     run.top = lineExtent(lines.at(run.first)).top();
     run.bottom = lineExtent(lines.at(run.last)).bottom();
@@ -111,7 +111,7 @@ QRectF lineExtent(const VisualLine& line)
     QRectF extent = line.anchorRect;
     for (const TextOrderCharacter& character : line.characters) {
         if (character.hasBox())
-            extent = extent.united(character.itemRect);
+            extent = extent.united(character.rect);
     }
     return extent;
 }
@@ -126,7 +126,7 @@ ColumnSplit findColumnGutter(const QList<VisualLine>& lines, const QRectF& textR
     if (width <= 0.0 || medianHeight <= 0.0 || lines.size() < 3)
         return split;
 
-    const double minimumGap = std::max(0.025 * width, 1.2 * medianHeight);
+    const double minimumGap = minimumColumnGap(width, medianHeight);
     const double from = textRect.left() + 0.3 * width;
     const double to = textRect.right() - 0.3 * width;
     QList<QList<Interval>> free;
@@ -162,13 +162,44 @@ ColumnSplit findColumnGutter(const QList<VisualLine>& lines, const QRectF& textR
         }
     }
 
-    if (best) {
-        split.twoColumns = true;
-        split.x = best->split;
-        split.regionTop = best->top;
-        split.regionBottom = best->bottom;
-    }
+    if (!best)
+        return split;
+    split.twoColumns = true;
+    split.x = best->split;
+    split.regionTop = best->top;
+    split.regionBottom = best->bottom;
+    // The region covers half the text at least: running text at both ends of it surrounds a table.
+    if (isTableInOneColumn(lines, split, best->linesWithBothSides, true))
+        return ColumnSplit::oneColumn(textRect, medianHeight);
     return split;
+}
+
+double minimumColumnGap(double textWidth, double medianHeight)
+{
+    return std::max(0.025 * textWidth, 1.2 * medianHeight);
+}
+
+bool isTableInOneColumn(const QList<VisualLine>& lines, const ColumnSplit& split,
+                        int linesWithBothSides, bool surroundedIsTable)
+{
+    const double width = split.textRect.width();
+    const double gap = minimumColumnGap(width, split.medianHeight);
+    bool above = false;
+    bool below = false;
+    int across = 0;
+    for (const VisualLine& line : lines) {
+        // Running text of one column: half the text wide at least, with no gap of the gutter's
+        // width near the split. A centred page number or running title is narrower.
+        const QRectF extent = lineExtent(line);
+        if (extent.width() < 0.5 * width || extent.left() >= split.x || extent.right() <= split.x
+            || !freeIntervals(line, split.x - gap, split.x + gap, gap).isEmpty()) {
+            continue;
+        }
+        ++across;
+        above = above || extent.bottom() < split.regionTop;
+        below = below || extent.top() > split.regionBottom;
+    }
+    return across >= linesWithBothSides || (surroundedIsTable && above && below);
 }
 
 } // namespace zelmora

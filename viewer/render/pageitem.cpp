@@ -129,13 +129,10 @@ void PageItem::setRenderParameters(const RenderParameters& renderParameters)
     m_renderParameters = renderParameters;
     m_renderedParameters = boundedParameters(renderParameters);
 
+    // The reading order lies in page points and survives every change here; a turned page
+    // starts without a selection all the same, as its text now runs another way on the screen.
     if (rotationChanged) {
-        // Indices into the old order would select other text once the lines run the other way.
-        m_textOrder.clear();
         clearTextSelection();
-    } else if (transformScaled) {
-        // The same characters come back in the same order, so the selection stays.
-        m_textOrder.clear();
     }
     if (rotationChanged || geometryChanged) {
         prepareGeometryChange();

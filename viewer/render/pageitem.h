@@ -37,8 +37,8 @@ class Settings;
 // Coordinates: page points (1/72 inch, origin top-left, y down) map to item coordinates through
 // the page transform, which scales by resolution × zoom / 72 and turns the page clockwise about
 // the origin, so the prepared bounding rectangle starts at a negative corner after a rotation.
-// Page fractions map through the normalised transform. The reading order's rectangles are in item
-// coordinates, so it is dropped whenever the page transform changes and rebuilt on next use.
+// Page fractions map through the normalised transform. The reading order is built once, in page
+// points and unturned, and kept across zoom steps, turns and screen changes.
 //
 // Its interactive side: the page's links, annotations and form fields, loaded once by a job on
 // the thread pool and read only after the job has finished; hover cursors and tool tips; clicks
@@ -114,7 +114,7 @@ public:
     void updateCropRect();
 
     // The page's characters in reading order, each the model's record unchanged; built on first
-    // use and kept until the page transform changes. Character indices below index this list.
+    // use and kept for the page's size. Character indices below index this list.
     const QList<Model::TextCharacter>& textLayout() const;
     int characterCount() const;
     // The character under `point` (item coordinates), or with `nearest` the nearest one on a line
@@ -137,6 +137,9 @@ public:
     void setRubberBandMode(RubberBandMode mode);
     bool showsAnnotationOverlay() const { return !m_annotationOverlay.isEmpty(); }
     bool showsFormFieldOverlay() const { return !m_formFieldOverlay.isEmpty(); }
+    // Follows the link under `point` (item coordinates) as a click on it does, by emitting
+    // linkClicked; false when no link that leads anywhere lies there.
+    bool followLinkAt(const QPointF& point, bool newTab);
 
 signals:
     void cropRectChanged();

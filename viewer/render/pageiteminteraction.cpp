@@ -117,6 +117,23 @@ const Model::Link* PageItem::linkAt(const QPointF& point) const
     return nullptr;
 }
 
+bool PageItem::followLinkAt(const QPointF& point, bool newTab)
+{
+    const Model::Link* link = linkAt(point);
+    if (link == nullptr) {
+        return false;
+    }
+    unsetCursor();
+    if (link->page == -1) {
+        emit linkClicked(link->urlOrFileName);
+    } else if (link->urlOrFileName.isNull()) {
+        emit linkClicked(newTab, link->page, link->left, link->top);
+    } else {
+        emit linkClicked(newTab, link->urlOrFileName, link->page);
+    }
+    return true;
+}
+
 Model::Annotation* PageItem::annotationAt(const QPointF& point) const
 {
     if (!elementsLoaded()) {
@@ -237,18 +254,7 @@ void PageItem::mousePressEvent(QGraphicsSceneMouseEvent* event)
 
     if (event->modifiers() == Qt::NoModifier) {
         if (button == Qt::LeftButton || button == Qt::MiddleButton) {
-            if (const Model::Link* link = linkAt(position)) {
-                unsetCursor();
-                const bool newTab = button == Qt::MiddleButton;
-                if (link->page != -1) {
-                    if (link->urlOrFileName.isNull()) {
-                        emit linkClicked(newTab, link->page, link->left, link->top);
-                    } else {
-                        emit linkClicked(newTab, link->urlOrFileName, link->page);
-                    }
-                } else {
-                    emit linkClicked(link->urlOrFileName);
-                }
+            if (followLinkAt(position, button == Qt::MiddleButton)) {
                 event->accept();
                 return;
             }

@@ -11,7 +11,7 @@ namespace zelmora {
 const TextOrder& PageItem::textOrder() const
 {
     if (!m_textOrder.isValid()) {
-        m_textOrder.build(m_page->characters(), m_transform, m_index + 1);
+        m_textOrder.build(m_page->characters(), m_index + 1);
     }
     return m_textOrder;
 }
@@ -61,7 +61,7 @@ QString PageItem::selectedText() const
     if (!hasTextSelection()) {
         return QString();
     }
-    return m_textSelection.text(textOrder(), m_transform);
+    return m_textSelection.text(textOrder());
 }
 
 void PageItem::paintTextSelection(QPainter* painter) const

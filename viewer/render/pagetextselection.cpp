@@ -26,7 +26,7 @@ bool PageTextSelection::clear()
     return true;
 }
 
-QString PageTextSelection::text(const TextOrder& order, const QTransform& pageTransform) const
+QString PageTextSelection::text(const TextOrder& order) const
 {
     if (!hasSelection()) {
         return QString();
@@ -39,7 +39,7 @@ QString PageTextSelection::text(const TextOrder& order, const QTransform& pageTr
         if (last < first) {
             continue;
         }
-        const QString piece = textOfCharacterRange(order.characters(), pageTransform, first, last);
+        const QString piece = textOfCharacterRange(order.characters(), first, last);
         if (piece.isEmpty()) {
             continue;
         }

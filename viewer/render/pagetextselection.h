@@ -11,8 +11,8 @@ namespace zelmora {
 
 // The selected text of one page: an inclusive range of indices into the page's reading order,
 // kept in ascending order but otherwise unchecked; a negative first index means no selection.
-// What the range covers is read from a built order and the page transform it was built with
-// (page points to item coordinates).
+// What the range covers is read from a built order; painting maps it to the item through the page
+// transform (page points to item coordinates).
 //
 // Owned by value by its page item; GUI thread only.
 class PageTextSelection
@@ -27,7 +27,7 @@ public:
     bool clear();
 
     // Lines joined by line breaks, a blank line between paragraphs of one column.
-    QString text(const TextOrder& order, const QTransform& pageTransform) const;
+    QString text(const TextOrder& order) const;
     // In item coordinates: per ordered line, the united boxes of its selected glyphs.
     QList<QRectF> lineRects(const TextOrder& order, const QTransform& pageTransform) const;
 

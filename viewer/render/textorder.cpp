@@ -40,24 +40,23 @@ struct Records
     QRectF textRect;
 };
 
-Records makeRecords(const QList<Model::TextCharacter>& modelCharacters,
-                    const QTransform& pageTransform)
+Records makeRecords(const QList<Model::TextCharacter>& modelCharacters)
 {
     Records records;
     records.characters.reserve(modelCharacters.size());
-    QRectF lastItemRect;
+    QRectF lastRect;
     bool boxSeen = false;
     for (qsizetype index = 0; index < modelCharacters.size(); ++index) {
         const Model::TextCharacter& character = modelCharacters.at(index);
         if (character.hasBox()) {
-            lastItemRect = pageTransform.mapRect(character.rect);
-            records.textRect = records.textRect.united(lastItemRect);
+            lastRect = character.rect.normalized();
+            records.textRect = records.textRect.united(lastRect);
             boxSeen = true;
         } else if (!boxSeen) {
             continue;
         }
         records.characters.append(
-            {character.text, character.rect, character.hasRect, lastItemRect, int(index)});
+            {character.text, character.rect, character.hasRect, lastRect, int(index)});
     }
     return records;
 }
@@ -70,8 +69,8 @@ QList<VisualFragment> cutFragments(const QList<VisualLine>& lines, bool logging,
         QList<TextOrderCharacter> characters = lines.at(lineIndex).characters;
         std::stable_sort(characters.begin(), characters.end(),
                          [](const TextOrderCharacter& a, const TextOrderCharacter& b) {
-                             if (a.itemRect.left() != b.itemRect.left()) {
-                                 return a.itemRect.left() < b.itemRect.left();
+                             if (a.rect.left() != b.rect.left()) {
+                                 return a.rect.left() < b.rect.left();
                              }
                              return a.sourceIndex < b.sourceIndex;
                          });
@@ -93,21 +92,21 @@ QList<VisualFragment> cutFragments(const QList<VisualLine>& lines, bool logging,
         };
         for (const TextOrderCharacter& character : std::as_const(characters)) {
             if (!fragment.characters.isEmpty()
-                && horizontalDistance(fragment.rect, character.itemRect) > threshold) {
+                && horizontalDistance(fragment.rect, character.rect) > threshold) {
                 close();
             }
             fragment.characters.append(character);
             fragment.line = lineIndex;
-            fragment.rect = fragment.rect.isNull() ? character.itemRect
-                                                   : fragment.rect.united(character.itemRect);
+            fragment.rect
+                = fragment.rect.isNull() ? character.rect : fragment.rect.united(character.rect);
         }
         close();
     }
     return fragments;
 }
 
-ColumnSplit findColumnSplit(const QList<VisualFragment>& fragments, const QRectF& textRect,
-                            double medianHeight)
+ColumnSplit findColumnSplit(const QList<VisualLine>& lines, const QList<VisualFragment>& fragments,
+                            const QRectF& textRect, double medianHeight)
 {
     ColumnSplit split = ColumnSplit::oneColumn(textRect, medianHeight);
     const double width = textRect.width();
@@ -115,8 +114,9 @@ ColumnSplit findColumnSplit(const QList<VisualFragment>& fragments, const QRectF
         return split;
     }
 
-    const double minimumGap = std::max(0.025 * width, 1.2 * medianHeight);
+    const double minimumGap = minimumColumnGap(width, medianHeight);
     QList<double> splits;
+    int linesWithSplits = 0;
     double evidenceTop = 0.0;
     double evidenceBottom = 0.0;
     // The fragments come line by line, so each line is one run of the list.
@@ -131,6 +131,7 @@ ColumnSplit findColumnSplit(const QList<VisualFragment>& fragments, const QRectF
         }
         std::stable_sort(rects.begin(), rects.end(),
                          [](const QRectF& a, const QRectF& b) { return a.left() < b.left(); });
+        const qsizetype splitsBefore = splits.size();
         for (qsizetype index = 1; index < rects.size(); ++index) {
             const QRectF& a = rects.at(index - 1);
             const QRectF& b = rects.at(index);
@@ -144,6 +145,7 @@ ColumnSplit findColumnSplit(const QList<VisualFragment>& fragments, const QRectF
                 splits.append((a.right() + b.left()) * 0.5);
             }
         }
+        linesWithSplits += splits.size() > splitsBefore ? 1 : 0;
     }
 
     // Two wide gaps may be chance, such as a table row or two; three make columns.
@@ -153,6 +155,11 @@ ColumnSplit findColumnSplit(const QList<VisualFragment>& fragments, const QRectF
         split.x = splits.at(splits.size() / 2);
         split.regionTop = evidenceTop;
         split.regionBottom = evidenceBottom;
+        // Such a region may be a few rows, between a header and a footer across the columns:
+        // only a page mostly in running text reads its rows across.
+        if (isTableInOneColumn(lines, split, linesWithSplits, false)) {
+            return ColumnSplit::oneColumn(textRect, medianHeight);
+        }
     }
     return split;
 }
@@ -242,15 +249,14 @@ void TextOrder::clear()
     m_valid = false;
 }
 
-void TextOrder::build(const QList<Model::TextCharacter>& modelCharacters,
-                      const QTransform& pageTransform, int pageNumber)
+void TextOrder::build(const QList<Model::TextCharacter>& modelCharacters, int pageNumber)
 {
     clear();
     const bool logging = textOrderLogEnabled();
     QStringList visualReport;
     QStringList orderReport;
 
-    const Records records = makeRecords(modelCharacters, pageTransform);
+    const Records records = makeRecords(modelCharacters);
     const double medianHeight = medianCharacterHeight(records.characters);
     const QList<VisualLine> pageLines = makeVisualLines(records.characters);
     const QList<VisualFragment> pageFragments = cutFragments(pageLines, false, nullptr);
@@ -258,7 +264,7 @@ void TextOrder::build(const QList<Model::TextCharacter>& modelCharacters,
     // both sides of a gap still find columns that something crosses.
     ColumnSplit split = findColumnGutter(pageLines, records.textRect, medianHeight);
     if (!split.twoColumns) {
-        split = findColumnSplit(pageFragments, records.textRect, medianHeight);
+        split = findColumnSplit(pageLines, pageFragments, records.textRect, medianHeight);
     }
 
     int visualLineCount = 0;
@@ -313,13 +319,13 @@ double fragmentGapThreshold(const QList<TextOrderCharacter>& characters)
 {
     double height = 0.0;
     for (const TextOrderCharacter& character : characters) {
-        height = std::max(height, character.itemRect.height());
+        height = std::max(height, character.rect.height());
     }
 
     QList<double> gaps;
     for (qsizetype index = 1; index < characters.size(); ++index) {
         const double gap
-            = horizontalDistance(characters.at(index - 1).itemRect, characters.at(index).itemRect);
+            = horizontalDistance(characters.at(index - 1).rect, characters.at(index).rect);
         if (gap > 0.5) {
             gaps.append(gap);
         }
@@ -337,7 +343,7 @@ double medianCharacterHeight(const QList<TextOrderCharacter>& characters)
     QList<double> heights;
     for (const TextOrderCharacter& character : characters) {
         if (character.hasBox()) {
-            heights.append(character.itemRect.height());
+            heights.append(character.rect.height());
         }
     }
     if (heights.isEmpty()) {
@@ -409,13 +415,13 @@ QList<VisualFragment> splitFragmentAtColumn(const VisualFragment& fragment, doub
         const bool boxed = character.hasBox();
         if (words.isEmpty()
             || (boxed && !previousBox.isNull()
-                && (blankSeen || isWordGap(previousBox, character.itemRect)))) {
+                && (blankSeen || isWordGap(previousBox, character.rect)))) {
             words.append({index, index});
             blankSeen = false;
         }
         words.last().second = index + 1;
         if (boxed) {
-            previousBox = character.itemRect;
+            previousBox = character.rect;
         } else if (character.text.trimmed().isEmpty()) {
             blankSeen = true;
         }
@@ -426,7 +432,7 @@ QList<VisualFragment> splitFragmentAtColumn(const VisualFragment& fragment, doub
     QList<VisualFragment> runs;
     for (const auto& [begin, end] : std::as_const(words)) {
         const QRectF word = unitedCharacterRect(fragment, int(begin), int(end - 1));
-        const QRectF box = word.isNull() ? characters.at(begin).itemRect : word;
+        const QRectF box = word.isNull() ? characters.at(begin).rect : word;
         const bool left = x > box.center().x();
         if (runs.isEmpty() || (runs.last().column == 0) != left) {
             VisualFragment run;
@@ -450,14 +456,13 @@ QRectF unitedCharacterRect(const VisualFragment& fragment, int first, int last)
          ++index) {
         const TextOrderCharacter& character = fragment.characters.at(index);
         if (character.hasBox()) {
-            united = united.united(character.itemRect);
+            united = united.united(character.rect);
         }
     }
     return united;
 }
 
-QString textOfCharacterRange(const QList<Model::TextCharacter>& characters,
-                             const QTransform& pageTransform, int first, int last)
+QString textOfCharacterRange(const QList<Model::TextCharacter>& characters, int first, int last)
 {
     QString text;
     QRectF previousBox;
@@ -472,7 +477,7 @@ QString textOfCharacterRange(const QList<Model::TextCharacter>& characters,
         if (!character.hasBox()) {
             continue;
         }
-        const QRectF box = pageTransform.mapRect(character.rect);
+        const QRectF box = character.rect.normalized();
         if (hasPreviousBox && (pendingBlank || isWordGap(previousBox, box))
             && !text.endsWith(QLatin1Char(' '))) {
             text.append(QLatin1Char(' '));

@@ -5,25 +5,25 @@
 #include <QList>
 #include <QRectF>
 #include <QString>
-#include <QTransform>
 
 namespace zelmora {
 
-// A model character while the reading order is worked out. Characters without a box borrow the
-// item rect of the last boxed character before them in model order, so that they travel with it.
+// A model character while the reading order is worked out. `rect` is its normalised box in page
+// points; characters without a box borrow the box of the last boxed character before them in
+// model order, so that they travel with it.
 struct TextOrderCharacter
 {
     QString text;
     QRectF sourceRect;
     bool hasRect = false;
-    QRectF itemRect;
+    QRectF rect;
     int sourceIndex = 0;
 
     // A glyph of its own, not a blank entry travelling with the one before it.
-    bool hasBox() const { return hasRect && !itemRect.isNull(); }
+    bool hasBox() const { return hasRect && !rect.isNull(); }
 };
 
-// Characters sharing one baseline band; the anchor is the first character's item rect, against
+// Characters sharing one baseline band; the anchor is the first character's rect, against
 // which every later candidate is measured so that a slanted run cannot drift down the page.
 struct VisualLine
 {
@@ -42,7 +42,7 @@ struct VisualFragment
     bool spanning = false;
 };
 
-// One emitted fragment: inclusive indices into the ordered characters, rect in item coordinates.
+// One emitted fragment: inclusive indices into the ordered characters, rect in page points.
 struct OrderedLine
 {
     QRectF rect;
@@ -72,11 +72,14 @@ struct ColumnSplit
 // header above two columns, the left column, the right column, then the rest. Two columns show
 // either as wide fragments on both sides of a gap on at least three lines, or as a gap free of
 // text down most of the page; their lines are then formed again within each column, so that a
-// raised or lowered glyph stays with its own column's line.
+// raised or lowered glyph stays with its own column's line. Where running text crosses such a
+// split as often as the two sides share a line, or surrounds a gutter, the columns are a table
+// within one column and its rows read across.
 //
-// Rectangles of lines and columns are in item coordinates, those of the characters stay in page
-// points, so a built order belongs to the page transform it was built with. Owned by value by its
-// page item; GUI thread only.
+// Every rectangle is in page points, in the page's own frame whatever the page is turned to or
+// zoomed by: lines run left to right there, so turning or zooming the page changes nothing in the
+// order, and those who meet the item (hit tests, painting) map through the page transform
+// themselves. Owned by value by its page item; GUI thread only.
 class TextOrder
 {
 public:
@@ -88,8 +91,7 @@ public:
 
     void clear();
     // `pageNumber` is 1-based and only names the page in the text-order log.
-    void build(const QList<Model::TextCharacter>& modelCharacters, const QTransform& pageTransform,
-               int pageNumber);
+    void build(const QList<Model::TextCharacter>& modelCharacters, int pageNumber);
 
 private:
     QList<Model::TextCharacter> m_characters;
@@ -115,11 +117,10 @@ void assignColumns(const VisualFragment& fragment, const ColumnSplit& split,
 // the side of its centre.
 QList<VisualFragment> splitFragmentAtColumn(const VisualFragment& fragment, double x);
 
-// The union of the boxed item rects of characters first .. last; null when none has a box.
+// The union of the boxed rects of characters first .. last; null when none has a box.
 QRectF unitedCharacterRect(const VisualFragment& fragment, int first, int last);
 
 // The text of ordered characters first .. last with a space for every blank entry or wide gap.
-QString textOfCharacterRange(const QList<Model::TextCharacter>& characters,
-                             const QTransform& pageTransform, int first, int last);
+QString textOfCharacterRange(const QList<Model::TextCharacter>& characters, int first, int last);
 
 } // namespace zelmora

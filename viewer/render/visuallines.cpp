@@ -29,7 +29,7 @@ double overlapWithin(const QRectF& glyph, const VisualLine& line)
 {
     double best = 0.0;
     for (const TextOrderCharacter& character : line.characters) {
-        const QRectF& other = character.itemRect;
+        const QRectF& other = character.rect;
         if (!character.hasBox() || other == glyph)
             continue;
         if (horizontalGap(glyph, other) <= std::max(glyph.width(), other.width()))
@@ -38,17 +38,24 @@ double overlapWithin(const QRectF& glyph, const VisualLine& line)
     return best;
 }
 
+// The neighbouring line a glyph overlaps most, by more than half its height.
+struct Home
+{
+    qsizetype line = -1;
+    double overlap = 0.0;
+};
+
 } // namespace
 
 QList<VisualLine> makeVisualLines(QList<TextOrderCharacter> characters)
 {
     std::stable_sort(characters.begin(), characters.end(),
                      [](const TextOrderCharacter& a, const TextOrderCharacter& b) {
-                         if (a.itemRect.center().y() != b.itemRect.center().y()) {
-                             return a.itemRect.center().y() < b.itemRect.center().y();
+                         if (a.rect.center().y() != b.rect.center().y()) {
+                             return a.rect.center().y() < b.rect.center().y();
                          }
-                         if (a.itemRect.left() != b.itemRect.left()) {
-                             return a.itemRect.left() < b.itemRect.left();
+                         if (a.rect.left() != b.rect.left()) {
+                             return a.rect.left() < b.rect.left();
                          }
                          return a.sourceIndex < b.sourceIndex;
                      });
@@ -57,13 +64,13 @@ QList<VisualLine> makeVisualLines(QList<TextOrderCharacter> characters)
     for (const TextOrderCharacter& character : std::as_const(characters)) {
         if (!lines.isEmpty()) {
             const QRectF& anchor = lines.last().anchorRect;
-            if (std::abs(anchor.center().y() - character.itemRect.center().y())
-                <= 0.7 * std::max(character.itemRect.height(), anchor.height())) {
+            if (std::abs(anchor.center().y() - character.rect.center().y())
+                <= 0.7 * std::max(character.rect.height(), anchor.height())) {
                 lines.last().characters.append(character);
                 continue;
             }
         }
-        lines.append({{character}, character.itemRect});
+        lines.append({{character}, character.rect});
     }
     return lines;
 }
@@ -77,26 +84,45 @@ void attachStrayGlyphs(QList<VisualLine>& lines)
         qsizetype to;
         QRectF glyph;
     };
-    QList<Move> moves;
+    QList<QList<Home>> homes(lines.size());
     for (qsizetype index = 0; index < lines.size(); ++index) {
         for (const TextOrderCharacter& character : lines.at(index).characters) {
-            if (!character.hasBox())
-                continue;
-            const QRectF& glyph = character.itemRect;
-            double best = std::max(overlapWithin(glyph, lines.at(index)), 0.5 * glyph.height());
-            std::optional<qsizetype> home;
+            Home home;
             for (qsizetype other = std::max<qsizetype>(0, index - neighbourLines);
-                 other < std::min(lines.size(), index + neighbourLines + 1); ++other) {
-                if (other == index)
-                    continue;
-                const double overlap = overlapWithin(glyph, lines.at(other));
-                if (overlap > best) {
-                    best = overlap;
-                    home = other;
-                }
+                 character.hasBox() && other < std::min(lines.size(), index + neighbourLines + 1);
+                 ++other) {
+                const double overlap
+                    = other == index ? 0.0 : overlapWithin(character.rect, lines.at(other));
+                if (overlap > std::max(home.overlap, 0.5 * character.rect.height()))
+                    home = {other, overlap};
             }
-            if (home)
-                moves.append({index, *home, glyph});
+            homes[index].append(home);
+        }
+    }
+
+    // A glyph stays where its own line holds it better, unless every glyph of its line leans on the
+    // same neighbour: the letters of a subscript set apart do not hold each other back.
+    QList<Move> moves;
+    for (qsizetype index = 0; index < lines.size(); ++index) {
+        const QList<Home>& lineHomes = homes.at(index);
+        const QList<TextOrderCharacter>& characters = lines.at(index).characters;
+        std::optional<qsizetype> sharedHome;
+        bool stray = true;
+        for (qsizetype position = 0; position < characters.size() && stray; ++position) {
+            if (!characters.at(position).hasBox())
+                continue;
+            stray = lineHomes.at(position).line >= 0
+                && sharedHome.value_or(lineHomes.at(position).line) == lineHomes.at(position).line;
+            sharedHome = lineHomes.at(position).line;
+        }
+        for (qsizetype position = 0; position < lineHomes.size(); ++position) {
+            const Home& home = lineHomes.at(position);
+            if (home.line < 0)
+                continue;
+            const QRectF& glyph = characters.at(position).rect;
+            const double held = stray ? 0.0 : overlapWithin(glyph, lines.at(index));
+            if (home.overlap > held)
+                moves.append({index, home.line, glyph});
         }
     }
 
@@ -105,7 +131,7 @@ void attachStrayGlyphs(QList<VisualLine>& lines)
         QList<TextOrderCharacter>& from = lines[move.from].characters;
         QList<TextOrderCharacter>& to = lines[move.to].characters;
         for (qsizetype index = 0; index < from.size();) {
-            if (from.at(index).itemRect == move.glyph) {
+            if (from.at(index).rect == move.glyph) {
                 to.append(from.takeAt(index));
             } else {
                 ++index;

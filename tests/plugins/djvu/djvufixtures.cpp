@@ -27,8 +27,9 @@ QRect pixelRect(const DjvuFixtures::Page& page, const DjvuFixtures::Word& word)
 }
 
 // Shapes, a caption and the page's words in their boxes, so that a rendered page shows where
-// the text layer lies.
-void drawPage(QPainter& painter, const DjvuFixtures::Page& page, const QColor& ink)
+// the text layer lies; the text in textInk, or in ink when that is invalid.
+void drawPage(QPainter& painter, const DjvuFixtures::Page& page, const QColor& ink,
+              const QColor& textInk = QColor())
 {
     const QSize size = page.pixels;
     painter.setPen(QPen(ink, qMax(2, size.width() / 200)));
@@ -39,6 +40,8 @@ void drawPage(QPainter& painter, const DjvuFixtures::Page& page, const QColor& i
     painter.drawLine(size.width() / 10, size.height() * 3 / 4, size.width() * 9 / 10,
                      size.height() * 4 / 5);
 
+    if (textInk.isValid())
+        painter.setPen(textInk);
     QFont font(QStringLiteral("DejaVu Sans"));
     font.setPixelSize(qMax(8, size.height() / 30));
     painter.setFont(font);
@@ -308,33 +311,48 @@ bool DjvuFixtures::run(const QString& program, const QStringList& arguments) con
 
 bool DjvuFixtures::encodePage(const Page& page, const QString& target) const
 {
+    if (page.kind == PageKind::Blank) {
+        return run(QStringLiteral("djvumake"),
+                   {target,
+                    QStringLiteral("INFO=%1,%2,%3")
+                        .arg(page.pixels.width())
+                        .arg(page.pixels.height())
+                        .arg(page.dpi)});
+    }
     const bool bitonal = page.kind == PageKind::Bitonal;
     QImage image(page.pixels, QImage::Format_RGB32);
     image.fill(Qt::white);
     {
         QPainter painter(&image);
-        if (!bitonal) {
+        if (page.kind == PageKind::Colour || page.kind == PageKind::Compound) {
             QLinearGradient gradient(0, 0, page.pixels.width(), page.pixels.height());
             gradient.setColorAt(0, QColor(255, 230, 200));
             gradient.setColorAt(1, QColor(170, 200, 255));
             painter.fillRect(image.rect(), gradient);
         }
-        drawPage(painter, page, bitonal ? Qt::black : QColor(140, 20, 60));
+        // A compound page's foreground colours make an image of their own.
+        drawPage(painter, page, bitonal ? Qt::black : QColor(140, 20, 60),
+                 page.kind == PageKind::Compound ? QColor(20, 60, 160) : QColor());
     }
 
-    const QString source = target + (bitonal ? QStringLiteral(".pbm") : QStringLiteral(".ppm"));
-    const QImage encoded
-        = bitonal ? image.convertToFormat(QImage::Format_Mono, Qt::ThresholdDither) : image;
-    if (!encoded.save(source, bitonal ? "PBM" : "PPM")) {
-        QTest::qFail(qPrintable(QStringLiteral("cannot write %1").arg(source)), __FILE__, __LINE__);
-        return false;
+    if (page.kind != PageKind::Bitonal && page.kind != PageKind::Colour) {
+        if (!makeCompoundPage(page, image, target))
+            return false;
+    } else {
+        const QString source = target + (bitonal ? QStringLiteral(".pbm") : QStringLiteral(".ppm"));
+        const QImage encoded
+            = bitonal ? image.convertToFormat(QImage::Format_Mono, Qt::ThresholdDither) : image;
+        if (!encoded.save(source, bitonal ? "PBM" : "PPM")) {
+            QTest::qFail(qPrintable(QStringLiteral("cannot write %1").arg(source)), __FILE__,
+                         __LINE__);
+            return false;
+        }
+        if (!run(bitonal ? QStringLiteral("cjb2") : QStringLiteral("c44"),
+                 {QStringLiteral("-dpi"), QString::number(page.dpi), source, target})) {
+            return false;
+        }
+        QFile::remove(source);
     }
-    const QString dpi = QString::number(page.dpi);
-    if (!run(bitonal ? QStringLiteral("cjb2") : QStringLiteral("c44"),
-             {QStringLiteral("-dpi"), dpi, source, target})) {
-        return false;
-    }
-    QFile::remove(source);
     if (!page.words.isEmpty() && !setTextLayer(target, 1, page)) {
         return false;
     }
@@ -342,6 +360,77 @@ bool DjvuFixtures::encodePage(const Page& page, const QString& target) const
         || run(QStringLiteral("djvused"),
                {QStringLiteral("-s"), QStringLiteral("-e"),
                 QStringLiteral("select 1; set-rotation %1").arg(page.rotation), target});
+}
+
+bool DjvuFixtures::makeCompoundPage(const Page& page, const QImage& colours,
+                                    const QString& target) const
+{
+    // The mask: the same drawing in black on white.
+    QImage drawing(page.pixels, QImage::Format_RGB32);
+    drawing.fill(Qt::white);
+    {
+        QPainter painter(&drawing);
+        drawPage(painter, page, Qt::black);
+    }
+    const QString maskImage = target + QStringLiteral(".mask.pbm");
+    const QString mask = target + QStringLiteral(".mask.djvu");
+    const QString colourImage = target + QStringLiteral(".ppm");
+    if (!drawing.convertToFormat(QImage::Format_Mono, Qt::ThresholdDither).save(maskImage, "PBM")
+        || !colours.save(colourImage, "PPM")) {
+        QTest::qFail(qPrintable(QStringLiteral("cannot write %1").arg(maskImage)), __FILE__,
+                     __LINE__);
+        return false;
+    }
+    const int width = page.pixels.width();
+    const int height = page.pixels.height();
+    QStringList arguments {target,
+                           QStringLiteral("INFO=%1,%2,%3").arg(width).arg(height).arg(page.dpi),
+                           QStringLiteral("Sjbz=") + mask};
+    if (page.kind == PageKind::Compound) {
+        arguments.append(QStringLiteral("PPM=") + colourImage);
+    } else if (page.kind == PageKind::TwoColourText) {
+        // Zones in DjVu's coordinates, y upwards; a shape takes the last zone it meets.
+        arguments.append(QStringLiteral("FGbz=#0000c0:0,0,%1,%2#8c143c:0,%2,%1,%3")
+                             .arg(width)
+                             .arg(height / 2)
+                             .arg(height - height / 2));
+    } else {
+        arguments.append(QStringLiteral("FGbz=#206020"));
+    }
+    const bool made = run(QStringLiteral("cjb2"),
+                          {QStringLiteral("-dpi"), QString::number(page.dpi), maskImage, mask})
+        && run(QStringLiteral("djvumake"), arguments);
+    QFile::remove(maskImage);
+    QFile::remove(mask);
+    QFile::remove(colourImage);
+    return made;
+}
+
+bool DjvuFixtures::setOutline(const QString& document, const QByteArray& outline) const
+{
+    return editWithFile(document, QStringLiteral("set-outline"), outline);
+}
+
+bool DjvuFixtures::setAnnotations(const QString& document, int pageNumber,
+                                  const QByteArray& annotations) const
+{
+    return editWithFile(document, QStringLiteral("select %1; set-ant").arg(pageNumber),
+                        annotations);
+}
+
+bool DjvuFixtures::editWithFile(const QString& document, const QString& command,
+                                const QByteArray& contents) const
+{
+    const QString file = document + QStringLiteral(".edit");
+    if (!writeFile(file, contents)) {
+        QTest::qFail(qPrintable(QStringLiteral("cannot write %1").arg(file)), __FILE__, __LINE__);
+        return false;
+    }
+    const bool edited = run(QStringLiteral("djvused"),
+                            {QStringLiteral("-s"), QStringLiteral("-e"),
+                             QStringLiteral("%1 %2").arg(command, file), document});
+    QFile::remove(file);
+    return edited;
 }
 
 bool DjvuFixtures::setTextLayer(const QString& document, int pageNumber, const Page& page) const

@@ -10,9 +10,9 @@
 
 namespace zelmora::Test {
 
-// Makes DjVu documents at test time with djvulibre's command-line tools (cjb2, c44, djvm,
-// djvmcvt, djvused), run through QProcess on the calling thread, from pages drawn with QPainter
-// and saved as PBM or PPM. Every file goes into the folder given at construction.
+// Makes DjVu documents at test time with djvulibre's command-line tools (cjb2, c44, djvumake,
+// djvm, djvmcvt, djvused), run through QProcess on the calling thread, from pages drawn with
+// QPainter and saved as PBM or PPM. Every file goes into the folder given at construction.
 //
 // Each maker returns the path of what it made; when a tool fails it fails the running test with
 // the tool's command line and standard error output (QTest::qFail) and returns an empty string,
@@ -28,7 +28,18 @@ public:
         // Black and white, encoded by cjb2 as JB2 (an Sjbz chunk).
         Bitonal,
         // Colour, encoded by c44 as IW44 (BG44 chunks).
-        Colour
+        Colour,
+        // Nothing to draw: an INFO chunk alone, made by djvumake. Its words are not drawn.
+        Blank,
+        // A compound page made by djvumake: the drawing's mask (JB2) over a colour gradient, its
+        // colours (shapes dark red, text blue) an IW44 foreground (FG44) and the gradient an IW44
+        // background (BG44) at a third of the page's resolution.
+        Compound,
+        // A compound page of a mask on white whose shapes are painted in one of two colours by a
+        // palette (FGbz): those wholly in the lower half of the page blue, the others dark red.
+        TwoColourText,
+        // The same painted in one colour, dark green, by a palette of one colour.
+        OneColourText
     };
 
     // A word of the hidden text layer, in DjVu coordinates. The word is also drawn in its box.
@@ -98,12 +109,25 @@ public:
     // A file of zero bytes.
     QString empty(const QString& name);
 
+    // Sets the document's outline (djvused set-outline), given as djvused reads it:
+    // (bookmarks ("title" "#target" child...) ...).
+    bool setOutline(const QString& document, const QByteArray& outline) const;
+    // Sets the annotations of page pageNumber (from 1) (djvused set-ant), given as djvused reads
+    // them, for example (maparea "#2" "" (rect x y w h)).
+    bool setAnnotations(const QString& document, int pageNumber,
+                        const QByteArray& annotations) const;
+
 private:
     QString path(const QString& name) const;
     bool run(const QString& program, const QStringList& arguments) const;
     // The page encoded as a single-page document at target, with its text layer and rotation.
     bool encodePage(const Page& page, const QString& target) const;
     bool setTextLayer(const QString& document, int pageNumber, const Page& page) const;
+    // Runs djvused with a command that reads a file holding contents.
+    bool editWithFile(const QString& document, const QString& command,
+                      const QByteArray& contents) const;
+    // A compound page from its colours and its mask, with djvumake.
+    bool makeCompoundPage(const Page& page, const QImage& colours, const QString& target) const;
     QString bundle(const QString& name, const QList<Page>& pages);
 
     QString m_folder;
@@ -112,3 +136,4 @@ private:
 } // namespace zelmora::Test
 
 Q_DECLARE_METATYPE(zelmora::Test::DjvuFixtures::Page)
+Q_DECLARE_METATYPE(zelmora::Test::DjvuFixtures::PageKind)

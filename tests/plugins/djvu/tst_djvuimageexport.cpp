@@ -5,6 +5,7 @@
 #include "tests/support/testenvironment.h"
 #include "tests/support/testfiles.h"
 
+#include <algorithm>
 #include <memory>
 
 #include <QDir>
@@ -36,7 +37,7 @@ QString fileName(int pageIndex, PageKind kind)
 {
     return QStringLiteral("page-%1.%2")
         .arg(pageIndex + 1, 4, 10, QLatin1Char('0'))
-        .arg(kind == PageKind::Bitonal ? QStringLiteral("png") : QStringLiteral("jpg"));
+        .arg(kind == PageKind::Colour ? QStringLiteral("jpg") : QStringLiteral("png"));
 }
 
 QStringList sorted(QStringList list)
@@ -101,6 +102,11 @@ void TestDjvuImageExport::writesOneImagePerPage_data()
                                  << QList<Page> {colour};
     QTest::newRow("indirect") << fixtures.indirectDocument(QStringLiteral("indirect"), mixed)
                               << mixed;
+    // A page with nothing to draw is a white page, also between pages that have images.
+    QList<Page> withBlank = mixed;
+    withBlank[1] = {PageKind::Blank, QSize(600, 400), 100, 0, {}};
+    QTest::newRow("blank page between others")
+        << fixtures.document(QStringLiteral("with-blank.djvu"), withBlank) << withBlank;
 }
 
 void TestDjvuImageExport::writesOneImagePerPage()
@@ -133,6 +139,15 @@ void TestDjvuImageExport::writesOneImagePerPage()
         QCOMPARE(image.size(), pages.at(index).pixels);
         if (pages.at(index).kind == PageKind::Bitonal) {
             QCOMPARE(pngBitDepth(paths.at(index)), 1);
+        } else if (pages.at(index).kind == PageKind::Blank) {
+            QCOMPARE(pngBitDepth(paths.at(index)), 1);
+            const QImage grey = image.convertToFormat(QImage::Format_Grayscale8);
+            for (int y = 0; y < grey.height(); ++y) {
+                const uchar* const row = grey.constScanLine(y);
+                QVERIFY2(
+                    std::all_of(row, row + grey.width(), [](uchar value) { return value == 255; }),
+                    qPrintable(QStringLiteral("row %1 is not white").arg(y)));
+            }
         } else {
             QVERIFY(!image.isGrayscale());
         }

@@ -1,6 +1,7 @@
 #include "common/productconstants.h"
 #include "plugin_api/idocumentloader.h"
 #include "plugin_api/idocumentplugin.h"
+#include "tests/plugins/djvu/convertedpdf.h"
 #include "tests/plugins/djvu/djvufixtures.h"
 #include "tests/plugins/djvu/pluginsignalrecorder.h"
 #include "tests/support/testenvironment.h"
@@ -8,6 +9,7 @@
 #include <algorithm>
 #include <iterator>
 #include <memory>
+#include <string>
 
 #include <QDir>
 #include <QFileInfo>
@@ -31,13 +33,7 @@ using EventKind = PluginSignalRecorder::Kind;
 // Poppler and pdfimages.
 namespace {
 
-// Far beyond any conversion here, also in sanitizer builds; only a hung loader reaches it.
-constexpr int finalSignalTimeoutMs = 120000;
-
-QString tempFolder()
-{
-    return QDir::homePath() + TEMP_DIR;
-}
+using ConvertedPdf::tempFolder;
 
 QStringList tempFolderEntries()
 {
@@ -47,41 +43,6 @@ QStringList tempFolderEntries()
 bool near(qreal actual, qreal expected, qreal tolerance)
 {
     return qAbs(actual - expected) <= tolerance;
-}
-
-// One image of a PDF as `pdfimages -list` shows it.
-struct PdfImage
-{
-    int page = 0;
-    QSize size;
-    int bitsPerComponent = 0;
-    QString encoding;
-};
-
-// The images of the PDF; fails the test when pdfimages cannot list them.
-QList<PdfImage> pdfImages(const QString& pdfPath)
-{
-    QProcess process;
-    process.start(QStringLiteral("pdfimages"), {QStringLiteral("-list"), pdfPath});
-    if (!process.waitForFinished(finalSignalTimeoutMs) || process.exitCode() != 0) {
-        QTest::qFail(qPrintable(QStringLiteral("pdfimages -list failed: %1 %2")
-                                    .arg(process.errorString(),
-                                         QString::fromLocal8Bit(process.readAllStandardError()))),
-                     __FILE__, __LINE__);
-        return {};
-    }
-    // Two heading lines, then: page num type width height color comp bpc enc interp ...
-    QList<PdfImage> images;
-    const QStringList lines = QString::fromLocal8Bit(process.readAllStandardOutput())
-                                  .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    for (const QString& line : lines.mid(2)) {
-        const QStringList fields = line.simplified().split(QLatin1Char(' '));
-        if (fields.size() > 8) {
-            images.append({fields.at(0).toInt(), QSize(fields.at(3).toInt(), fields.at(4).toInt()),
-                           fields.at(7).toInt(), fields.at(8)});
-        }
-    }
-    return images;
 }
 
 // Poppler's orientation for a page turned the given quarter turns counter-clockwise: the PDF's
@@ -122,14 +83,17 @@ private slots:
     void loaderMayGoAsSoonAsItsFinalSignalArrives();
     void refusesBadInput_data();
     void refusesBadInput();
+    void convertsAroundDamagedPages_data();
+    void convertsAroundDamagedPages();
+    void namesTheConvertedFileToFit_data();
+    void namesTheConvertedFileToFit();
 
 private:
-    // A loader for the document run to its end (runToEnd).
     std::unique_ptr<PluginSignalRecorder> convert(const QString& path,
-                                                  bool cancelAtOnce = false) const;
-    // The PDF of a run that ended with pdfFileReady, opened with Poppler; null (test failed)
-    // unless it is a readable PDF in the Temp folder.
-    static std::unique_ptr<Poppler::Document> openPdf(const PluginSignalRecorder& recorder);
+                                                  bool cancelAtOnce = false) const
+    {
+        return ConvertedPdf::convert(*m_plugin, path, cancelAtOnce);
+    }
 
     // Kept loaded, as the program keeps its plug-ins.
     QPluginLoader m_pluginLoader {QStringLiteral(BRISQUEL_DJVU_PLUGIN)};
@@ -213,12 +177,12 @@ void TestDjvuPlugin::convertsEveryPage()
     QVERIFY(recorder);
     const QString fault = recorder->progressFault(pages.size());
     QVERIFY2(fault.isEmpty(), qPrintable(fault + QLatin1Char('\n') + recorder->describe()));
-    const auto pdf = openPdf(*recorder);
+    const auto pdf = ConvertedPdf::open(*recorder);
     QVERIFY(pdf);
     QCOMPARE(tempFolderEntries().size(), 1);
 
     QCOMPARE(pdf->numPages(), pages.size());
-    const QList<PdfImage> images = pdfImages(recorder->finalEvent().text);
+    const QList<ConvertedPdf::Image> images = ConvertedPdf::images(recorder->finalEvent().text);
     for (int index = 0; index < pages.size(); ++index) {
         const Page& expected = pages.at(index);
         const std::unique_ptr<Poppler::Page> page = pdf->page(index);
@@ -238,9 +202,9 @@ void TestDjvuPlugin::convertsEveryPage()
                                 .arg(size.width())
                                 .arg(size.height())));
 
-        QList<PdfImage> pageImages;
+        QList<ConvertedPdf::Image> pageImages;
         std::copy_if(images.cbegin(), images.cend(), std::back_inserter(pageImages),
-                     [index](const PdfImage& image) { return image.page == index + 1; });
+                     [index](const ConvertedPdf::Image& image) { return image.page == index + 1; });
         QCOMPARE(pageImages.size(), 1);
         QCOMPARE(pageImages.first().size, expected.pixels);
         if (expected.kind == PageKind::Bitonal) {
@@ -262,36 +226,21 @@ void TestDjvuPlugin::keepsEveryPagesLook()
     for (int number = 1; number <= pages.size(); ++number) {
         const QString prefix = m_folder.filePath(QStringLiteral("look-%1").arg(number));
         // The page as djvulibre's own renderer shows it, and the image the PDF holds.
-        QVERIFY(QProcess::execute(QStringLiteral("ddjvu"),
-                                  {QStringLiteral("-format=pnm"),
-                                   QStringLiteral("-page=%1").arg(number), m_mixed,
-                                   prefix + QStringLiteral(".pnm")})
-                == 0);
+        const QImage rendered = ConvertedPdf::djvuRendering(m_mixed, number, m_folder.path());
         QVERIFY(QProcess::execute(QStringLiteral("pdfimages"),
                                   {QStringLiteral("-png"), QStringLiteral("-f"),
                                    QString::number(number), QStringLiteral("-l"),
                                    QString::number(number), pdf, prefix})
                 == 0);
-        const QImage rendered
-            = QImage(prefix + QStringLiteral(".pnm")).convertToFormat(QImage::Format_RGB888);
-        const QImage held
-            = QImage(prefix + QStringLiteral("-000.png")).convertToFormat(QImage::Format_RGB888);
+        const QImage held(prefix + QStringLiteral("-000.png"));
         QVERIFY(!rendered.isNull() && !held.isNull());
         QCOMPARE(held.size(), rendered.size());
         // Bitonal pages are stored without loss; colour pages as JPEG, close to the original.
-        const bool bitonal = pages.at(number - 1).kind == PageKind::Bitonal;
-        qint64 difference = 0;
-        for (int y = 0; y < held.height(); ++y) {
-            const uchar* a = held.constScanLine(y);
-            const uchar* b = rendered.constScanLine(y);
-            for (int x = 0; x < held.width() * 3; ++x)
-                difference += qAbs(int(a[x]) - int(b[x]));
-        }
-        const double meanDifference = double(difference) / (held.width() * held.height() * 3);
-        if (bitonal)
-            QCOMPARE(difference, 0);
+        const double difference = ConvertedPdf::meanDifference(held, rendered, 1);
+        if (pages.at(number - 1).kind == PageKind::Bitonal)
+            QCOMPARE(difference, 0.0);
         else
-            QVERIFY2(meanDifference < 4, qPrintable(QString::number(meanDifference)));
+            QVERIFY2(difference < 4, qPrintable(QString::number(difference)));
     }
 }
 
@@ -319,7 +268,7 @@ void TestDjvuPlugin::writesTheTextLayer()
 
     const auto recorder = convert(path);
     QVERIFY(recorder);
-    const auto pdf = openPdf(*recorder);
+    const auto pdf = ConvertedPdf::open(*recorder);
     QVERIFY(pdf);
     QCOMPARE(pdf->numPages(), pages.size());
 
@@ -391,7 +340,7 @@ void TestDjvuPlugin::deletingARunningLoaderCancelsIt()
 
     loader->start();
     // The document is open and its pages are being converted.
-    QTRY_VERIFY_WITH_TIMEOUT(!recorder.progress().isEmpty(), finalSignalTimeoutMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!recorder.progress().isEmpty(), ConvertedPdf::timeoutMs);
     loader.reset();
     QCoreApplication::sendPostedEvents();
 
@@ -423,7 +372,7 @@ void TestDjvuPlugin::loaderMayGoAsSoonAsItsFinalSignalArrives()
 
     loader->start();
 
-    QTRY_VERIFY_WITH_TIMEOUT(loader.isNull(), finalSignalTimeoutMs);
+    QTRY_VERIFY_WITH_TIMEOUT(loader.isNull(), ConvertedPdf::timeoutMs);
     QCoreApplication::sendPostedEvents();
     QCOMPARE(recorder.finalCount(), 1);
     QCOMPARE(recorder.finalEvent().kind, converts ? EventKind::PdfFileReady : EventKind::Failed);
@@ -437,17 +386,13 @@ void TestDjvuPlugin::refusesBadInput_data()
     DjvuFixtures fixtures(m_folder.path());
     const QList<Page> mixed = DjvuFixtures::mixedPages();
     QTest::newRow("empty") << fixtures.empty(QStringLiteral("empty.djvu"));
-    QTest::newRow("truncated") << fixtures.truncated(QStringLiteral("truncated.djvu"), mixed);
     QTest::newRow("garbage") << fixtures.garbage(QStringLiteral("garbage.djvu"), false);
     QTest::newRow("garbage behind a DjVu header")
         << fixtures.garbage(QStringLiteral("garbage-header.djvu"), true);
     QTest::newRow("PDF named .djvu") << fixtures.renamedPdf(QStringLiteral("renamed.djvu"));
-    QTest::newRow("damaged JB2 data on the last page")
-        << fixtures.damagedChunk(QStringLiteral("damaged.djvu"), mixed, 2);
+    // No page decodes.
     QTest::newRow("damaged JB2 data, single page")
         << fixtures.damagedChunk(QStringLiteral("damaged-single.djvu"), {mixed.first()}, 0);
-    QTest::newRow("indirect without a page file")
-        << fixtures.indirectMissingPage(QStringLiteral("incomplete"), mixed, 1);
     QTest::newRow("missing") << m_folder.filePath(QStringLiteral("missing.djvu"));
 }
 
@@ -463,40 +408,102 @@ void TestDjvuPlugin::refusesBadInput()
     QCOMPARE(tempFolderEntries(), QStringList());
 }
 
-std::unique_ptr<PluginSignalRecorder> TestDjvuPlugin::convert(const QString& path,
-                                                              bool cancelAtOnce) const
+void TestDjvuPlugin::convertsAroundDamagedPages_data()
 {
-    std::unique_ptr<IDocumentLoader> loader(m_plugin->createLoader(path));
-    if (!loader) {
-        QTest::qFail(qPrintable(QStringLiteral("no loader for %1").arg(path)), __FILE__, __LINE__);
-        return {};
-    }
-    return runToEnd(std::move(loader), cancelAtOnce, finalSignalTimeoutMs);
+    QTest::addColumn<QString>("path");
+    // Of every page, in points.
+    QTest::addColumn<QList<QSizeF>>("sizes");
+    // Counting from 1.
+    QTest::addColumn<QList<int>>("damaged");
+
+    QVERIFY(m_folder.isValid());
+    DjvuFixtures fixtures(m_folder.path());
+    const QList<Page> mixed = DjvuFixtures::mixedPages();
+    QList<QSizeF> sizes;
+    for (const Page& page : mixed)
+        sizes.append(page.pointSize());
+    const QSizeF letter(612, 792);
+
+    QTest::newRow("damaged image data, size known")
+        << fixtures.damagedChunk(QStringLiteral("damaged.djvu"), mixed, 2) << sizes
+        << QList<int> {3};
+    QTest::newRow("indirect without a page file, size unknown")
+        << fixtures.indirectMissingPage(QStringLiteral("incomplete"), mixed, 1)
+        << QList<QSizeF> {sizes.at(0), letter, sizes.at(2)} << QList<int> {2};
+    QTest::newRow("truncated") << fixtures.truncated(QStringLiteral("truncated.djvu"), mixed)
+                               << QList<QSizeF> {sizes.at(0), letter, letter} << QList<int> {2, 3};
 }
 
-std::unique_ptr<Poppler::Document> TestDjvuPlugin::openPdf(const PluginSignalRecorder& recorder)
+void TestDjvuPlugin::convertsAroundDamagedPages()
 {
-    const Event ending = recorder.finalEvent();
-    if (ending.kind != EventKind::PdfFileReady) {
-        QTest::qFail(qPrintable(QStringLiteral("no PDF file:\n") + recorder.describe()), __FILE__,
-                     __LINE__);
-        return {};
+    QFETCH(QString, path);
+    QFETCH(QList<QSizeF>, sizes);
+    QFETCH(QList<int>, damaged);
+    QVERIFY(!path.isEmpty());
+
+    const auto recorder = convert(path);
+    QVERIFY(recorder);
+    const QString fault = recorder->progressFault(sizes.size());
+    QVERIFY2(fault.isEmpty(), qPrintable(fault + QLatin1Char('\n') + recorder->describe()));
+    const auto pdf = ConvertedPdf::open(*recorder);
+    QVERIFY(pdf);
+    QCOMPARE(pdf->numPages(), sizes.size());
+    const QList<ConvertedPdf::Image> images = ConvertedPdf::images(recorder->finalEvent().text);
+    for (int number = 1; number <= sizes.size(); ++number) {
+        const QSizeF size = pdf->page(number - 1)->pageSizeF();
+        QVERIFY2(near(size.width(), sizes.at(number - 1).width(), 0.01)
+                     && near(size.height(), sizes.at(number - 1).height(), 0.01),
+                 qPrintable(QStringLiteral("page %1: %2 x %3 points")
+                                .arg(number)
+                                .arg(size.width())
+                                .arg(size.height())));
+        // A damaged page is blank: no image; the others keep theirs.
+        const auto onPage = std::count_if(
+            images.cbegin(), images.cend(),
+            [number](const ConvertedPdf::Image& image) { return image.page == number; });
+        QCOMPARE(onPage, damaged.contains(number) ? 0 : 1);
+        // Said once, by page number.
+        const QList<Event> events = recorder->events();
+        const auto said
+            = std::count_if(events.cbegin(), events.cend(), [number](const Event& event) {
+                  return event.text.contains(QStringLiteral("Page %1 is damaged").arg(number));
+              });
+        QCOMPARE(said, damaged.contains(number) ? 1 : 0);
     }
-    const QFileInfo file(ending.text);
-    if (file.canonicalPath() != QFileInfo(tempFolder()).canonicalFilePath()
-        || file.suffix() != QStringLiteral("pdf")) {
-        QTest::qFail(
-            qPrintable(QStringLiteral("%1 is not a PDF file in %2").arg(ending.text, tempFolder())),
-            __FILE__, __LINE__);
-        return {};
+}
+
+void TestDjvuPlugin::namesTheConvertedFileToFit_data()
+{
+    QTest::addColumn<QString>("stem");
+
+    // Each name with ".djvu" fits the file system, and the converted file's name would not if
+    // it only added to it.
+    QTest::newRow("239 ASCII characters") << QString(239, QLatin1Char('n'));
+    QTest::newRow("80 CJK characters") << QString(80, QChar(0x6587));
+    QTest::newRow("60 characters outside the Basic Multilingual Plane")
+        << QString::fromUcs4(std::u32string(60, U'\U0001D45B').c_str());
+}
+
+void TestDjvuPlugin::namesTheConvertedFileToFit()
+{
+    QFETCH(QString, stem);
+    QVERIFY(m_folder.isValid());
+    // Two documents whose names differ only at their ends get files of their own.
+    QStringList converted;
+    for (const QString& end : {QStringLiteral("a"), QStringLiteral("b")}) {
+        QString name = stem;
+        name.chop(end.size() + (name.back().isLowSurrogate() ? 1 : 0));
+        const QString path = m_folder.filePath(name + end + QStringLiteral(".djvu"));
+        QFile::remove(path);
+        QVERIFY2(QFile::copy(m_mixed, path), qPrintable(path));
+        const auto recorder = convert(path);
+        QVERIFY(recorder);
+        QVERIFY(ConvertedPdf::open(*recorder));
+        converted.append(recorder->finalEvent().text);
     }
-    std::unique_ptr<Poppler::Document> pdf = Poppler::Document::load(ending.text);
-    if (!pdf || pdf->isLocked()) {
-        QTest::qFail(qPrintable(QStringLiteral("Poppler cannot open %1").arg(ending.text)),
-                     __FILE__, __LINE__);
-        return {};
-    }
-    return pdf;
+    QVERIFY2(converted.at(0) != converted.at(1), qPrintable(converted.join(QLatin1Char(' '))));
+    for (const QString& pdf : converted)
+        QVERIFY2(QFileInfo::exists(pdf), qPrintable(pdf));
 }
 
 ZELMORA_TEST_MAIN(TestDjvuPlugin)

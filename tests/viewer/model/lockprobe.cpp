@@ -16,9 +16,11 @@ LockProbe::~LockProbe()
     m_thread->wait();
 }
 
-bool LockProbe::finishedWithin(int milliseconds)
+bool LockProbe::finished()
 {
-    return m_thread->wait(QDeadlineTimer(milliseconds));
+    // Only a held lock keeps the work from ending; a busy machine merely delays it.
+    constexpr int watchdogMs = 120000;
+    return m_thread->wait(QDeadlineTimer(watchdogMs));
 }
 
 } // namespace zelmora::Test

@@ -167,11 +167,10 @@ void TestFileAttachmentWidget::proposesOnlyTheLastComponentOfTheName()
     openAttachment(name, Test::attachmentData());
 
     QStringList asked;
-    m_widget->setSavePathDialog(
-        [&](QWidget*, const QString& caption, const QString& proposedPath) {
-            asked << caption << proposedPath;
-            return QString();
-        });
+    m_widget->setSavePathDialog([&](QWidget*, const QString& caption, const QString& proposedPath) {
+        asked << caption << proposedPath;
+        return QString();
+    });
     const Test::MessageBoxCloser closer;
     trigger(saveAndOpenAction);
 
@@ -190,15 +189,14 @@ void TestFileAttachmentWidget::savingWritesEveryByteWithoutTheDocumentLock()
 
     std::unique_ptr<Test::LockProbe> probe;
     bool lockFree = false;
-    m_widget->setSavePathDialog(
-        [&](QWidget*, const QString&, const QString&) {
-            probe = std::make_unique<Test::LockProbe>([this] {
-                m_secondPage->render(72, 72, Rotation0, QRect());
-                m_secondPage->search(QStringLiteral("Second"), false, false);
-            });
-            lockFree = probe->finishedWithin(2000);
-            return target;
+    m_widget->setSavePathDialog([&](QWidget*, const QString&, const QString&) {
+        probe = std::make_unique<Test::LockProbe>([this] {
+            m_secondPage->render(72, 72, Rotation0, QRect());
+            m_secondPage->search(QStringLiteral("Second"), false, false);
         });
+        lockFree = probe->finished();
+        return target;
+    });
     const QSignalSpy modified(m_annotation.get(), &Model::Annotation::wasModified);
     const Test::MessageBoxCloser closer;
     trigger(saveAction);
@@ -214,15 +212,14 @@ void TestFileAttachmentWidget::unwritableTargetWarnsAndKeepsTheFolder()
 {
     openAttachment(QStringLiteral("report.txt"), Test::attachmentData());
     const QString target = m_directory.filePath(QStringLiteral("missing/copy.bin"));
-    m_widget->setSavePathDialog(
-        [&](QWidget*, const QString&, const QString&) { return target; });
+    m_widget->setSavePathDialog([&](QWidget*, const QString&, const QString&) { return target; });
 
     std::unique_ptr<Test::LockProbe> probe;
     bool lockFree = false;
     const Test::MessageBoxCloser closer([&] {
         probe = std::make_unique<Test::LockProbe>(
             [this] { m_secondPage->search(QStringLiteral("Second"), false, false); });
-        lockFree = probe->finishedWithin(2000);
+        lockFree = probe->finished();
     });
     trigger(saveAction);
 
@@ -242,8 +239,7 @@ void TestFileAttachmentWidget::fullDiskLeavesNoTruncatedFile()
     QVERIFY(QDir().mkpath(folder));
     const QString target = folder + QStringLiteral("/large.bin");
     QVERIFY(Test::writeFile(target, "previous"));
-    m_widget->setSavePathDialog(
-        [&](QWidget*, const QString&, const QString&) { return target; });
+    m_widget->setSavePathDialog([&](QWidget*, const QString&, const QString&) { return target; });
     UrlRecorder desktop;
     QDesktopServices::setUrlHandler(QStringLiteral("file"), &desktop, "open");
 
@@ -291,8 +287,7 @@ void TestFileAttachmentWidget::failedOpeningWarns()
     const QString folder = m_directory.filePath(QStringLiteral("opened"));
     QVERIFY(QDir().mkpath(folder));
     const QString target = folder + QStringLiteral("/report.txt");
-    m_widget->setSavePathDialog(
-        [&](QWidget*, const QString&, const QString&) { return target; });
+    m_widget->setSavePathDialog([&](QWidget*, const QString&, const QString&) { return target; });
 
     const Test::MessageBoxCloser closer;
     trigger(saveAndOpenAction);

@@ -181,9 +181,8 @@ void TestFormFieldWidgets::editorShowsTheFieldAndWritesNothing_data()
                                << "on";
     QTest::newRow("combo box") << "colour"
                                << "1";
-    // Qt shows the first item; the field keeps having no choice.
     QTest::newRow("combo box without a choice") << "size"
-                                                << "0";
+                                                << "-1";
     QTest::newRow("multi-select list box") << "toppings"
                                            << "0 2";
     QTest::newRow("list box without a choice") << "single"
@@ -248,6 +247,9 @@ void TestFormFieldWidgets::oneEditWritesThenSignalsOnce_data()
     QTest::newRow("combo box without a choice") << "size" << Edit([](QWidget* widget) {
         qobject_cast<QComboBox*>(widget)->setCurrentIndex(1);
     }) << "1";
+    QTest::newRow("combo box without a choice, first item") << "size" << Edit([](QWidget* widget) {
+        qobject_cast<QComboBox*>(widget)->setCurrentIndex(0);
+    }) << "0";
     const Edit selectSecond = [](QWidget* widget) {
         qobject_cast<QListWidget*>(widget)->item(1)->setSelected(true);
     };

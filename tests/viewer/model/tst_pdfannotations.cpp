@@ -292,7 +292,7 @@ void TestPdfAnnotations::addingAndRemovingIsRefusedWithAnInformationBox()
         const Test::MessageBoxCloser closer([&] {
             probes.push_back(std::make_unique<Test::LockProbe>(
                 [this] { m_secondPage->search(QStringLiteral("Second"), false, false); }));
-            lockFree.append(probes.back()->finishedWithin(2000));
+            lockFree.append(probes.back()->finished());
         });
         answer = m_page->canAddAndRemoveAnnotations() || m_page->canAddAndRemoveAnnotations();
         QCOMPARE(closer.titles(), QStringList({"Information", "Information"}));

@@ -43,6 +43,9 @@ private:
 
 namespace {
 
+// Only against a hang: a released lease reaches the waiting reader however busy the machine is.
+constexpr int watchdogMs = 120000;
+
 QString fixture(const char* name)
 {
     return QStringLiteral(ZELMORA_TEST_DATA_DIR "/") + QLatin1String(name);
@@ -93,7 +96,7 @@ void servesOneReaderAtATime(PdfInstancePool& pool)
         QCOMPARE(contender->documentWithin(200), nullptr);
         QCOMPARE(pool.instanceCount(), 1);
     }
-    QVERIFY(contender->documentWithin(5000) != nullptr);
+    QVERIFY(contender->documentWithin(watchdogMs) != nullptr);
     contender->finish();
     QCOMPARE(pool.instanceCount(), 1);
 }
@@ -229,7 +232,7 @@ void TestPdfInstancePool::editMovesEveryReadToThePrimary()
         contender = std::make_unique<Contender>(pool.get());
         QCOMPARE(contender->documentWithin(200), nullptr);
     }
-    QCOMPARE(contender->documentWithin(5000), primary);
+    QCOMPARE(contender->documentWithin(watchdogMs), primary);
     contender->finish();
     QCOMPARE(pool->instanceCount(), 1);
 }
@@ -258,8 +261,8 @@ void TestPdfInstancePool::waiterForAnotherInstanceGetsThePrimaryAfterAnEdit()
         second.reset();
         QCOMPARE(forOther->documentWithin(200), nullptr);
     }
-    QCOMPARE(forPrimary->documentWithin(5000), primary);
-    QCOMPARE(forOther->documentWithin(5000), primary);
+    QCOMPARE(forPrimary->documentWithin(watchdogMs), primary);
+    QCOMPARE(forOther->documentWithin(watchdogMs), primary);
     forPrimary->finish();
     forOther->finish();
     QCOMPARE(pool->instanceCount(), 1);

@@ -33,6 +33,7 @@ private slots:
     void lockedDocumentAnswersWithoutCrashing();
     void unlockingKeepsTheRenderHints_data();
     void unlockingKeepsTheRenderHints();
+    void unlockingKeepsThePaperColour();
 
 private:
     QTemporaryDir m_directory;
@@ -245,6 +246,22 @@ void TestPdfOpening::unlockingKeepsTheRenderHints()
     const QImage image = page->render(144, 144, Rotation0, QRect(120, 130, 400, 100));
     QVERIFY(!image.isNull());
     QCOMPARE(greyPixels(image) > 50, antialiasing);
+}
+
+// The colour set while the document was locked reaches the first render after unlocking, which
+// comes from the instance that was unlocked.
+void TestPdfOpening::unlockingKeepsThePaperColour()
+{
+    const QColor paper(255, 240, 200);
+    const std::unique_ptr<Model::Document> document = load(fixture("locked-aes128-ascii.pdf"));
+    QVERIFY(document != nullptr);
+    document->setPaperColor(paper);
+    QVERIFY(!document->unlock(QStringLiteral("secret")));
+
+    const std::unique_ptr<Model::Page> page(document->page(0));
+    const QImage image = page->render(72, 72, Rotation0, QRect(0, 0, 10, 10));
+    QVERIFY(!image.isNull());
+    QCOMPARE(image.pixelColor(2, 2), paper);
 }
 
 ZELMORA_TEST_MAIN(TestPdfOpening)

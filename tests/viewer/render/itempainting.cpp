@@ -80,14 +80,22 @@ void presetViewerSettings(const QVariantHash& values)
 }
 
 DelayedRelease::DelayedRelease(FakePage* page, std::chrono::milliseconds delay)
-    : m_thread([page, delay]() {
-        std::this_thread::sleep_for(delay);
+    : m_thread([this, page, delay]() {
+        {
+            std::unique_lock locker(m_mutex);
+            m_changed.wait_for(locker, delay, [this]() { return m_leaving; });
+        }
         page->release();
     })
 { }
 
 DelayedRelease::~DelayedRelease()
 {
+    {
+        const std::lock_guard locker(m_mutex);
+        m_leaving = true;
+    }
+    m_changed.notify_all();
     m_thread.join();
 }
 

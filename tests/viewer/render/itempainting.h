@@ -1,6 +1,8 @@
 #pragma once
 
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 #include <QColor>
@@ -47,7 +49,8 @@ QList<QRectF> takeChangedAreas(QSignalSpy* changed);
 void presetViewerSettings(const QVariantHash& values);
 
 // Releases a held page from another thread after a delay, so that the GUI thread may block on
-// the page's renders meanwhile. The destructor waits for the release.
+// the page's renders meanwhile; the destructor releases it at once if the delay has not passed,
+// and waits for the release.
 class DelayedRelease
 {
 public:
@@ -57,6 +60,10 @@ public:
 private:
     Q_DISABLE_COPY_MOVE(DelayedRelease)
 
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_leaving = false;
+    // Last, so that it starts once the members above exist.
     std::thread m_thread;
 };
 

@@ -8,10 +8,10 @@ using Test::textRun;
 namespace {
 
 // Glyphs 10 points wide and high from (100, 100) on, a blank entry moving the next one 30 on.
-TextOrder builtOrder(const QString& text, const QTransform& transform = QTransform())
+TextOrder builtOrder(const QString& text)
 {
     TextOrder order;
-    order.build(textRun(text, QPointF(100, 100), 10, 10, 30), transform, 1);
+    order.build(textRun(text, QPointF(100, 100), 10, 10, 30), 1);
     return order;
 }
 
@@ -29,6 +29,8 @@ class TestCharacterHitTest : public QObject
 private slots:
     void exactHit_data();
     void exactHit();
+    void tightLines_data();
+    void tightLines();
     void nearestCharacter_data();
     void nearestCharacter();
 };
@@ -39,23 +41,28 @@ void TestCharacterHitTest::exactHit_data()
     QTest::addColumn<QPointF>("pagePoint");
     QTest::addColumn<QString>("text");
 
-    const QTransform identity;
-    const QTransform zoomed = QTransform::fromScale(2, 2);
-    const QTransform turned = QTransform().rotate(90);
-
-    // Where grown boxes overlap the earlier glyph wins, so the points lie beyond 6 points right
-    // of "a" (8 below it once turned).
-    QTest::newRow("on a glyph") << identity << QPointF(119, 105) << QStringLiteral("b");
-    QTest::newRow("6 beyond a glyph's edge")
-        << identity << QPointF(176, 105) << QStringLiteral("d");
-    QTest::newRow("7 beyond a glyph's edge") << identity << QPointF(177, 105) << QString();
-    QTest::newRow("in a word gap") << identity << QPointF(135, 105) << QString();
-    QTest::newRow("zoomed") << zoomed << QPointF(119, 105) << QStringLiteral("b");
-    // The margin is in item pixels: 3 points at twice the size.
-    QTest::newRow("zoomed, within the margin")
-        << zoomed << QPointF(173, 105) << QStringLiteral("d");
-    QTest::newRow("zoomed, beyond the margin") << zoomed << QPointF(173.5, 105) << QString();
-    QTest::newRow("turned") << turned << QPointF(119, 105) << QStringLiteral("b");
+    // The reach beside a glyph is 6 item pixels along the line and 8 across it, at every zoom and
+    // turn of the page; `scale` item pixels make a point.
+    const auto addRows = [](const char* name, const QTransform& transform, qreal scale) {
+        const auto row = [&](const char* what, const QPointF& point, const QString& text) {
+            QTest::addRow("%s, %s", name, what) << transform << point << text;
+        };
+        row("on a glyph", QPointF(119, 105), QStringLiteral("b"));
+        // "a" reaches 6 pixels into "b": its own box wins.
+        row("own box before a grown one", QPointF(110 + 3 / scale, 105), QStringLiteral("b"));
+        row("reach along the line", QPointF(170 + 6 / scale, 105), QStringLiteral("d"));
+        row("beyond the reach along", QPointF(170 + 6.5 / scale, 105), QString());
+        row("reach across the line", QPointF(165, 110 + 8 / scale), QStringLiteral("d"));
+        row("beyond the reach across", QPointF(165, 110 + 8.5 / scale), QString());
+        row("in a word gap", QPointF(135, 105), QString());
+    };
+    addRows("unturned", QTransform(), 1);
+    addRows("zoomed", QTransform::fromScale(2, 2), 2);
+    for (const int quarterTurns : {1, 2, 3}) {
+        const QByteArray name = QByteArray::number(90 * quarterTurns) + " degrees";
+        addRows(name.constData(), QTransform().rotate(90 * quarterTurns), 1);
+    }
+    addRows("zoomed and turned", QTransform::fromScale(2, 2).rotate(90), 2);
 }
 
 void TestCharacterHitTest::exactHit()
@@ -65,11 +72,44 @@ void TestCharacterHitTest::exactHit()
     QFETCH(QString, text);
 
     // "a" from x 100 to 110, "b" to 120, a word gap, "c" from 150 to 160, "d" to 170.
-    const TextOrder order = builtOrder(QStringLiteral("ab cd"), transform);
+    const TextOrder order = builtOrder(QStringLiteral("ab cd"));
     const CharacterHitTest hitTest(order, transform);
     const QPointF point = transform.map(pagePoint);
     QCOMPARE(characterText(order, hitTest.characterIndexAt(point, false)), text);
     QCOMPARE(hitTest.hitsText(point), !text.isEmpty());
+}
+
+void TestCharacterHitTest::tightLines_data()
+{
+    QTest::addColumn<QPointF>("point");
+    QTest::addColumn<QString>("text");
+
+    // "ab" from y 100 to 112 over "cd" from 110 to 122, their boxes overlapping by 2; "c" from
+    // x 100 to 110, "d" from 114.
+    QTest::newRow("centre of a lower glyph") << QPointF(105, 116) << QStringLiteral("c");
+    QTest::newRow("overlap nearer the lower centre") << QPointF(105, 111.5) << QStringLiteral("c");
+    QTest::newRow("overlap nearer the upper centre") << QPointF(105, 110.5) << QStringLiteral("a");
+    // Within the grown boxes of all four: the line holding the point wins, then the nearer box.
+    QTest::newRow("between glyphs, nearer the left") << QPointF(111.5, 116) << QStringLiteral("c");
+    QTest::newRow("between glyphs, nearer the right") << QPointF(112.5, 116) << QStringLiteral("d");
+    QTest::newRow("just past the line's end") << QPointF(125, 116) << QStringLiteral("d");
+}
+
+void TestCharacterHitTest::tightLines()
+{
+    QFETCH(QPointF, point);
+    QFETCH(QString, text);
+
+    TextOrder order;
+    order.build({Test::boxedCharacter(QStringLiteral("a"), QRectF(100, 100, 10, 12)),
+                 Test::boxedCharacter(QStringLiteral("b"), QRectF(110, 100, 10, 12)),
+                 Test::boxedCharacter(QStringLiteral("c"), QRectF(100, 110, 10, 12)),
+                 Test::boxedCharacter(QStringLiteral("d"), QRectF(114, 110, 10, 12))},
+                1);
+    QCOMPARE(order.lines().size(), 2);
+    QCOMPARE(
+        characterText(order, CharacterHitTest(order, QTransform()).characterIndexAt(point, false)),
+        text);
 }
 
 void TestCharacterHitTest::nearestCharacter_data()

@@ -113,11 +113,16 @@ void TestObsoletePixmaps::standByPixmapRepaintsWhileNoRenderStarted()
     QCOMPARE(item->startRender(), 1);
     QVERIFY(page.waitForRenderCalls(2));
     item->setRenderParameters(parameters(1.5));
-    // Quiet first: the spinners painted before asked for repaints 100 ms after them.
+    // Quiet first: the spinners painted before asked for repaints 100 ms after them. The scene
+    // is quiet once a look at it twice that long sees no change; a busy machine only makes the
+    // wait longer.
     QSignalSpy changed(&scene, &QGraphicsScene::changed);
-    QTest::qWait(250);
-    changed.clear();
-    QVERIFY(takeChangedAreas(&changed).isEmpty());
+    const auto quiet = [&changed] {
+        changed.clear();
+        QTest::qWait(200);
+        return changed.isEmpty();
+    };
+    QVERIFY(QTest::qWaitFor(quiet, 60000));
 
     // The painting that the run's end may cause while its task still reports running: the tile
     // can start no render and shows its previous image...
@@ -125,7 +130,7 @@ void TestObsoletePixmaps::standByPixmapRepaintsWhileNoRenderStarted()
     QCOMPARE(image.pixelColor(75, 60), QColor(Qt::red));
     QCOMPARE(image.pixelColor(2, 2), QColor(Qt::red));
     // ... and, as nothing may be on its way to it, asks for the next painting by itself.
-    QTRY_VERIFY_WITH_TIMEOUT(!changedAreas(changed).isEmpty(), 2000);
+    QTRY_VERIFY(!changedAreas(changed).isEmpty());
     QCOMPARE(page.renderCallCount(), 2);
 
     page.release();

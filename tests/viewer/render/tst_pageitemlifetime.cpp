@@ -9,7 +9,6 @@
 #include <memory>
 #include <vector>
 
-#include <QElapsedTimer>
 #include <QGraphicsScene>
 #include <QScopeGuard>
 #include <QThreadPool>
@@ -24,9 +23,9 @@ using zelmora::Test::settleRenders;
 namespace {
 
 const QSizeF letter(612.0, 792.0);
-// What a destruction may take at most once the held render is released: far more than it needs,
-// only so that a destruction that waits for far too long shows.
-constexpr qint64 destructionBound = 10000;
+// Long enough that a destruction that waited for queued work would show as renders that began;
+// only then does the page go free and the test end.
+constexpr std::chrono::minutes safetyRelease(2);
 
 RenderParameters scaled(qreal scaleFactor)
 {
@@ -115,16 +114,13 @@ void TestPageItemLifetime::pageItemWithDroppedTilesDestroyedWhileRendering()
     item->setRenderParameters(scaled(1.0));
 
     const PageItem* const address = item.get();
-    qint64 elapsed = 0;
     {
         const DelayedRelease release(page.get(), 200ms);
-        QElapsedTimer timer;
-        timer.start();
         item.reset();
-        elapsed = timer.elapsed();
+        // The destruction waited for the renders under way.
+        QCOMPARE(page->endedRenderCount(), 2);
     }
     releaseOnExit.dismiss();
-    QVERIFY(elapsed < destructionBound);
     // The waiting tiles never rendered.
     QCOMPARE(page->renderCallCount(), 2);
     page.reset();
@@ -166,7 +162,7 @@ void TestPageItemLifetime::destructionSkipsQueuedWork()
 
     // Should the destruction wait for the queue, the release lets the busy page's queued tiles
     // start before the destroyed item's work comes up.
-    const DelayedRelease safety(&busy, 1000ms);
+    const DelayedRelease safety(&busy, safetyRelease);
     FakePage page(letter);
     auto item = std::make_unique<PageItem>(&page, 0);
     QCOMPARE(item->startRender(), 1);
@@ -191,16 +187,12 @@ void TestPageItemLifetime::documentDestroyedWhileRendering()
     }
     QVERIFY(pages.front()->waitForRenderCalls(2));
 
-    qint64 elapsed = 0;
     {
         const DelayedRelease release(pages.front().get(), 200ms);
-        QElapsedTimer timer;
-        timer.start();
         items.clear();
-        elapsed = timer.elapsed();
+        QCOMPARE(pages.front()->endedRenderCount(), pages.front()->renderCallCount());
     }
     releaseOnExit.dismiss();
-    QVERIFY(elapsed < destructionBound);
     pages.clear();
     settleRenders();
     QTest::qWait(50);
@@ -226,19 +218,17 @@ void TestPageItemLifetime::sceneDestroyedWhileRendering()
     }
     QVERIFY(pages.front()->waitForRenderCalls(2));
 
-    qint64 elapsed = 0;
     {
         std::vector<std::unique_ptr<DelayedRelease>> releases;
         for (const auto& page : pages) {
             releases.push_back(std::make_unique<DelayedRelease>(page.get(), 200ms));
         }
-        QElapsedTimer timer;
-        timer.start();
         scene.reset();
-        elapsed = timer.elapsed();
+        for (const auto& page : pages) {
+            QCOMPARE(page->endedRenderCount(), page->renderCallCount());
+        }
     }
     releaseOnExit.dismiss();
-    QVERIFY(elapsed < destructionBound);
     pages.clear();
     settleRenders();
     QTest::qWait(50);

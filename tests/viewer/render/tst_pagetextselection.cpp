@@ -67,10 +67,10 @@ void TestPageTextSelection::textAndRects()
     TextOrder order;
     order.build(textRun(QStringLiteral("ab"), QPointF(100, 100), 10)
                     + textRun(QStringLiteral("cd"), QPointF(100, 140), 10),
-                zoomed, 1);
+                1);
     PageTextSelection selection;
     selection.select(from, to);
-    QCOMPARE(selection.text(order, zoomed), text);
+    QCOMPARE(selection.text(order), text);
     QCOMPARE(selection.lineRects(order, zoomed), rects);
 }
 

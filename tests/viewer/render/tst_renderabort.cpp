@@ -5,25 +5,25 @@
 #include "viewer/model/document.h"
 #include "viewer/model/page.h"
 #include "viewer/model/pdf/pdfdocumentfactory.h"
+#include "viewer/model/pdf/pdfpage.h"
 #include "viewer/render/pageitem.h"
 #include "viewer/render/rendertask.h"
 
 #include <memory>
 
-#include <QElapsedTimer>
 #include <QTemporaryDir>
-#include <QThread>
 
 using namespace zelmora;
 using namespace zelmora::Test;
 
 namespace {
 
-// Thousands of whole-page fills keep Poppler drawing for many seconds at 72 dpi, one cheap
-// operator after another.
-constexpr int slowFills = 4000;
-// A canceled render ends well within this; the page itself takes several times as long.
-constexpr qint64 stopBoundMs = 2000;
+// 40^3 whole-page fills keep Poppler drawing for many minutes at 72 dpi, one cheap operator after
+// another: a render of that page that returns has stopped part-way.
+constexpr int fillsPerLevel = 40;
+constexpr int fillLevels = 3;
+// Only against a hang: the first abort check comes after a handful of fills.
+constexpr int watchdogMs = 120000;
 
 const QRect wholeLetterPage(0, 0, 612, 792);
 
@@ -58,7 +58,7 @@ void TestRenderAbort::initTestCase()
     QVERIFY(m_directory.isValid());
     PdfBuilder builder;
     const int slow = builder.addPage();
-    builder.addContent(slow, QByteArray("0 0 612 792 re f\n").repeated(slowFills));
+    builder.addNestedFills(slow, fillsPerLevel, fillLevels);
     builder.fillRect(builder.addPage(), QRectF(100.0, 100.0, 200.0, 200.0));
     const QString path = builder.saveIn(m_directory.path(), QStringLiteral("slow.pdf"));
     QVERIFY(!path.isEmpty());
@@ -101,12 +101,13 @@ void TestRenderAbort::abortCheckDecidesTheImage()
         return abortAfterCalls >= 0 && calls++ >= abortAfterCalls;
     };
 
-    QElapsedTimer timer;
-    timer.start();
     const QImage image = page->render(72.0, 72.0, Rotation0, wholeLetterPage, check);
-    QVERIFY2(timer.elapsed() < stopBoundMs, qPrintable(QString::number(timer.elapsed())));
 
     QCOMPARE(!image.isNull(), expectImage);
+    // Asked until it said yes: the slow page stopped where the check told it to.
+    if (abortAfterCalls >= 0) {
+        QVERIFY(calls > abortAfterCalls);
+    }
     if (expectImage) {
         QCOMPARE(image, page->render(72.0, 72.0, Rotation0, wholeLetterPage));
     }
@@ -126,16 +127,16 @@ void TestRenderAbort::canceledRenderStopsMidPage()
 
     DeliveryLog log;
     RecordingParent parent(m_slowPage.get(), &log, 1);
+    const Model::PdfPage::AbortCheckCounts before = Model::PdfPage::abortCheckCounts();
     parent.task().start(renderParameters(), wholeLetterPage, prefetch);
-    // Long enough for Poppler to be well inside the page, far too short to finish it.
-    QThread::msleep(300);
+    // Poppler asks only while it draws, so the render is inside the page.
+    QVERIFY(QTest::qWaitFor(
+        [&before] { return Model::PdfPage::abortCheckCounts().asked > before.asked; }, watchdogMs));
     QVERIFY(parent.task().isRunning());
 
-    QElapsedTimer timer;
-    timer.start();
     parent.task().cancel(prefetch);
     parent.task().wait();
-    QVERIFY2(timer.elapsed() < stopBoundMs, qPrintable(QString::number(timer.elapsed())));
+    QVERIFY(Model::PdfPage::abortCheckCounts().stopped > before.stopped);
 
     deliverPostedEvents();
     const QList<Delivery> deliveries = log.deliveriesTo(1);

@@ -175,7 +175,7 @@ void TestRenderTaskScheduling::waitTakesAQueuedRunOutOfThePool()
     bool timedOut = false;
     std::thread watchdog([&] {
         std::unique_lock<std::mutex> lock(mutex);
-        if (!waited.wait_for(lock, std::chrono::seconds(20), [&done] { return done; })) {
+        if (!waited.wait_for(lock, std::chrono::minutes(2), [&done] { return done; })) {
             timedOut = true;
             blockerPage.release();
         }

@@ -28,10 +28,10 @@ Characters columnRows(int rows)
     return characters;
 }
 
-TextOrder build(const Characters& characters, const QTransform& transform = QTransform())
+TextOrder build(const Characters& characters)
 {
     TextOrder order;
-    order.build(characters, transform, 1);
+    order.build(characters, 1);
     return order;
 }
 
@@ -68,7 +68,7 @@ private slots:
     void order_data();
     void order();
     void columnRectangles();
-    void rectanglesFollowTheTransform();
+    void rectanglesInPagePoints();
     void helpers();
     void randomPagesKeepInvariants();
 };
@@ -214,6 +214,15 @@ void TestTextOrder::order_data()
             + Characters {boxedCharacter(QStringLiteral("2"), QRectF(5, 8, 4, 7))}
             + textRun(QStringLiteral("y"), QPointF(11, 11))
         << QStringLiteral("above the line|x2y") << QStringLiteral("0,0");
+    // A raised "2" opens the line, so the subscript "ij" under "x" lies too far from it and is
+    // grouped apart; its letters, overlapping each other fully, join "x" together.
+    QTest::newRow("subscript of two letters joins its base")
+        << Characters {boxedCharacter(QStringLiteral("2"), QRectF(0, -2, 4, 6))}
+            + textRun(QStringLiteral("ab x"), QPointF(4, 0))
+            + Characters {boxedCharacter(QStringLiteral("i"), QRectF(22, 6.5, 3, 6)),
+                          boxedCharacter(QStringLiteral("j"), QRectF(25, 6.5, 3, 6))}
+            + textRun(QStringLiteral(" cd"), QPointF(28, 0))
+        << QStringLiteral("2ab xij cd") << QStringLiteral("0");
 }
 
 void TestTextOrder::order()
@@ -236,10 +245,10 @@ void TestTextOrder::columnRectangles()
     QCOMPARE(order.columnRects(), (QList<QRectF> {QRectF(-6, 0, 85, 50), QRectF(144, 0, 85, 50)}));
 
     // One column: the text rect itself; a word gap entry adds nothing to it.
-    order.build(textRun(QStringLiteral("ab cd"), {10, 20}), QTransform(), 1);
+    order.build(textRun(QStringLiteral("ab cd"), {10, 20}), 1);
     QCOMPARE(order.columnRects(), QList<QRectF> {QRectF(10, 20, 23, 10)});
 
-    order.build({}, QTransform(), 1);
+    order.build({}, 1);
     QVERIFY(order.isValid());
     QVERIFY(order.columnRects().isEmpty());
     QVERIFY(order.lines().isEmpty());
@@ -248,18 +257,15 @@ void TestTextOrder::columnRectangles()
     QVERIFY(!order.isValid());
 }
 
-void TestTextOrder::rectanglesFollowTheTransform()
+void TestTextOrder::rectanglesInPagePoints()
 {
-    QTransform transform;
-    transform.scale(2, 2);
-    transform.rotate(90);
-    const TextOrder order = build(textRun(QStringLiteral("a"), {10, 20}), transform);
-
-    // Turned clockwise, then doubled; characters keep their page rectangles.
+    // A box given upside down counts normalised; the character keeps the model's record.
+    const TextOrder order = build({boxedCharacter(QStringLiteral("a"), QRectF(15, 30, -5, -10)),
+                                   boxedCharacter(QStringLiteral("b"), QRectF(15, 20, 5, 10))});
     QCOMPARE(order.lines().size(), 1);
-    QCOMPARE(order.lines().first().rect, QRectF(-60, 20, 20, 10));
-    QCOMPARE(order.columnRects(), QList<QRectF> {QRectF(-60, 20, 20, 10)});
-    QCOMPARE(order.characters().first().rect, QRectF(10, 20, 5, 10));
+    QCOMPARE(order.lines().first().rect, QRectF(10, 20, 10, 10));
+    QCOMPARE(order.columnRects(), QList<QRectF> {QRectF(10, 20, 10, 10)});
+    QCOMPARE(order.characters().first().rect, QRectF(15, 30, -5, -10));
 }
 
 void TestTextOrder::helpers()
@@ -359,10 +365,7 @@ void TestTextOrder::randomPagesKeepInvariants()
             }
         }
 
-        QTransform transform;
-        transform.scale(0.5 + random.bounded(3.0), 0.5 + random.bounded(3.0));
-        transform.rotate(90 * random.bounded(4));
-        const TextOrder order = build(characters, transform);
+        const TextOrder order = build(characters);
 
         qsizetype firstBoxed = 0;
         while (

@@ -46,7 +46,7 @@ void writeFile(const QString& path, const QByteArray& contents)
 void buildPage(const QList<Model::TextCharacter>& characters = {}, int pageNumber = 1)
 {
     TextOrder order;
-    order.build(characters, QTransform(), pageNumber);
+    order.build(characters, pageNumber);
 }
 
 int reportCount(const QString& path)

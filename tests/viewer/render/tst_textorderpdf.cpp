@@ -123,6 +123,79 @@ void TestTextOrderPdf::selectAll_data()
     QTest::newRow("contents page with single-digit numbers")
         << contents << (leftEntries + rightEntries).join(QLatin1Char('\n'));
 
+    // One column holding a definition list: running text above and below it, and its terms and
+    // descriptions, though parted by a gutter down most of the page, read row by row.
+    const QStringList above {
+        QStringLiteral("The program reads the options below from its command line, in any order,"),
+        QStringLiteral("and a later option overrides an earlier one that sets the same value; the"),
+        QStringLiteral("descriptions say which options take a value and what that value must be."),
+    };
+    const QList<QStringList> rows {
+        {QStringLiteral("--default-packages=list"), QStringLiteral("Loads the packages named in"),
+         QStringLiteral("the comma-separated list.")},
+        {QStringLiteral("--encoding=name"), QStringLiteral("Reads the input in the encoding")},
+        {QStringLiteral("--max-connections=count"), QStringLiteral("Keeps at most this many"),
+         QStringLiteral("connections open at once, and"), QStringLiteral("queues the others.")},
+        {QStringLiteral("--no-environ"), QStringLiteral("Ignores the environment file.")},
+        {QStringLiteral("--no-init-file"), QStringLiteral("Ignores the start-up file of the user"),
+         QStringLiteral("in the working folder.")},
+        {QStringLiteral("--quiet"), QStringLiteral("Prints no banner at start-up.")},
+        {QStringLiteral("--save-on-exit=choice"), QStringLiteral("Saves the workspace at the end,"),
+         QStringLiteral("asks first, or never saves it.")},
+        {QStringLiteral("--verbose"), QStringLiteral("Reports what it does as it goes.")},
+    };
+    const QStringList below {
+        QStringLiteral(
+            "Options that the program does not know are handed to the script that it runs,"),
+        QStringLiteral(
+            "so a script can read options of its own after the ones that are listed here."),
+    };
+    PdfBuilder options;
+    options.addPage();
+    options.addLines(0, QPointF(72, 100), 10, above);
+    QStringList optionTexts = above;
+    qreal y = 136;
+    for (const QStringList& row : rows) {
+        options.addText(0, QPointF(72, y), 10, row.first());
+        options.addLines(0, QPointF(260, y), 10, row.mid(1));
+        optionTexts += row;
+        y += 12 * (row.size() - 1) + 6;
+    }
+    options.addLines(0, QPointF(72, y + 14), 10, below);
+    QTest::newRow("definition list in one column")
+        << options
+        << (optionTexts.join(QLatin1Char('\n')) + QStringLiteral("\n\n")
+            + below.join(QLatin1Char('\n')));
+
+    // Code with comments on three lines under a paragraph: the wide gaps between the two are no
+    // columns.
+    const QStringList paragraph {
+        QStringLiteral("Successive functions or data files plotted by a single command are given"),
+        QStringLiteral("successive line types in the current default sequence; any single plot"),
+        QStringLiteral("element may be given other line properties in the plot command itself."),
+        QStringLiteral("In general, colours are given by name, by their red, green and blue parts"),
+        QStringLiteral("or by a place along the palette, as in these examples of the command:"),
+    };
+    const QList<QPair<QString, QString>> code {
+        {QStringLiteral("plot sin(x) lt rgb \"#FF00FF\" lw 2"),
+         QStringLiteral("# an explicit colour in hexadecimal")},
+        {QStringLiteral("plot sin(x) lt palette cb -45 lw 2"),
+         QStringLiteral("# the colour of -45 in the palette")},
+        {QStringLiteral("plot sin(x) lt palette frac 0.3 lw 2"),
+         QStringLiteral("# a fraction along the palette")},
+    };
+    PdfBuilder commented;
+    commented.addPage();
+    commented.addLines(0, QPointF(72, 100), 10, paragraph);
+    QStringList commentedTexts = paragraph;
+    for (int line = 0; line < code.size(); ++line) {
+        commented.addText(0, QPointF(90, 172 + 12 * line), 10, code.at(line).first);
+        commented.addText(0, QPointF(320, 172 + 12 * line), 10, code.at(line).second);
+        commentedTexts << code.at(line).first << code.at(line).second;
+    }
+    QTest::newRow("commented code under a paragraph")
+        << commented << commentedTexts.join(QLatin1Char('\n'));
+
     // A blank line only where a paragraph leaves room of more than 1.8 line heights.
     PdfBuilder single;
     single.addPage();
@@ -146,15 +219,19 @@ void TestTextOrderPdf::selectAll()
     const std::unique_ptr<Model::Page> page(document->page(0));
     QVERIFY(page != nullptr);
 
+    // The same text at every turn of the page.
     PageItem item(page.get(), 0);
-    RenderParameters parameters = defaultRenderParameters();
-    parameters.setResolutionX(96);
-    parameters.setResolutionY(96);
-    parameters.setScaleFactor(1.5);
-    item.setRenderParameters(parameters);
+    for (const Rotation rotation : {Rotation0, Rotation90, Rotation180, Rotation270}) {
+        RenderParameters parameters = defaultRenderParameters();
+        parameters.setResolutionX(96);
+        parameters.setResolutionY(96);
+        parameters.setScaleFactor(1.5);
+        parameters.setRotation(rotation);
+        item.setRenderParameters(parameters);
 
-    item.setTextSelection(0, item.characterCount() - 1);
-    QCOMPARE(item.selectedText(), text);
+        item.setTextSelection(0, item.characterCount() - 1);
+        QCOMPARE(item.selectedText(), text);
+    }
 }
 
 ZELMORA_TEST_MAIN(TestTextOrderPdf)

@@ -91,7 +91,7 @@ private slots:
     void selectedText_data();
     void selectedText();
     void painting();
-    void orderFollowsRenderParameters();
+    void orderKeptAcrossRenderParameters();
 };
 
 void TestTextSelection::selectionRange()
@@ -147,8 +147,9 @@ void TestTextSelection::characterIndexAt_data()
     QTest::newRow("7 left") << "word" << QPointF(93, 105) << false << -1;
     QTest::newRow("8 above") << "word" << QPointF(105, 92) << false << 0;
     QTest::newRow("9 above") << "word" << QPointF(105, 91) << false << -1;
-    QTest::newRow("earlier grown box wins") << "word" << QPointF(115, 105) << false << 0;
-    QTest::newRow("beyond the earlier grown box") << "word" << QPointF(117, 105) << false << 1;
+    // "a" reaches 6 into "b", but a point on a glyph picks that glyph.
+    QTest::newRow("own box before an earlier grown one")
+        << "word" << QPointF(115, 105) << false << 1;
     QTest::newRow("nothing near, nearest") << "word" << QPointF(300, 300) << true << -1;
 
     QTest::newRow("exact test without nearest") << "lines" << QPointF(200, 113) << false << -1;
@@ -282,7 +283,7 @@ void TestTextSelection::painting()
     QCOMPARE(image.pixelColor(210, 290), QColor(Qt::white));
 }
 
-void TestTextSelection::orderFollowsRenderParameters()
+void TestTextSelection::orderKeptAcrossRenderParameters()
 {
     FakePage page;
     page.setCharacters(word());
@@ -296,26 +297,25 @@ void TestTextSelection::orderFollowsRenderParameters()
     QCOMPARE(item.selectedText(), QStringLiteral("bc"));
     QCOMPARE(page.charactersCallCount(), 1);
 
-    // The page transform does not depend on the pixel ratio or the flags.
-    RenderParameters changed = parameters(72, 1.0);
-    changed.setDevicePixelRatio(2.0);
-    changed.setFlags(InvertColors);
-    item.setRenderParameters(changed);
-    QCOMPARE(item.characterCount(), 3);
+    // The order lies in page points: zooming, a new pixel ratio and new flags keep it, and the
+    // hit test follows the page transform. The largest zoom is bounded by the item's extent, and
+    // there the pixel ratio alone changes the transform.
+    RenderParameters flagged = parameters(72, 1.0);
+    flagged.setDevicePixelRatio(2.0);
+    flagged.setFlags(InvertColors);
+    RenderParameters sharp = parameters(72, 500.0);
+    sharp.setDevicePixelRatio(2.0);
+    for (const RenderParameters& changed :
+         {flagged, parameters(72, 2.0), parameters(144, 2.0), parameters(72, 500.0), sharp}) {
+        item.setRenderParameters(changed);
+        const QPointF point = item.pageTransform().map(QPointF(128, 105));
+        QCOMPARE(item.characterIndexAt(point, false), 2);
+        QCOMPARE(item.selectedText(), QStringLiteral("bc"));
+    }
+    QVERIFY(item.renderedParameters().scaleFactor() < 400.0);
     QCOMPARE(page.charactersCallCount(), 1);
 
-    // Zooming rebuilds the order for the new coordinates and keeps the selection.
-    item.setRenderParameters(parameters(72, 2.0));
-    QCOMPARE(item.characterIndexAt(QPointF(256, 210), false), 2);
-    QCOMPARE(page.charactersCallCount(), 2);
-    QCOMPARE(item.selectedText(), QStringLiteral("bc"));
-
-    item.setRenderParameters(parameters(144, 2.0));
-    QCOMPARE(item.characterIndexAt(QPointF(512, 420), false), 2);
-    QCOMPARE(page.charactersCallCount(), 3);
-    QVERIFY(item.hasTextSelection());
-
-    // Turning the page reorders it: the selection goes.
+    // Turning the page keeps the order too, but the selection goes.
     QSignalSpy repainted(&scene, &QGraphicsScene::changed);
     takeChangedAreas(&repainted);
     item.setRenderParameters(parameters(144, 2.0, 1));
@@ -325,7 +325,7 @@ void TestTextSelection::orderFollowsRenderParameters()
     QVERIFY(!takeChangedAreas(&repainted).isEmpty());
     // Turned clockwise: page (128, 105) lies at item (-420, 512).
     QCOMPARE(item.characterIndexAt(QPointF(-420, 512), false), 2);
-    QCOMPARE(page.charactersCallCount(), 4);
+    QCOMPARE(page.charactersCallCount(), 1);
 }
 
 ZELMORA_TEST_MAIN(TestTextSelection)

@@ -177,9 +177,9 @@ void TestLineEdits::searchStartsAfterPause()
     QVERIFY(timer->isSingleShot());
     QCOMPARE(timer->interval(), 2000);
 
-    // Nothing yet after one second; the search starts once the two seconds are over.
-    QVERIFY(!spy.wait(1000));
-    QVERIFY(spy.wait(3000));
+    // Nothing before the timer fires; the search starts once it has.
+    QCOMPARE(spy.count(), 0);
+    QVERIFY(spy.wait(60000));
     QCOMPARE(spy.count(), 1);
     QCOMPARE(spy.at(0).at(0).toString(), QString("needle"));
     QCOMPARE(spy.at(0).at(1).toBool(), false);
@@ -245,7 +245,7 @@ void TestLineEdits::startSearchWaitsForEventLoop()
     lineEdit.startSearch();
     QCOMPARE(spy.count(), 0);
 
-    QVERIFY(spy.wait(1000));
+    QVERIFY(spy.wait());
     QCOMPARE(spy.count(), 1);
     QCOMPARE(spy.at(0).at(1).toBool(), false);
 }

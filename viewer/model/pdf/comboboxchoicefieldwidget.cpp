@@ -23,11 +23,10 @@ ComboBoxChoiceFieldWidget::ComboBoxChoiceFieldWidget(QMutex* mutex, Poppler::For
         currentChoices = m_field->currentChoices();
     }
 
-    // A field without a current choice shows the first item but keeps none until one is picked.
+    // A field without a current choice shows none, so that picking the first item is a change
+    // like any other and is written.
     addItems(choices);
-    if (!currentChoices.isEmpty()) {
-        setCurrentIndex(currentChoices.first());
-    }
+    setCurrentIndex(currentChoices.isEmpty() ? -1 : currentChoices.first());
 
     // Connected after the value is loaded, so that showing the field writes nothing back.
     connect(this, &QComboBox::currentIndexChanged, this,

@@ -108,8 +108,10 @@ bool PdfDocument::unlock(const QString& password)
     const PdfInstancePool::Lease lease = m_pool.acquirePrimary();
     Poppler::Document* document = lease.document();
 
+    // Poppler's unlock replaces its document, whose hints, back end and paper colour start anew.
     const Poppler::Document::RenderHints hints = document->renderHints();
     const Poppler::Document::RenderBackend backend = document->renderBackend();
+    const QColor paperColor = document->paperColor();
 
     QByteArray bytes = password.toLatin1();
     bool locked = document->unlock(bytes, bytes);
@@ -126,6 +128,7 @@ bool PdfDocument::unlock(const QString& password)
     document->setRenderHint(Poppler::Document::TextAntialiasing,
                             hints.testFlag(Poppler::Document::TextAntialiasing));
     document->setRenderBackend(backend);
+    document->setPaperColor(paperColor);
 
     if (!locked) {
         m_pool.setUnlocked(bytes, document->numPages());

@@ -9,6 +9,8 @@
 #include "viewer/model/pdf/pdfformfield.h"
 #include "viewer/model/pdf/pdfinstancepool.h"
 
+#include <atomic>
+
 #include <QCoreApplication>
 #include <QMutexLocker>
 
@@ -42,26 +44,57 @@ bool isRenderable(qreal width, qreal height)
         && width * height <= qreal(maximumImagePixels);
 }
 
+std::atomic<quint64> abortChecksAsked {0};
+std::atomic<quint64> abortChecksStopped {0};
+
+// Poppler polls a render's abort check about every ten operators of the page's content, forms
+// and annotations included. A page that needs more polls than this (some half a million
+// operators, beyond any page a person reads) is treated as damaged: a content array that lists
+// the same streams over and over reaches it long before its drawing or its text would finish.
+constexpr int maximumContentPolls = 50000;
+
+// The polls of one render, against the budget and the caller's check.
+struct RenderWatch
+{
+    const Page::AbortCheck& shouldAbort;
+    int polls = 0;
+
+    bool isOverBudget() const { return polls > maximumContentPolls; }
+};
+
 bool shouldAbortRender(const QVariant& payload)
 {
-    return (*reinterpret_cast<const Page::AbortCheck*>(payload.value<quintptr>()))();
+    auto* const watch = reinterpret_cast<RenderWatch*>(payload.value<quintptr>());
+    ++watch->polls;
+    if (watch->isOverBudget())
+        return true;
+    if (!watch->shouldAbort)
+        return false;
+    // Only the caller's own check is counted, which is what abortCheckCounts() reports.
+    const bool abort = watch->shouldAbort();
+    abortChecksAsked.fetch_add(1, std::memory_order_relaxed);
+    if (abort)
+        abortChecksStopped.fetch_add(1, std::memory_order_relaxed);
+    return abort;
 }
 
+// A null image when the render was aborted or its page ran over the content budget, which
+// `overBudget` then tells.
 QImage renderToImage(const Poppler::Page& page, qreal horizontalResolution,
                      qreal verticalResolution, const QRect& box, Rotation rotation,
-                     const Page::AbortCheck& shouldAbort)
+                     const Page::AbortCheck& shouldAbort, bool* overBudget = nullptr)
 {
-    if (!shouldAbort) {
-        return page.renderToImage(horizontalResolution, verticalResolution, box.x(), box.y(),
-                                  box.width(), box.height(), popplerRotation(rotation));
-    }
-    // The check outlives the call, so its address serves as the payload.
+    RenderWatch watch {shouldAbort};
+    // The watch outlives the call, so its address serves as the payload.
     const QImage image = page.renderToImage(
         horizontalResolution, verticalResolution, box.x(), box.y(), box.width(), box.height(),
         popplerRotation(rotation), nullptr, nullptr, shouldAbortRender,
-        QVariant::fromValue(reinterpret_cast<quintptr>(&shouldAbort)));
+        QVariant::fromValue(reinterpret_cast<quintptr>(&watch)));
+    if (overBudget != nullptr) {
+        *overBudget = watch.isOverBudget();
+    }
     // Poppler returns what it had drawn when it stopped.
-    return shouldAbort() ? QImage() : image;
+    return watch.isOverBudget() || (shouldAbort && shouldAbort()) ? QImage() : image;
 }
 
 Link* convertLink(const Poppler::Link& popplerLink)
@@ -106,7 +139,17 @@ bool isEditableAnnotation(const Poppler::Annotation& annotation)
     }
 }
 
-// Visible, writable fields of the kinds that have an editing widget.
+// Typing into a text field makes Poppler lay its text out again at the size its default
+// appearance asks for, and no layout is sane at an absurd size such as the -1e30 of a hostile
+// file. Zero is Poppler's automatic size.
+bool hasSaneFontSize(const Poppler::FormFieldText& field)
+{
+    const double size = field.getFontSize();
+    return size >= 0.0 && size <= 1000.0;
+}
+
+// Visible, writable fields of the kinds that have an editing widget; a text field only when its
+// font size is sane.
 bool isEditableField(const Poppler::FormField& field)
 {
     if (!field.isVisible() || field.isReadOnly()) {
@@ -114,9 +157,10 @@ bool isEditableField(const Poppler::FormField& field)
     }
 
     switch (field.type()) {
-    case Poppler::FormField::FormText:
-        return static_cast<const Poppler::FormFieldText&>(field).textType()
-            != Poppler::FormFieldText::FileSelect;
+    case Poppler::FormField::FormText: {
+        const auto& text = static_cast<const Poppler::FormFieldText&>(field);
+        return text.textType() != Poppler::FormFieldText::FileSelect && hasSaneFontSize(text);
+    }
     case Poppler::FormField::FormChoice:
         return true;
     case Poppler::FormField::FormButton:
@@ -148,6 +192,15 @@ T readOnce(QMutex& mutex, std::optional<T>& value, const Read& read)
     return result;
 }
 
+// Draws one pixel of the page at the lowest resolution, which runs the whole of its content
+// against the budget without the cost of a real image.
+bool probeContentBudget(const Poppler::Page& page)
+{
+    bool overBudget = false;
+    renderToImage(page, 1.0, 1.0, QRect(0, 0, 1, 1), Rotation0, Page::AbortCheck(), &overBudget);
+    return !overBudget;
+}
+
 } // namespace
 
 PdfPage::PdfPage(PdfInstancePool* pool, int index)
@@ -167,6 +220,12 @@ QSizeF PdfPage::size() const
         const Poppler::Page* page = lease.page(m_index);
         return page != nullptr ? boundedPageSize(page->pageSizeF()) : unreadablePageSize;
     });
+}
+
+bool PdfPage::isWithinContentBudget(const Poppler::Page& page) const
+{
+    return readOnce(m_readOnceMutex, m_withinContentBudget,
+                    [&page] { return probeContentBudget(page); });
 }
 
 QImage PdfPage::render(qreal horizontalResolution, qreal verticalResolution, Rotation rotation,
@@ -204,15 +263,26 @@ QImage PdfPage::render(qreal horizontalResolution, qreal verticalResolution, Rot
                           size.height() * verticalResolution / 72.0)) {
             return {};
         }
-        return renderToImage(*page, horizontalResolution, verticalResolution, QRect(-1, -1, -1, -1),
-                             rotation, shouldAbort);
-    }
-
-    if (!isRenderable(boundingRect.width(), boundingRect.height())) {
+    } else if (!isRenderable(boundingRect.width(), boundingRect.height())) {
         return {};
     }
-    return renderToImage(*page, horizontalResolution, verticalResolution, boundingRect, rotation,
-                         shouldAbort);
+
+    // A page found damaged is not run again.
+    {
+        const QMutexLocker locker(&m_readOnceMutex);
+        if (m_withinContentBudget == false) {
+            return {};
+        }
+    }
+    bool overBudget = false;
+    const QImage image = renderToImage(*page, horizontalResolution, verticalResolution,
+                                       boundingRect.isNull() ? QRect(-1, -1, -1, -1) : boundingRect,
+                                       rotation, shouldAbort, &overBudget);
+    if (overBudget) {
+        const QMutexLocker locker(&m_readOnceMutex);
+        m_withinContentBudget = false;
+    }
+    return image;
 }
 
 QString PdfPage::label() const
@@ -245,7 +315,8 @@ QString PdfPage::text(const QRectF& rect) const
 {
     const PdfInstancePool::Lease lease = m_pool->acquireAny();
     const Poppler::Page* page = lease.page(m_index);
-    return page != nullptr ? page->text(rect).simplified() : QString();
+    return page != nullptr && isWithinContentBudget(*page) ? page->text(rect).simplified()
+                                                           : QString();
 }
 
 TextBoxList PdfPage::textBoxes() const
@@ -260,6 +331,11 @@ TextBoxList PdfPage::textBoxes() const
         const Poppler::Page* page = lease.page(m_index);
         if (page == nullptr) {
             return {};
+        }
+        // A damaged page has no text; that is kept like any other.
+        if (!isWithinContentBudget(*page)) {
+            textBoxCache().insert(this, boxes);
+            return boxes;
         }
         std::vector<std::unique_ptr<Poppler::TextBox>> textList
             = page->textList(Poppler::Page::Rotate0);
@@ -318,6 +394,12 @@ QList<TextCharacter> PdfPage::characters() const
     return characters;
 }
 
+PdfPage::AbortCheckCounts PdfPage::abortCheckCounts()
+{
+    return {abortChecksAsked.load(std::memory_order_relaxed),
+            abortChecksStopped.load(std::memory_order_relaxed)};
+}
+
 QList<QRectF> PdfPage::search(const QString& text, bool matchCase, bool wholeWords) const
 {
     return search(text, matchCase, wholeWords, AbortCheck());
@@ -341,7 +423,7 @@ QList<QRectF> PdfPage::search(const QString& text, bool matchCase, bool wholeWor
     // Searches of other pages queue for an instance; one canceled meanwhile need not extract its
     // page.
     const Poppler::Page* page = lease.page(m_index);
-    if (page == nullptr || (shouldAbort && shouldAbort())) {
+    if (page == nullptr || (shouldAbort && shouldAbort()) || !isWithinContentBudget(*page)) {
         return {};
     }
     return page->search(text, flags, Poppler::Page::Rotate0);

@@ -7,6 +7,10 @@
 
 #include <QMutex>
 
+namespace Poppler {
+class Page;
+}
+
 namespace zelmora::Model {
 
 class PdfInstancePool;
@@ -16,8 +20,9 @@ class PdfInstancePool;
 // Holds no Poppler object: every operation leases an instance of the document's pool (not
 // owned), which makes its Poppler page when first asked. Reading operations take any instance;
 // annotations and form fields come from the primary, where edits are made. The size and label
-// are read once. The word boxes go through the process-wide text-box cache, whose mutex is never
-// held together with an instance lock. Must be destroyed before its document.
+// are read once, and so is whether the content stays within the budget of a page. The word boxes go
+// through the process-wide text-box cache, whose mutex is never held together with an instance
+// lock. Must be destroyed before its document.
 class PdfPage : public Page
 {
 public:
@@ -53,8 +58,22 @@ public:
 
     QList<FormField*> formFields() const override;
 
+    // Over every page of the process: how often Poppler has asked a rendering whether to stop, and
+    // how often the answer was yes. Read by tests, which see from them that a rendering is under
+    // way inside a page and that a cancel stopped it there rather than at its end.
+    struct AbortCheckCounts
+    {
+        quint64 asked = 0;
+        quint64 stopped = 0;
+    };
+    static AbortCheckCounts abortCheckCounts();
+
 private:
     TextBoxList textBoxes() const;
+    // Whether the page's content stays within the budget past which it is treated as damaged:
+    // its text is then empty and its renderings fail. Poppler offers no way to stop extracting
+    // text, so the content is first run through a render, which stops at the budget. Read once.
+    bool isWithinContentBudget(const Poppler::Page& page) const;
 
     PdfInstancePool* const m_pool;
     const int m_index;
@@ -62,6 +81,7 @@ private:
     mutable QMutex m_readOnceMutex;
     mutable std::optional<QSizeF> m_size;
     mutable std::optional<QString> m_label;
+    mutable std::optional<bool> m_withinContentBudget;
 };
 
 } // namespace zelmora::Model

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <array>
+#include <vector>
+
+#include <QByteArray>
+
+// The colours of a compound page's foreground at a reduced resolution, recovered from two
+// renderings of the library at that resolution: the foreground layer, which is its colours laid
+// over white wherever the mask covers a pixel in part, and the mask's coverage of each pixel. A
+// pixel covered by a share a of the mask shows white * (1 - a) + colour * a, so the colour is
+// found again wherever a is above nought; where the mask does not reach, the colour does not
+// show, and the last colour found stands in for it, which keeps the image flat and small.
+//
+// Text is mostly drawn in a few colours: when the well-covered pixels show at most
+// maximumPaletteSize colours, every covered pixel takes the nearest of them, which removes the
+// renderings' rounding noise and lets the image be written as indices into that palette.
+//
+// Rows run from the top of the page down. One object serves one page on one thread.
+class ForegroundColours
+{
+public:
+    ForegroundColours(int width, int height);
+
+    // The next count rows of coverage (a byte a pixel: 0 covered, 255 clear), rowBytes apart.
+    bool addCoverage(const char* rows, int count, int rowBytes);
+    // The next count rows of the rendered foreground (RGB), once the coverage is complete.
+    bool addColours(const char* rows, int count, int rowBytes);
+
+    // Once all rows are in: finds the palette, when there is one.
+    void finish();
+
+    // The colours that every pixel takes, as R, G and B; empty when there are more than
+    // maximumPaletteSize. One colour means the page's mask can be painted with it alone.
+    const std::vector<std::array<unsigned char, 3>>& palette() const { return m_palette; }
+    // With a palette: one index a pixel, packed into bitsPerIndex() bits from the most
+    // significant, rows padded to whole bytes. Without: RGB, three bytes a pixel. The gaps are
+    // filled in both.
+    QByteArray image() const;
+    // 1, 2 or 4 bits for a palette of up to 2, 4 or 16 colours; 8 without a palette.
+    int bitsPerIndex() const;
+
+    static constexpr int maximumPaletteSize = 16;
+
+private:
+    // The palette's entry for a colour seen through the given coverage; -1 when none is near.
+    int nearestEntry(const unsigned char* colour, int covered, bool within) const;
+    bool seedPalette(int leastCovered);
+    QByteArray indexImage() const;
+    QByteArray colourImage() const;
+
+    const int m_width = 0;
+    const int m_height = 0;
+    int m_coverageRows = 0;
+    int m_colourRows = 0;
+    // Per pixel: how much the mask covers it (0 none, 255 all) and the colour found.
+    std::vector<unsigned char> m_covered;
+    std::vector<unsigned char> m_colours;
+    std::vector<std::array<unsigned char, 3>> m_palette;
+};

@@ -1,0 +1,92 @@
+#include "plugins/djvu/pdfconversionjob.h"
+
+#include "plugins/djvu/charactercodes.h"
+#include "plugins/djvu/converteroutput.h"
+#include "plugins/djvu/djvudocument.h"
+#include "plugins/djvu/documentoutline.h"
+#include "plugins/djvu/imagestore.h"
+#include "plugins/djvu/pageconverter.h"
+#include "plugins/djvu/pagetargets.h"
+#include "plugins/djvu/pageworkers.h"
+#include "plugins/djvu/pdffilewriter.h"
+
+#include <atomic>
+#include <libdjvu/ddjvuapi.h>
+#include <vector>
+
+#include <QCoreApplication>
+#include <QFileInfo>
+
+using ConverterProtocol::Kind;
+
+namespace {
+
+QString tr(const char* text)
+{
+    return QCoreApplication::translate("PdfConversionJob", text);
+}
+
+// A page with nothing drawn on it, of the size the page's INFO chunk gives when it can be read.
+ConvertedPage blankPage(DjvuDocument& document, int pageIndex)
+{
+    ConvertedPage page;
+    ddjvu_pageinfo_t info {};
+    ddjvu_status_t status = DDJVU_JOB_NOTSTARTED;
+    document.waitUntil([&] {
+        status = ddjvu_document_get_pageinfo(document.handle(), pageIndex, &info);
+        return status >= DDJVU_JOB_OK;
+    });
+    if (status == DDJVU_JOB_OK && info.width > 0 && info.height > 0) {
+        const double pointsPerPixel = 72.0 / (info.dpi > 0 ? info.dpi : 300);
+        page.widthPoints = info.width * pointsPerPixel;
+        page.heightPoints = info.height * pointsPerPixel;
+    }
+    // An empty content stream, compressed as the writer declares every page's to be.
+    page.contents = qCompress(QByteArray(), 6).mid(4);
+    return page;
+}
+
+} // namespace
+
+bool convertDocumentToPdf(const QString& documentPath, const QString& target)
+{
+    QString error;
+    const auto document = DjvuDocument::open(documentPath, &error);
+    if (!document)
+        return ConverterOutput::fail(error);
+    const int pageCount = document->pageCount();
+    ConverterOutput::send({Kind::Started, 0, pageCount, {}});
+
+    ImageStore images;
+    if (!images.open(QFileInfo(target).absolutePath(), &error))
+        return ConverterOutput::fail(error);
+    std::vector<ConvertedPage> pages(static_cast<std::size_t>(pageCount));
+    std::atomic<int> damagedPages {0};
+    CharacterCodes codes;
+    const PageTargets targets = PageTargets::read(*document);
+    const auto convertPage = [&](DjvuDocument& own, int pageIndex, QString*) {
+        ConvertedPage& page = pages[std::size_t(pageIndex)];
+        QString pageError;
+        if (!PageConverter(own, codes, images, targets).convert(pageIndex, &page, &pageError)) {
+            ++damagedPages;
+            page = blankPage(own, pageIndex);
+            ConverterOutput::send({Kind::PageDamaged, pageIndex + 1, pageCount, pageError});
+        }
+        return true;
+    };
+    const auto reportPage = [](int done, int total) {
+        ConverterOutput::send({Kind::PageDone, done, total, {}});
+    };
+    const std::atomic<bool> neverCancelled {false};
+    if (!PageWorkers(pageCount, reportPage).run(*document, neverCancelled, convertPage, &error))
+        return ConverterOutput::fail(error);
+    if (damagedPages == pageCount) {
+        return ConverterOutput::fail(tr("No page of the DjVu document \"%1\" can be decoded.")
+                                         .arg(QFileInfo(documentPath).fileName()));
+    }
+    if (!PdfFileWriter::write(pages, readOutline(*document, targets), codes, images, target,
+                              &error))
+        return ConverterOutput::fail(error);
+    ConverterOutput::send({Kind::Finished, pageCount, pageCount, target});
+    return true;
+}

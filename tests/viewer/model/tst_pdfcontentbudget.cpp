@@ -1,0 +1,166 @@
+#include "tests/support/pdfbuilder.h"
+#include "tests/support/testenvironment.h"
+#include "viewer/model/document.h"
+#include "viewer/model/formfield.h"
+#include "viewer/model/page.h"
+#include "viewer/model/pdf/pdfdocumentfactory.h"
+
+#include <memory>
+
+#include <QTemporaryDir>
+
+using namespace zelmora;
+using zelmora::Test::PdfBuilder;
+
+namespace {
+
+// One word and two hundred cheap operators, listed over and over in the page's /Contents.
+QByteArray savedStates()
+{
+    return QByteArray("q Q ").repeated(100);
+}
+
+// The first page of the builder's file, with the document that owns it.
+struct LoadedPage
+{
+    std::unique_ptr<Model::Document> document;
+    std::unique_ptr<Model::Page> page;
+};
+
+LoadedPage loadFirstPage(const PdfBuilder& builder, const QString& folder, const QString& name)
+{
+    LoadedPage loaded;
+    loaded.document.reset(
+        PdfDocumentFactory::instance()->loadDocument(builder.saveIn(folder, name)));
+    if (loaded.document) {
+        loaded.page.reset(loaded.document->page(0));
+    }
+    return loaded;
+}
+
+} // namespace
+
+// Pages whose content lists the same stream many times: past a budget of operators the page is
+// damaged, blank and without text, and it is not run again.
+class TestPdfContentBudget : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+
+    void damagedPageHasNoImageAndNoText_data();
+    void damagedPageHasNoImageAndNoText();
+    void damagedPageIsNotRunAgain();
+    void textFieldWithAbsurdFontSizeHasNoEditor_data();
+    void textFieldWithAbsurdFontSizeHasNoEditor();
+
+private:
+    QTemporaryDir m_folder;
+};
+
+void TestPdfContentBudget::initTestCase()
+{
+    QVERIFY(m_folder.isValid());
+}
+
+void TestPdfContentBudget::damagedPageHasNoImageAndNoText_data()
+{
+    QTest::addColumn<int>("repeats");
+    QTest::addColumn<bool>("damaged");
+    QTest::newRow("listed 10 times") << 10 << false;
+    QTest::newRow("listed 6000 times") << 6000 << true;
+}
+
+void TestPdfContentBudget::damagedPageHasNoImageAndNoText()
+{
+    QFETCH(int, repeats);
+    QFETCH(bool, damaged);
+
+    PdfBuilder builder;
+    builder.addPage();
+    builder.addText(0, QPointF(72, 72), 12, QStringLiteral("Hello"));
+    builder.addContent(0, savedStates());
+    builder.setContentRepeats(0, repeats);
+    const LoadedPage loaded
+        = loadFirstPage(builder, m_folder.path(), QStringLiteral("repeats%1.pdf").arg(repeats));
+    QVERIFY(loaded.page);
+    const Model::Page* page = loaded.page.get();
+
+    // Text first, so that the budget is found by the text's own check, not by a rendering.
+    const QRectF whole(QPointF(), page->size());
+    QCOMPARE(page->text(whole).isEmpty(), damaged);
+    QCOMPARE(page->textFromTextBoxes(whole).isEmpty(), damaged);
+    QCOMPARE(page->characters().isEmpty(), damaged);
+    QCOMPARE(page->search(QStringLiteral("Hello"), false, false).isEmpty(), damaged);
+    QCOMPARE(page->render(36, 36, Rotation0, QRect()).isNull(), damaged);
+}
+
+// Counts the polls of the caller's check: the first rendering stops at the budget, the next one
+// does not run the page at all.
+void TestPdfContentBudget::damagedPageIsNotRunAgain()
+{
+    PdfBuilder builder;
+    builder.addPage();
+    builder.addContent(0, savedStates());
+    builder.setContentRepeats(0, 6000);
+    const LoadedPage loaded = loadFirstPage(builder, m_folder.path(), QStringLiteral("again.pdf"));
+    QVERIFY(loaded.page);
+    const Model::Page* page = loaded.page.get();
+
+    int polls = 0;
+    const Model::Page::AbortCheck count = [&polls] {
+        ++polls;
+        return false;
+    };
+    QVERIFY(page->render(36, 36, Rotation0, QRect(), count).isNull());
+    // The whole content would be polled some 120000 times.
+    QVERIFY2(polls > 0 && polls < 60000, qPrintable(QString::number(polls)));
+
+    polls = 0;
+    QVERIFY(page->render(36, 36, Rotation0, QRect(), count).isNull());
+    QCOMPARE(polls, 0);
+}
+
+void TestPdfContentBudget::textFieldWithAbsurdFontSizeHasNoEditor_data()
+{
+    QTest::addColumn<QByteArray>("fontSize");
+    QTest::addColumn<bool>("editable");
+    QTest::newRow("10 points") << QByteArray("10") << true;
+    QTest::newRow("automatic") << QByteArray("0") << true;
+    QTest::newRow("1000 points") << QByteArray("1000") << true;
+    QTest::newRow("1001 points") << QByteArray("1001") << false;
+    QTest::newRow("negative") << QByteArray("-5") << false;
+    QTest::newRow("-1e30") << QByteArray("-1e30") << false;
+}
+
+// The page shows, but a multi-line field whose default appearance asks for an absurd font size
+// gets no editor, so nothing makes Poppler lay its text out at that size.
+void TestPdfContentBudget::textFieldWithAbsurdFontSizeHasNoEditor()
+{
+    QFETCH(QByteArray, fontSize);
+    QFETCH(bool, editable);
+
+    PdfBuilder builder;
+    builder.addPage();
+    PdfBuilder::FormField field;
+    field.kind = PdfBuilder::FieldKind::MultilineText;
+    field.name = QStringLiteral("notes");
+    field.area = QRectF(72, 72, 228, 200);
+    field.text = QStringLiteral("Some lines of text");
+    field.fontSize = fontSize;
+    builder.addFormField(0, field);
+    const LoadedPage loaded = loadFirstPage(builder, m_folder.path(), QStringLiteral("field.pdf"));
+    QVERIFY(loaded.page);
+    const Model::Page* page = loaded.page.get();
+
+    const QList<Model::FormField*> fields = page->formFields();
+    const int count = int(fields.size());
+    qDeleteAll(fields);
+    QCOMPARE(count, editable ? 1 : 0);
+    QVERIFY(!page->render(36, 36, Rotation0, QRect()).isNull());
+}
+
+ZELMORA_TEST_MAIN(TestPdfContentBudget)
+
+#include "tst_pdfcontentbudget.moc"
