@@ -50,8 +50,8 @@ int WorkFolder::removeAbandoned(const QString& parent, const QString& prefix)
         QDir::Dirs | QDir::Hidden | QDir::NoSymLinks | QDir::NoDotAndDotDot);
     int removed = 0;
     for (const QFileInfo& folder : folders) {
-        if (!folder.fileName().startsWith(prefix) || folder.isSymLink()
-            || QDir(folder.absolutePath()) != QDir(parentFolder.absolutePath()))
+        // The name filter ignores case; the prefix does not.
+        if (!folder.fileName().startsWith(prefix))
             continue;
         // removeRecursively() removes links inside the folder without following them.
         if (isAbandoned(folder) && QDir(folder.filePath()).removeRecursively())
