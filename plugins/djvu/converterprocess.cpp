@@ -81,6 +81,10 @@ QString ConverterProcess::converterPath()
 
 void ConverterProcess::start(const QStringList& arguments)
 {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QLatin1String(ConverterProtocol::parentVariable),
+                       QString::number(QCoreApplication::applicationPid()));
+    m_process->setProcessEnvironment(environment);
     m_process->start(converterPath(), arguments, QIODevice::ReadOnly);
 }
 

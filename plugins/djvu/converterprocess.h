@@ -15,7 +15,8 @@ class QProcess;
 // the converter sends to a handler, and exactly one final one: the converter's own Finished or
 // Failed once the process has ended, Failed with an empty text after cancel(), or Failed with a
 // message when the converter cannot start or ends without saying why (a crash, or its memory
-// limit reached).
+// limit reached). The converter learns this process's id from its environment
+// (ConverterProtocol::parentVariable), so that on Linux it dies with it.
 //
 // GUI thread only (the thread that made it); the handler runs there. Destroying it kills the
 // converter without a final message.

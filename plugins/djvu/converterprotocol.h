@@ -41,4 +41,8 @@ bool decode(QByteArray line, Message* message);
 inline constexpr char pdfMode[] = "pdf";
 inline constexpr char imagesMode[] = "images";
 
+// The environment variable in which the plug-in names its own process id, so that a converter
+// whose starter died before it could ask to die with it ends at once.
+inline constexpr char parentVariable[] = "BRISQUEL_CONVERTER_PARENT";
+
 } // namespace ConverterProtocol

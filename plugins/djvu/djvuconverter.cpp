@@ -16,6 +16,12 @@
 #ifdef Q_OS_UNIX
 #include <sys/resource.h>
 #endif
+#ifdef Q_OS_LINUX
+#include <csignal>
+#include <cstdlib>
+#include <sys/prctl.h>
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -31,10 +37,26 @@ void limitMemory()
 #endif
 }
 
+// A converter outliving a killed viewer would go on using the processor and leave its work
+// folder in use; the kernel kills it when its parent ends. The parent is the thread that started
+// it, which is the plug-in's GUI thread and lives as long as the viewer.
+void dieWithParent()
+{
+#ifdef Q_OS_LINUX
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    // A parent that died before the request above is not seen by it: the converter has been
+    // handed to another process already.
+    const char* const starter = std::getenv(ConverterProtocol::parentVariable);
+    if (starter != nullptr && std::atol(starter) != long(getppid()))
+        _exit(3);
+#endif
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
 {
+    dieWithParent();
     limitMemory();
     const QCoreApplication application(argc, argv);
     const QStringList arguments = QCoreApplication::arguments();

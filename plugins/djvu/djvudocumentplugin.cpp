@@ -3,6 +3,11 @@
 #include "plugins/djvu/djvuimageexporter.h"
 #include "plugins/djvu/djvuloader.h"
 
+DjvuDocumentPlugin::DjvuDocumentPlugin()
+{
+    DjvuLoader::removeAbandonedWorkFolders();
+}
+
 QStringList DjvuDocumentPlugin::supportedExtensions() const
 {
     return {QStringLiteral(".djvu"), QStringLiteral(".djv")};

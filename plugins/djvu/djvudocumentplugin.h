@@ -13,6 +13,9 @@ class DjvuDocumentPlugin : public QObject, public IDocumentPlugin
     Q_INTERFACES(IDocumentPlugin)
 
 public:
+    // Removes the work folders that an earlier run left behind (DjvuLoader).
+    DjvuDocumentPlugin();
+
     QStringList supportedExtensions() const override;
     IDocumentLoader* createLoader(const QString& path) override;
     bool supportsImageExport(const QString& path) const override;

@@ -1,10 +1,17 @@
 #include "plugins/djvu/djvuimageexporter.h"
 
+#include "plugins/djvu/workfolder.h"
+
 #include <QDir>
 #include <QFileInfo>
-#include <QTemporaryDir>
 
 using ConverterProtocol::Kind;
+
+namespace {
+
+constexpr QLatin1String workFolderPrefix(".djvu-export-");
+
+} // namespace
 
 DjvuImageExporter::DjvuImageExporter(const QString& filePath, const QString& outputFolder,
                                      int limit)
@@ -28,8 +35,8 @@ void DjvuImageExporter::start()
                       .arg(QDir::toNativeSeparators(m_outputFolder)));
         return;
     }
-    m_workFolder = std::make_unique<QTemporaryDir>(
-        QDir(m_outputFolder).filePath(QStringLiteral(".djvu-export-XXXXXX")));
+    WorkFolder::removeAbandoned(m_outputFolder, workFolderPrefix);
+    m_workFolder = std::make_unique<WorkFolder>(m_outputFolder, workFolderPrefix);
     if (!m_workFolder->isValid()) {
         failLater(tr("The images cannot be written to \"%1\".")
                       .arg(QDir::toNativeSeparators(m_outputFolder)));

@@ -1,11 +1,11 @@
 #include "plugins/djvu/djvuloader.h"
 
 #include "common/productconstants.h"
+#include "plugins/djvu/workfolder.h"
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
-#include <QTemporaryDir>
 
 using ConverterProtocol::Kind;
 
@@ -14,6 +14,13 @@ namespace {
 // Bytes of UTF-8 kept of the document's name: with the hash and the suffix the name stays far
 // below the 255 bytes (or UTF-16 units) that file systems allow.
 constexpr int stemBytes = 80;
+
+constexpr QLatin1String workFolderPrefix("djvu-work-");
+
+QString tempFolder()
+{
+    return QDir::homePath() + TEMP_DIR;
+}
 
 QString shortenedStem(const QString& stem)
 {
@@ -43,11 +50,10 @@ DjvuLoader::~DjvuLoader()
 
 void DjvuLoader::start()
 {
-    const QString temp = QDir::homePath() + TEMP_DIR;
-    // The work folder's own parent is made first: QTemporaryDir makes only the last level.
-    const bool madeTemp = QDir().mkpath(temp);
-    m_workFolder = std::make_unique<QTemporaryDir>(temp + QStringLiteral("/djvu-work-XXXXXX"));
-    if (!madeTemp || !m_workFolder->isValid()) {
+    const QString temp = tempFolder();
+    removeAbandonedWorkFolders();
+    m_workFolder = std::make_unique<WorkFolder>(temp, workFolderPrefix);
+    if (!m_workFolder->isValid()) {
         failLater(tr("No temporary folder can be made in the folder \"%1\".")
                       .arg(QDir::toNativeSeparators(temp)));
         return;
@@ -68,8 +74,13 @@ QString DjvuLoader::outputPath(const QString& filePath)
         = QCryptographicHash::hash(source.absoluteFilePath().toUtf8(), QCryptographicHash::Sha1)
               .toHex()
               .left(16);
-    return QDir::homePath() + TEMP_DIR + QLatin1Char('/') + shortenedStem(source.completeBaseName())
+    return tempFolder() + QLatin1Char('/') + shortenedStem(source.completeBaseName())
         + QLatin1Char('-') + QString::fromLatin1(key) + QStringLiteral(".pdf");
+}
+
+void DjvuLoader::removeAbandonedWorkFolders()
+{
+    WorkFolder::removeAbandoned(tempFolder(), workFolderPrefix);
 }
 
 void DjvuLoader::onMessage(const ConverterProtocol::Message& message)

@@ -5,6 +5,8 @@
 #include <memory>
 #include <vector>
 
+#include <QtEndian>
+
 namespace {
 
 struct FormatRelease
@@ -16,6 +18,28 @@ struct FormatRelease
 // this size stays in the processor's caches and in memory the allocator keeps, where whole pages
 // meant fresh memory to clear for every page.
 constexpr int bandPixels = 256 << 10;
+
+// One bit a pixel, most significant first, 1 for black (a level below 128), from a byte a pixel.
+// The library packs bits itself one pixel at a time behind a branch on each, which on text pages
+// cost more than the rendering; a byte a pixel it copies through a table, and this packs eight
+// at a time: the multiplication gathers the top bit of each byte of a word, the first byte's
+// into the top bit of the result, each into a bit of its own so that no two carry.
+void packBits(const unsigned char* grey, int width, unsigned char* bits)
+{
+    constexpr quint64 topBits = 0x0101010101010101ULL;
+    constexpr quint64 gather = 0x8040201008040201ULL;
+    int x = 0;
+    for (; x + 8 <= width; x += 8) {
+        const quint64 white = qFromLittleEndian<quint64>(grey + x) >> 7 & topBits;
+        *bits++ = static_cast<unsigned char>(~((white * gather) >> 56));
+    }
+    if (x < width) {
+        unsigned byte = 0;
+        for (int k = 0; k < 8; ++k)
+            byte = byte << 1 | unsigned(x + k < width && grey[x + k] < 128);
+        *bits = static_cast<unsigned char>(byte);
+    }
+}
 
 // The file's rotation counts quarter turns counter-clockwise; a PDF page turns clockwise.
 int clockwiseDegrees(ddjvu_page_rotation_t rotation)
@@ -71,26 +95,38 @@ bool DjvuPage::renderBands(int mode, Format format, int width, int height,
 {
     if (width <= 0 || height <= 0)
         return false;
-    const ddjvu_format_style_t style = format == Format::Bits ? DDJVU_FORMAT_MSBTOLSB
-        : format == Format::Grey                              ? DDJVU_FORMAT_GREY8
-                                                              : DDJVU_FORMAT_RGB24;
-    const std::unique_ptr<ddjvu_format_t, FormatRelease> pixelFormat(
-        ddjvu_format_create(style, 0, nullptr));
+    // Bits are rendered a byte a pixel and packed here (packBits).
+    const std::unique_ptr<ddjvu_format_t, FormatRelease> pixelFormat(ddjvu_format_create(
+        format == Format::Rgb ? DDJVU_FORMAT_RGB24 : DDJVU_FORMAT_GREY8, 0, nullptr));
     ddjvu_format_set_row_order(pixelFormat.get(), 1);
     ddjvu_format_set_y_direction(pixelFormat.get(), 1);
-    const int bytes = format == Format::Bits ? (width + 7) / 8
-        : format == Format::Grey             ? width
-                                             : width * 3;
+    const int renderedBytes = format == Format::Rgb ? width * 3 : width;
+    const int bytes = format == Format::Bits ? (width + 7) / 8 : renderedBytes;
     const int bandRows = std::clamp(bandPixels / width, 1, height);
-    std::vector<char> band(std::size_t(bytes) * std::size_t(bandRows));
+    std::vector<char> band(std::size_t(renderedBytes) * std::size_t(bandRows));
+    std::vector<char> packed(format == Format::Bits ? std::size_t(bytes) * std::size_t(bandRows)
+                                                    : 0);
     ddjvu_rect_t pageRect {0, 0, unsigned(width), unsigned(height)};
     for (int top = 0; top < height; top += bandRows) {
         const int rows = std::min(bandRows, height - top);
         ddjvu_rect_t bandRect {0, top, unsigned(width), unsigned(rows)};
         if (ddjvu_page_render(m_page, ddjvu_render_mode_t(mode), &pageRect, &bandRect,
-                              pixelFormat.get(), static_cast<unsigned long>(bytes), band.data())
-                == 0
-            || !sink(band.data(), rows, bytes))
+                              pixelFormat.get(), static_cast<unsigned long>(renderedBytes),
+                              band.data())
+            == 0)
+            return false;
+        char* out = band.data();
+        if (format == Format::Bits) {
+            for (int row = 0; row < rows; ++row) {
+                packBits(reinterpret_cast<const unsigned char*>(band.data())
+                             + std::ptrdiff_t(row) * renderedBytes,
+                         width,
+                         reinterpret_cast<unsigned char*>(packed.data())
+                             + std::ptrdiff_t(row) * bytes);
+            }
+            out = packed.data();
+        }
+        if (!sink(out, rows, bytes))
             return false;
     }
     return true;

@@ -1,6 +1,7 @@
 #include "plugins/djvu/foregroundcolours.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 
 namespace {
@@ -15,13 +16,45 @@ int tolerance(int covered)
 // Pixels covered at least this much set the palette; less covered ones only take from it.
 constexpr int wellCovered = 192;
 
+// The level of a colour channel found again under a coverage (1 to 255), by the level shown:
+// looked up rather than divided for every channel of every covered pixel.
+class UnblendTable
+{
+public:
+    UnblendTable()
+    {
+        for (int covered = 1; covered < 256; ++covered) {
+            for (int shown = 0; shown < 256; ++shown) {
+                m_levels[std::size_t(covered * 256 + shown)] = static_cast<unsigned char>(
+                    std::clamp(255 - (255 - shown) * 255 / covered, 0, 255));
+            }
+        }
+    }
+    const unsigned char* forCoverage(int covered) const
+    {
+        return m_levels.data() + std::size_t(covered) * 256;
+    }
+
+private:
+    std::array<unsigned char, 256 * 256> m_levels {};
+};
+
+const UnblendTable& unblendTable()
+{
+    static const UnblendTable table;
+    return table;
+}
+
 } // namespace
 
 ForegroundColours::ForegroundColours(int width, int height)
     : m_width(width)
     , m_height(height)
-    , m_covered(std::size_t(width) * std::size_t(height))
-    , m_colours(m_covered.size() * 3)
+    , m_pixels(std::size_t(width) * std::size_t(height))
+    // Left uninitialised: every coverage is written before it is read, and a colour is read only
+    // where its coverage says it was written.
+    , m_covered(new unsigned char[m_pixels])
+    , m_colours(new unsigned char[m_pixels * 3])
 { }
 
 bool ForegroundColours::addCoverage(const char* rows, int count, int rowBytes)
@@ -31,7 +64,7 @@ bool ForegroundColours::addCoverage(const char* rows, int count, int rowBytes)
     for (int i = 0; i < count; ++i, ++m_coverageRows) {
         const auto* row
             = reinterpret_cast<const unsigned char*>(rows + std::ptrdiff_t(i) * rowBytes);
-        unsigned char* covered = m_covered.data() + std::size_t(m_coverageRows) * m_width;
+        unsigned char* covered = m_covered.get() + std::size_t(m_coverageRows) * m_width;
         for (int x = 0; x < m_width; ++x)
             covered[x] = 255 - row[x];
     }
@@ -42,6 +75,7 @@ bool ForegroundColours::addColours(const char* rows, int count, int rowBytes)
 {
     if (m_coverageRows != m_height || m_colourRows + count > m_height)
         return false;
+    const UnblendTable& table = unblendTable();
     for (int i = 0; i < count; ++i, ++m_colourRows) {
         const auto* row
             = reinterpret_cast<const unsigned char*>(rows + std::ptrdiff_t(i) * rowBytes);
@@ -50,11 +84,10 @@ bool ForegroundColours::addColours(const char* rows, int count, int rowBytes)
             const int covered = m_covered[first + x];
             if (covered == 0)
                 continue;
-            for (int c = 0; c < 3; ++c) {
-                const int shown = row[x * 3 + c];
-                m_colours[(first + x) * 3 + c] = static_cast<unsigned char>(
-                    std::clamp(255 - (255 - shown) * 255 / covered, 0, 255));
-            }
+            const unsigned char* levels = table.forCoverage(covered);
+            unsigned char* colour = m_colours.get() + (first + x) * 3;
+            for (int c = 0; c < 3; ++c)
+                colour[c] = levels[row[x * 3 + c]];
         }
     }
     return true;
@@ -82,11 +115,11 @@ int ForegroundColours::nearestEntry(const unsigned char* colour, int covered, bo
 
 bool ForegroundColours::seedPalette(int leastCovered)
 {
-    for (std::size_t pixel = 0; pixel < m_covered.size(); ++pixel) {
+    for (std::size_t pixel = 0; pixel < m_pixels; ++pixel) {
         const int covered = m_covered[pixel];
         if (covered < leastCovered)
             continue;
-        const unsigned char* colour = m_colours.data() + pixel * 3;
+        const unsigned char* colour = m_colours.get() + pixel * 3;
         if (nearestEntry(colour, covered, true) >= 0)
             continue;
         if (int(m_palette.size()) == maximumPaletteSize)
@@ -125,12 +158,20 @@ QByteArray ForegroundColours::indexImage() const
     QByteArray out(qsizetype(rowBytes) * m_height, '\0');
     auto* target = reinterpret_cast<unsigned char*>(out.data());
     int last = 0;
+    // Neighbouring pixels mostly show the same colour: its entry is looked up once.
+    std::array<unsigned char, 3> lastColour {};
+    bool seen = false;
     for (int y = 0; y < m_height; ++y) {
         unsigned char* row = target + std::ptrdiff_t(y) * rowBytes;
         for (int x = 0; x < m_width; ++x) {
             const std::size_t pixel = std::size_t(y) * m_width + x;
-            if (m_covered[pixel] != 0)
-                last = nearestEntry(m_colours.data() + pixel * 3, m_covered[pixel], false);
+            const unsigned char* colour = m_colours.get() + pixel * 3;
+            if (m_covered[pixel] != 0
+                && !(seen && std::equal(lastColour.cbegin(), lastColour.cend(), colour))) {
+                last = nearestEntry(colour, m_covered[pixel], false);
+                std::copy_n(colour, 3, lastColour.begin());
+                seen = true;
+            }
             const int bit = x * bits;
             row[bit / 8] |= static_cast<unsigned char>(last << (8 - bits - bit % 8));
         }
@@ -140,12 +181,12 @@ QByteArray ForegroundColours::indexImage() const
 
 QByteArray ForegroundColours::colourImage() const
 {
-    QByteArray out(qsizetype(m_colours.size()), Qt::Uninitialized);
+    QByteArray out(qsizetype(m_pixels * 3), Qt::Uninitialized);
     auto* target = reinterpret_cast<unsigned char*>(out.data());
     std::array<unsigned char, 3> last {0, 0, 0};
-    for (std::size_t pixel = 0; pixel < m_covered.size(); ++pixel) {
+    for (std::size_t pixel = 0; pixel < m_pixels; ++pixel) {
         if (m_covered[pixel] != 0)
-            std::copy_n(m_colours.data() + pixel * 3, 3, last.begin());
+            std::copy_n(m_colours.get() + pixel * 3, 3, last.begin());
         std::copy(last.begin(), last.end(), target + pixel * 3);
     }
     return out;

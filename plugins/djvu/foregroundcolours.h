@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <memory>
 #include <vector>
 
 #include <QByteArray>
@@ -54,7 +55,8 @@ private:
     int m_coverageRows = 0;
     int m_colourRows = 0;
     // Per pixel: how much the mask covers it (0 none, 255 all) and the colour found.
-    std::vector<unsigned char> m_covered;
-    std::vector<unsigned char> m_colours;
+    const std::size_t m_pixels = 0;
+    std::unique_ptr<unsigned char[]> m_covered;
+    std::unique_ptr<unsigned char[]> m_colours;
     std::vector<std::array<unsigned char, 3>> m_palette;
 };

@@ -44,7 +44,10 @@ void PdfNavigation::addLinks(QPDFObjectHandle page, const std::vector<ConvertedL
             "/Rect",
             Object::newArray({real(link.area.left()), real(link.area.top()),
                               real(link.area.right()), real(link.area.bottom())}));
-        annotation.replaceKey("/Border", Object::parse("[0 0 0]"));
+        // Built rather than parsed: a manual has thousands of links.
+        annotation.replaceKey("/Border",
+                              Object::newArray({Object::newInteger(0), Object::newInteger(0),
+                                                Object::newInteger(0)}));
         if (setTarget(annotation, link.pageIndex, link.uri))
             annotations.appendItem(m_pdf.makeIndirectObject(annotation));
     }
