@@ -1,9 +1,9 @@
 #include "plugins/djvu/compoundencoder.h"
 
-#include "plugins/djvu/bitonalencoder.h"
 #include "plugins/djvu/colourencoder.h"
 #include "plugins/djvu/djvupage.h"
 #include "plugins/djvu/foregroundcolours.h"
+#include "plugins/djvu/jbig2genericencoder.h"
 #include "plugins/djvu/pagelayers.h"
 
 #include <algorithm>
@@ -69,7 +69,7 @@ private:
 
 bool encodeMask(const DjvuPage& page, CompoundLayers* out)
 {
-    BitonalEncoder encoder(page.width(), page.height());
+    Jbig2GenericEncoder encoder(page.width(), page.height());
     const bool rendered = page.renderLayer(Layer::Mask, page.width(), page.height(),
                                            [&](char* rows, int count, int rowBytes) {
                                                return encoder.writeRows(rows, count, rowBytes);
