@@ -35,14 +35,21 @@ void appendSegment(QByteArray& out, quint32 number, SegmentType type, const QByt
     out.append(data);
 }
 
-QByteArray pageInformationData(int width, int height)
+// Both a page and a region begin with their size and two numbers that are 0 here: a page's
+// resolution (unknown: the PDF places the image), a region's place on its page.
+QByteArray sizedFields(int width, int height)
 {
     QByteArray data;
     appendNumber(data, quint32(width));
     appendNumber(data, quint32(height));
-    // Resolution unknown: the PDF places the image.
     appendNumber(data, 0);
     appendNumber(data, 0);
+    return data;
+}
+
+QByteArray pageInformationData(int width, int height)
+{
+    QByteArray data = sizedFields(width, height);
     // Eventually lossless, white by default, regions combined by OR.
     data.append('\1');
     // Not striped.
@@ -53,11 +60,8 @@ QByteArray pageInformationData(int width, int height)
 
 QByteArray regionHeader(int width, int height)
 {
-    QByteArray data;
-    appendNumber(data, quint32(width));
-    appendNumber(data, quint32(height));
-    appendNumber(data, 0);
-    appendNumber(data, 0);
+    QByteArray data = sizedFields(width, height);
+    // Combined with the page by OR.
     data.append('\0');
     // Arithmetic coding, template 0, typical prediction on.
     data.append('\x08');

@@ -1,5 +1,7 @@
 #include "tests/plugins/djvu/bitmaps.h"
 
+#include <QTest>
+
 namespace zelmora::Test::Bitmaps {
 
 int rowBytes(int width)
@@ -43,6 +45,30 @@ void clearPadding(Bitmap& bitmap, int width, int height)
     const unsigned char keep = static_cast<unsigned char>(0xFF << (8 - width % 8));
     for (int y = 0; y < height; ++y)
         bitmap[std::size_t((y + 1) * rowBytes(width) - 1)] &= keep;
+}
+
+void addColumns()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("height");
+    QTest::addColumn<QByteArray>("pixels");
+}
+
+void addRow(const QString& name, int width, int height, const Bitmap& bitmap)
+{
+    QTest::newRow(qPrintable(name))
+        << width << height
+        << QByteArray(reinterpret_cast<const char*>(bitmap.data()), qsizetype(bitmap.size()));
+}
+
+Image fetchImage()
+{
+    QFETCH(int, width);
+    QFETCH(int, height);
+    QFETCH(QByteArray, pixels);
+    Image image {width, height, Bitmap(pixels.cbegin(), pixels.cend())};
+    clearPadding(image.bitmap, width, height);
+    return image;
 }
 
 } // namespace zelmora::Test::Bitmaps

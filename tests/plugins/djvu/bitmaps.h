@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QImage>
+#include <QString>
 
 namespace zelmora::Test::Bitmaps {
 
@@ -20,6 +21,18 @@ bool pixel(const Bitmap& bitmap, int width, int x, int y);
 Bitmap fromImage(const QImage& image);
 // The padding bits after the last pixel of each row carry nothing: cleared.
 void clearPadding(Bitmap& bitmap, int width, int height);
+
+// A data-driven test of bitmaps: the columns of its table, a row of it, and in the test
+// function the row's image, its padding cleared.
+void addColumns();
+void addRow(const QString& name, int width, int height, const Bitmap& bitmap);
+struct Image
+{
+    int width = 0;
+    int height = 0;
+    Bitmap bitmap;
+};
+Image fetchImage();
 
 // Compressed by an Encoder (writeRows, finish) in bands of bandRows rows, as the page renderer
 // hands them over.

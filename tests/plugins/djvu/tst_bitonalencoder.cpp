@@ -62,14 +62,9 @@ private slots:
 
 void TestBitonalEncoder::roundTrips_data()
 {
-    QTest::addColumn<int>("width");
-    QTest::addColumn<int>("height");
-    QTest::addColumn<QByteArray>("pixels");
-
+    addColumns();
     const auto add = [](const char* name, int width, int height, const Bitmap& bitmap) {
-        QTest::newRow(name) << width << height
-                            << QByteArray(reinterpret_cast<const char*>(bitmap.data()),
-                                          qsizetype(bitmap.size()));
+        addRow(QString::fromUtf8(name), width, height, bitmap);
     };
 
     add("white", 100, 50, blank(100, 50));
@@ -79,7 +74,7 @@ void TestBitonalEncoder::roundTrips_data()
         setPixel(edges, width, 0, 1);
         setPixel(edges, width, width - 1, 2);
         setPixel(edges, width, width / 2, 3);
-        add(qPrintable(QStringLiteral("edges, %1 wide").arg(width)), width, 4, edges);
+        addRow(QStringLiteral("edges, %1 wide").arg(width), width, 4, edges);
     }
 
     Bitmap checkerboard = blank(64, 16);
@@ -120,11 +115,7 @@ void TestBitonalEncoder::roundTrips_data()
 
 void TestBitonalEncoder::roundTrips()
 {
-    QFETCH(int, width);
-    QFETCH(int, height);
-    QFETCH(QByteArray, pixels);
-    Bitmap bitmap(pixels.cbegin(), pixels.cend());
-    clearPadding(bitmap, width, height);
+    const auto [width, height, bitmap] = fetchImage();
     const QTemporaryDir folder;
 
     for (const int bandRows : {1, 7, height}) {

@@ -72,31 +72,23 @@ void TestJbig2GenericEncoder::initTestCase()
 
 void TestJbig2GenericEncoder::roundTripsThroughPoppler_data()
 {
-    QTest::addColumn<int>("width");
-    QTest::addColumn<int>("height");
-    QTest::addColumn<QByteArray>("pixels");
+    addColumns();
 
-    const auto add = [](const QString& name, int width, int height, const Bitmap& bitmap) {
-        QTest::newRow(qPrintable(name))
-            << width << height
-            << QByteArray(reinterpret_cast<const char*>(bitmap.data()), qsizetype(bitmap.size()));
-    };
-
-    add(QStringLiteral("empty"), 100, 50, blank(100, 50));
-    add(QStringLiteral("full"), 100, 50, Bitmap(std::size_t(rowBytes(100) * 50), 0xFF));
+    addRow(QStringLiteral("empty"), 100, 50, blank(100, 50));
+    addRow(QStringLiteral("full"), 100, 50, Bitmap(std::size_t(rowBytes(100) * 50), 0xFF));
     Bitmap single = blank(101, 37);
     setPixel(single, 101, 50, 18);
-    add(QStringLiteral("single pixel"), 101, 37, single);
+    addRow(QStringLiteral("single pixel"), 101, 37, single);
     Bitmap corners = blank(45, 9);
     for (const QPoint corner : {QPoint(0, 0), QPoint(44, 0), QPoint(0, 8), QPoint(44, 8)})
         setPixel(corners, 45, corner.x(), corner.y());
-    add(QStringLiteral("corners"), 45, 9, corners);
+    addRow(QStringLiteral("corners"), 45, 9, corners);
     // Widths about multiples of 8 and 32, where the coder's bytes and a decoder's words end.
     for (const int width : {1, 7, 8, 9, 31, 32, 33, 63, 64, 65}) {
         Bitmap column = blank(width, 20);
         for (int y = 3; y < 20; ++y)
             setPixel(column, width, width - 1, y);
-        add(QStringLiteral("right column, %1 wide").arg(width), width, 20, column);
+        addRow(QStringLiteral("right column, %1 wide").arg(width), width, 20, column);
     }
 
     QRandomGenerator random(2026);
@@ -106,8 +98,8 @@ void TestJbig2GenericEncoder::roundTripsThroughPoppler_data()
             byte = static_cast<unsigned char>(random.bounded(256));
         return bitmap;
     };
-    add(QStringLiteral("one row of noise"), 300, 1, noise(300, 1));
-    add(QStringLiteral("noise"), 333, 120, noise(333, 120));
+    addRow(QStringLiteral("one row of noise"), 300, 1, noise(300, 1));
+    addRow(QStringLiteral("noise"), 333, 120, noise(333, 120));
     // Rows that repeat the one above, and white rows after black ones, which typical prediction
     // codes apart.
     Bitmap stripes = noise(77, 30);
@@ -118,7 +110,7 @@ void TestJbig2GenericEncoder::roundTripsThroughPoppler_data()
         else if (y % 3 != 0)
             std::copy(row - rowBytes(77), row, row);
     }
-    add(QStringLiteral("repeated and white rows"), 77, 30, stripes);
+    addRow(QStringLiteral("repeated and white rows"), 77, 30, stripes);
 
     // Typeset text: the committed LaTeX form drawn at 150 dpi.
     const std::unique_ptr<Poppler::Document> document
@@ -126,16 +118,12 @@ void TestJbig2GenericEncoder::roundTripsThroughPoppler_data()
     QVERIFY(document);
     const QImage text = document->page(0)->renderToImage(150, 150);
     QVERIFY(!text.isNull());
-    add(QStringLiteral("text"), text.width(), text.height(), fromImage(text));
+    addRow(QStringLiteral("text"), text.width(), text.height(), fromImage(text));
 }
 
 void TestJbig2GenericEncoder::roundTripsThroughPoppler()
 {
-    QFETCH(int, width);
-    QFETCH(int, height);
-    QFETCH(QByteArray, pixels);
-    Bitmap bitmap(pixels.cbegin(), pixels.cend());
-    clearPadding(bitmap, width, height);
+    const auto [width, height, bitmap] = fetchImage();
 
     const QByteArray data = encodeInBands<Jbig2GenericEncoder>(bitmap, width, height, height);
     QVERIFY(!data.isEmpty());
