@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QImage>
 #include <QString>
+#include <QTest>
 
 namespace zelmora::Test::Bitmaps {
 
@@ -48,6 +49,21 @@ QByteArray encodeInBands(const Bitmap& bitmap, int width, int height, int bandRo
             return {};
     }
     return encoder.finish();
+}
+
+// Fails the running test unless an Encoder of 16 x 2 pixels refuses rows beyond its height and
+// gives nothing before it has had every row.
+template<typename Encoder>
+void verifyRowCount()
+{
+    std::vector<char> rows(3 * 2, 0);
+    Encoder encoder(16, 2);
+    QVERIFY(encoder.finish().isEmpty());
+    QVERIFY(!encoder.writeRows(rows.data(), 3, 2));
+    QVERIFY(encoder.writeRows(rows.data(), 1, 2));
+    QVERIFY(encoder.finish().isEmpty());
+    QVERIFY(encoder.writeRows(rows.data(), 1, 2));
+    QVERIFY(!encoder.finish().isEmpty());
 }
 
 } // namespace zelmora::Test::Bitmaps

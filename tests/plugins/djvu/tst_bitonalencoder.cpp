@@ -135,12 +135,7 @@ void TestBitonalEncoder::roundTrips()
 
 void TestBitonalEncoder::refusesRowsBeyondTheHeight()
 {
-    std::vector<char> rows(3 * 2, 0);
-    BitonalEncoder encoder(16, 2);
-    QVERIFY(encoder.finish().isEmpty());
-    QVERIFY(!encoder.writeRows(rows.data(), 3, 2));
-    QVERIFY(encoder.writeRows(rows.data(), 2, 2));
-    QVERIFY(!encoder.finish().isEmpty());
+    verifyRowCount<BitonalEncoder>();
 }
 
 ZELMORA_TEST_MAIN(TestBitonalEncoder)

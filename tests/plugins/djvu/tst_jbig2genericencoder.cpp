@@ -153,14 +153,7 @@ void TestJbig2GenericEncoder::roundTripsThroughPoppler()
 
 void TestJbig2GenericEncoder::refusesRowsBeyondTheHeight()
 {
-    std::vector<char> rows(3 * 2, 0);
-    Jbig2GenericEncoder encoder(16, 2);
-    QVERIFY(encoder.finish().isEmpty());
-    QVERIFY(!encoder.writeRows(rows.data(), 3, 2));
-    QVERIFY(encoder.writeRows(rows.data(), 1, 2));
-    QVERIFY(encoder.finish().isEmpty());
-    QVERIFY(encoder.writeRows(rows.data(), 1, 2));
-    QVERIFY(!encoder.finish().isEmpty());
+    verifyRowCount<Jbig2GenericEncoder>();
 }
 
 ZELMORA_TEST_MAIN(TestJbig2GenericEncoder)
