@@ -67,6 +67,11 @@ private:
     CompoundLayers::Colour m_high {0, 0, 0};
 };
 
+// JBIG2 rather than Group 4: on a manual of compound pages it takes two fifths off the masks,
+// which are most of the converted file, for a few milliseconds a page beside the many more that
+// rendering the colour layers costs. Poppler takes longer to decode it (some 40 ms more a page
+// drawn at 100 %), but the size of these documents, several times their DjVu's, was their fault;
+// bitonal pages keep Group 4 (PageConverter).
 bool encodeMask(const DjvuPage& page, CompoundLayers* out)
 {
     Jbig2GenericEncoder encoder(page.width(), page.height());

@@ -143,6 +143,10 @@ bool PageConverter::addWholePage(const DjvuPage& source, ConvertedPage* page, QB
 {
     page->images.clear();
     drawing->clear();
+    // Bitonal pages stay Group 4. JBIG2 would take two fifths off a book of text pages, but its
+    // coding costs several times Group 4's, and on such pages coding is much of the work: the
+    // book converted a third slower and drew some 20 ms a page slower, where its speed is what
+    // the conversion of such books is kept for.
     const bool bitonal = source.kind() == DjvuPage::Kind::Bitonal;
     const EncodedPage encoded = bitonal ? encodePage<BitonalEncoder>(source)
                                         : encodePage<ColourEncoder>(source, colourQuality);
