@@ -1,9 +1,9 @@
 #include "plugins/djvu/compoundencoder.h"
 
-#include "plugins/djvu/bitonalencoder.h"
 #include "plugins/djvu/colourencoder.h"
 #include "plugins/djvu/djvupage.h"
 #include "plugins/djvu/foregroundcolours.h"
+#include "plugins/djvu/jbig2genericencoder.h"
 #include "plugins/djvu/pagelayers.h"
 
 #include <algorithm>
@@ -67,9 +67,14 @@ private:
     CompoundLayers::Colour m_high {0, 0, 0};
 };
 
+// JBIG2 rather than Group 4: on a manual of compound pages it takes two fifths off the masks,
+// which are most of the converted file, for a few milliseconds a page beside the many more that
+// rendering the colour layers costs. Poppler takes longer to decode it (some 40 ms more a page
+// drawn at 100 %), but the size of these documents, several times their DjVu's, was their fault;
+// bitonal pages keep Group 4 (PageConverter).
 bool encodeMask(const DjvuPage& page, CompoundLayers* out)
 {
-    BitonalEncoder encoder(page.width(), page.height());
+    Jbig2GenericEncoder encoder(page.width(), page.height());
     const bool rendered = page.renderLayer(Layer::Mask, page.width(), page.height(),
                                            [&](char* rows, int count, int rowBytes) {
                                                return encoder.writeRows(rows, count, rowBytes);

@@ -8,7 +8,7 @@ class DjvuPage;
 struct PageLayers;
 
 // A compound page's layers encoded apart, the way the page stores them, rather than the page
-// rendered whole: the mask as a one-bit CCITT Group 4 image at the page's full resolution, the
+// rendered whole: the mask as a one-bit JBIG2 image at the page's full resolution, the
 // background as a JPEG image at its own, lower resolution, and the foreground colours at a
 // quarter of the page's resolution (ForegroundColours), through which the mask is painted. A layer
 // of one colour keeps only that colour, so a page of black text on white keeps no colour image at
@@ -17,7 +17,7 @@ struct CompoundLayers
 {
     using Colour = std::array<unsigned char, 3>;
 
-    // CCITT Group 4 (K -1, BlackIs1 false) of the page's width and height.
+    // JBIG2 (Jbig2GenericEncoder) of the page's width and height.
     QByteArray mask;
 
     // No background image when backgroundJpeg is empty: the page is filled with

@@ -14,6 +14,8 @@ struct ConvertedImage
     enum class Encoding {
         // One bit a pixel, CCITT Group 4 (K -1, BlackIs1 false).
         Group4,
+        // One bit a pixel, a JBIG2 page of one generic region, without globals.
+        Jbig2,
         // Baseline JPEG, RGB.
         Jpeg,
         // RGB bytes, Flate-compressed.

@@ -49,7 +49,7 @@ ConvertedImage image(const QByteArray& name, Encoding encoding, int width, int h
     made.encoding = encoding;
     made.width = width;
     made.height = height;
-    made.bitsPerComponent = encoding == Encoding::Group4 ? 1 : 8;
+    made.bitsPerComponent = encoding == Encoding::Group4 || encoding == Encoding::Jbig2 ? 1 : 8;
     return made;
 }
 
@@ -117,7 +117,7 @@ bool PageConverter::addLayers(int pageIndex, const DjvuPage& source, ConvertedPa
         *drawing += colourOperator(encoded.backgroundColour) + " 0 0 " + QByteArray::number(width)
             + ' ' + QByteArray::number(height) + " re f\n";
     }
-    ConvertedImage mask = image("Mk", Encoding::Group4, width, height);
+    ConvertedImage mask = image("Mk", Encoding::Jbig2, width, height);
     mask.stencil = true;
     if (encoded.foregroundImage.isEmpty()) {
         // The mask alone, painted in the one colour of the foreground.
@@ -143,6 +143,10 @@ bool PageConverter::addWholePage(const DjvuPage& source, ConvertedPage* page, QB
 {
     page->images.clear();
     drawing->clear();
+    // Bitonal pages stay Group 4. JBIG2 would take two fifths off a book of text pages, but its
+    // coding costs several times Group 4's, and on such pages coding is much of the work: the
+    // book converted a third slower and drew some 20 ms a page slower, where its speed is what
+    // the conversion of such books is kept for.
     const bool bitonal = source.kind() == DjvuPage::Kind::Bitonal;
     const EncodedPage encoded = bitonal ? encodePage<BitonalEncoder>(source)
                                         : encodePage<ColourEncoder>(source, colourQuality);

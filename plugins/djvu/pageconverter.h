@@ -14,7 +14,7 @@ class PageTargets;
 // resolution in bands straight into the image encoders, lays its hidden text over it as
 // invisible text and takes its links. A bitonal page becomes one CCITT Group 4 image and a
 // photograph one JPEG image; a compound page keeps its layers apart (CompoundLayers): the
-// background, then the mask painted in the foreground's colours.
+// background, then the mask, coded as JBIG2, painted in the foreground's colours.
 //
 // Runs on a converting thread, with the document that thread owns; the character codes, the
 // image store and the page targets are shared by all of them.

@@ -113,6 +113,8 @@ Object makeImage(QPDF& pdf, const ConvertedImage& source, ImageStore& images)
         parameters.replaceKey("/K", Object::newInteger(-1));
         parameters.replaceKey("/Columns", Object::newInteger(source.width));
         parameters.replaceKey("/Rows", Object::newInteger(source.height));
+    } else if (source.encoding == Encoding::Jbig2) {
+        filter = Object::newName("/JBIG2Decode");
     }
     Object image = Object::newStream(&pdf);
     const ImageStore::Span span = source.span;
@@ -139,7 +141,7 @@ Object makeImage(QPDF& pdf, const ConvertedImage& source, ImageStore& images)
     } else {
         dictionary.replaceKey(
             "/ColorSpace",
-            Object::newName(source.encoding == Encoding::Group4 ? "/DeviceGray" : "/DeviceRGB"));
+            Object::newName(source.bitsPerComponent == 1 ? "/DeviceGray" : "/DeviceRGB"));
     }
     dictionary.replaceKey("/BitsPerComponent", Object::newInteger(source.bitsPerComponent));
     return image;

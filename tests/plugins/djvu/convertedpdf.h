@@ -37,7 +37,7 @@ struct Image
     // "rgb", "gray", "index" or "-" for masks.
     QString colour;
     int bitsPerComponent = 0;
-    // "ccitt", "jpeg" or "image" (Flate).
+    // "ccitt", "jbig2", "jpeg" or "image" (Flate).
     QString encoding;
 };
 

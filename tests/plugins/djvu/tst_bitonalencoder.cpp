@@ -1,4 +1,5 @@
 #include "plugins/djvu/bitonalencoder.h"
+#include "tests/plugins/djvu/bitmaps.h"
 #include "tests/support/testenvironment.h"
 
 #include <cstring>
@@ -11,48 +12,9 @@
 #include <QTemporaryDir>
 
 // The Group 4 coder against libtiff's decoder: every image must come back bit for bit.
+using namespace zelmora::Test::Bitmaps;
+
 namespace {
-
-// One bit a pixel, most significant first, 1 for black, as the coder takes it.
-using Bitmap = std::vector<unsigned char>;
-
-int rowBytes(int width)
-{
-    return (width + 7) / 8;
-}
-
-void setPixel(Bitmap& bitmap, int width, int x, int y)
-{
-    bitmap[std::size_t(y * rowBytes(width) + x / 8)] |= 0x80 >> (x % 8);
-}
-
-Bitmap fromImage(const QImage& image)
-{
-    const QImage mono = image.convertToFormat(QImage::Format_Mono, Qt::ThresholdDither);
-    Bitmap bitmap(std::size_t(rowBytes(mono.width()) * mono.height()));
-    const bool blackIsOne = qGray(mono.color(1)) < qGray(mono.color(0));
-    for (int y = 0; y < mono.height(); ++y) {
-        for (int x = 0; x < mono.width(); ++x) {
-            if ((mono.pixelIndex(x, y) == 1) == blackIsOne)
-                setPixel(bitmap, mono.width(), x, y);
-        }
-    }
-    return bitmap;
-}
-
-// Compressed in bands of bandRows rows, as the page renderer hands them over.
-QByteArray encode(const Bitmap& bitmap, int width, int height, int bandRows)
-{
-    BitonalEncoder encoder(width, height);
-    for (int top = 0; top < height; top += bandRows) {
-        std::vector<char> band(
-            bitmap.begin() + std::ptrdiff_t(top * rowBytes(width)),
-            bitmap.begin() + std::ptrdiff_t(std::min(height, top + bandRows) * rowBytes(width)));
-        if (!encoder.writeRows(band.data(), std::min(bandRows, height - top), rowBytes(width)))
-            return {};
-    }
-    return encoder.finish();
-}
 
 // The compressed data decoded by libtiff as the single strip of a Group 4 TIFF.
 Bitmap decode(const QByteArray& data, int width, int height, const QString& folder)
@@ -86,16 +48,6 @@ Bitmap decode(const QByteArray& data, int width, int height, const QString& fold
     return bitmap;
 }
 
-// The padding bits after the last pixel of each row carry nothing.
-void clearPadding(Bitmap& bitmap, int width, int height)
-{
-    if (width % 8 == 0)
-        return;
-    const unsigned char keep = static_cast<unsigned char>(0xFF << (8 - width % 8));
-    for (int y = 0; y < height; ++y)
-        bitmap[std::size_t((y + 1) * rowBytes(width) - 1)] &= keep;
-}
-
 } // namespace
 
 class TestBitonalEncoder : public QObject
@@ -110,17 +62,9 @@ private slots:
 
 void TestBitonalEncoder::roundTrips_data()
 {
-    QTest::addColumn<int>("width");
-    QTest::addColumn<int>("height");
-    QTest::addColumn<QByteArray>("pixels");
-
+    addColumns();
     const auto add = [](const char* name, int width, int height, const Bitmap& bitmap) {
-        QTest::newRow(name) << width << height
-                            << QByteArray(reinterpret_cast<const char*>(bitmap.data()),
-                                          qsizetype(bitmap.size()));
-    };
-    const auto blank = [](int width, int height) {
-        return Bitmap(std::size_t(rowBytes(width) * height), 0);
+        addRow(QString::fromUtf8(name), width, height, bitmap);
     };
 
     add("white", 100, 50, blank(100, 50));
@@ -130,7 +74,7 @@ void TestBitonalEncoder::roundTrips_data()
         setPixel(edges, width, 0, 1);
         setPixel(edges, width, width - 1, 2);
         setPixel(edges, width, width / 2, 3);
-        add(qPrintable(QStringLiteral("edges, %1 wide").arg(width)), width, 4, edges);
+        addRow(QStringLiteral("edges, %1 wide").arg(width), width, 4, edges);
     }
 
     Bitmap checkerboard = blank(64, 16);
@@ -171,15 +115,11 @@ void TestBitonalEncoder::roundTrips_data()
 
 void TestBitonalEncoder::roundTrips()
 {
-    QFETCH(int, width);
-    QFETCH(int, height);
-    QFETCH(QByteArray, pixels);
-    Bitmap bitmap(pixels.cbegin(), pixels.cend());
-    clearPadding(bitmap, width, height);
+    const auto [width, height, bitmap] = fetchImage();
     const QTemporaryDir folder;
 
     for (const int bandRows : {1, 7, height}) {
-        const QByteArray data = encode(bitmap, width, height, bandRows);
+        const QByteArray data = encodeInBands<BitonalEncoder>(bitmap, width, height, bandRows);
         QVERIFY(!data.isEmpty());
         Bitmap decoded = decode(data, width, height, folder.path());
         QCOMPARE(decoded.size(), bitmap.size());
@@ -195,12 +135,7 @@ void TestBitonalEncoder::roundTrips()
 
 void TestBitonalEncoder::refusesRowsBeyondTheHeight()
 {
-    std::vector<char> rows(3 * 2, 0);
-    BitonalEncoder encoder(16, 2);
-    QVERIFY(encoder.finish().isEmpty());
-    QVERIFY(!encoder.writeRows(rows.data(), 3, 2));
-    QVERIFY(encoder.writeRows(rows.data(), 2, 2));
-    QVERIFY(!encoder.finish().isEmpty());
+    verifyRowCount<BitonalEncoder>();
 }
 
 ZELMORA_TEST_MAIN(TestBitonalEncoder)

@@ -51,12 +51,12 @@ void TestDjvuLayers::keepsTheLayersApart_data()
     QTest::newRow("image foreground over a photograph")
         << PageKind::Compound
         << QStringList {QStringLiteral("image jpeg 300x400"), QStringLiteral("image image 225x300"),
-                        QStringLiteral("mask ccitt 900x1200")};
+                        QStringLiteral("mask jbig2 900x1200")};
     QTest::newRow("two colours over white") << PageKind::TwoColourText
                                             << QStringList {QStringLiteral("image image 225x300"),
-                                                            QStringLiteral("mask ccitt 900x1200")};
+                                                            QStringLiteral("mask jbig2 900x1200")};
     QTest::newRow("one colour over white")
-        << PageKind::OneColourText << QStringList {QStringLiteral("stencil ccitt 900x1200")};
+        << PageKind::OneColourText << QStringList {QStringLiteral("stencil jbig2 900x1200")};
 }
 
 void TestDjvuLayers::keepsTheLayersApart()

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "plugins/djvu/mqencoder.h"
+
+#include <vector>
+
+#include <QByteArray>
+
+// Compresses a bitonal image as JBIG2, the way a PDF JBIG2Decode stream without globals holds
+// one page: a page information segment and one immediate lossless generic region covering the
+// page, arithmetically coded with template 0 and its usual adaptive pixels and with typical
+// prediction. PDF leaves out the file header and the end-of-page segment (Poppler reports the
+// latter as an unknown segment).
+//
+// Each pixel is coded in the context of its sixteen neighbours, which slide along three rows
+// held as bytes rather than being gathered pixel by pixel; a row equal to the one above it (a
+// white row under white, above all) costs a single decision.
+//
+// Rows hold one bit a pixel, most significant first, 1 for black. One object compresses one
+// image on one thread.
+class Jbig2GenericEncoder
+{
+public:
+    Jbig2GenericEncoder(int width, int height);
+
+    // The next count rows, rowBytes apart; false when there are more rows than the height.
+    bool writeRows(char* rows, int count, int rowBytes);
+    // The stream once every row has been written; empty before.
+    QByteArray finish();
+
+private:
+    void encodeRow();
+
+    const int m_width = 0;
+    const int m_height = 0;
+    // Bytes of a row, with a white byte before the first and two after the last, so that every
+    // neighbour of a pixel can be read without a bounds check.
+    const int m_stride = 0;
+    int m_row = 0;
+    // The rows two above, one above and the current one, each m_stride bytes.
+    std::vector<unsigned char> m_rows;
+    bool m_previousTypical = false;
+    MqEncoder m_coder;
+};
