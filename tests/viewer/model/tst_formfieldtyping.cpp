@@ -71,19 +71,21 @@ void TestFormFieldTyping::typedWordIsWrittenAndSaved_data()
     QTest::addColumn<QString>("field");
     QTest::addColumn<QString>("before");
     QTest::addColumn<QString>("word");
+    QTest::addColumn<QString>("password");
 
     const QString latin = QStringLiteral("Wörd 42");
     const QString latex = QStringLiteral(ZELMORA_TEST_DATA_DIR "/latex-form.pdf");
-    QTest::newRow("LaTeX single line") << latex << "single" << QString() << latin;
-    QTest::newRow("LaTeX multi-line") << latex << "multi" << QString() << latin;
-    QTest::newRow("LaTeX comb") << latex << "comb" << QString() << latin;
+    QTest::newRow("LaTeX single line") << latex << "single" << QString() << latin << QString();
+    QTest::newRow("LaTeX multi-line") << latex << "multi" << QString() << latin << QString();
+    QTest::newRow("LaTeX comb") << latex << "comb" << QString() << latin << QString();
     QTest::newRow("LaTeX with a value") << latex << "filled"
-                                        << "Ada" << latin;
+                                        << "Ada" << latin << QString();
     QTest::newRow("generated single line") << m_interactive << "name"
-                                           << "Ada" << latin;
+                                           << "Ada" << latin << QString();
     QTest::newRow("generated multi-line") << m_interactive << "address"
-                                          << "Main Street\n1" << latin;
-    QTest::newRow("generated password") << m_interactive << "secret" << QString() << latin;
+                                          << "Main Street\n1" << latin << QString();
+    QTest::newRow("generated password")
+        << m_interactive << "secret" << QString() << latin << QString();
 
     // Characters outside the encoding of Helvetica make Poppler add fonts to the form.
     const QString wide = QStringLiteral("Łódź й語 42");
@@ -106,6 +108,7 @@ void TestFormFieldTyping::typedWordIsWrittenAndSaved_data()
         {"form resources not a dictionary", Kind::Text, none, "7"},
         {"field resources without fonts", Kind::Text, "<< >>", sound},
         {"field fonts not a dictionary", Kind::MultilineText, "<< /Font 7 >>", sound},
+        // Sound as it stands; once the form has fonts, it takes the path of the row before.
         {"field resources without fonts, no form resources", Kind::CombText, "<< >>", none},
     };
     int index = 0;
@@ -116,8 +119,12 @@ void TestFormFieldTyping::typedWordIsWrittenAndSaved_data()
         field.resources = shape.fieldResources;
         const QString file
             = writeForm(QStringLiteral("shape-%1").arg(index++), field, shape.formResources);
-        QTest::newRow(shape.name) << file << "typed" << QString() << wide;
+        QTest::newRow(shape.name) << file << "typed" << QString() << wide << QString();
     }
+    // Its form can only be read once the file is unlocked.
+    QTest::newRow("locked, no form resources")
+        << QStringLiteral(ZELMORA_TEST_DATA_DIR "/locked-form.pdf") << "typed" << QString() << wide
+        << QStringLiteral("secret");
 }
 
 void TestFormFieldTyping::typedWordIsWrittenAndSaved()
@@ -126,10 +133,14 @@ void TestFormFieldTyping::typedWordIsWrittenAndSaved()
     QFETCH(QString, field);
     QFETCH(QString, before);
     QFETCH(QString, word);
+    QFETCH(QString, password);
 
     const std::unique_ptr<Model::Document> document(
         PdfDocumentFactory::instance()->loadDocument(file));
     QVERIFY(document);
+    if (!password.isEmpty()) {
+        QVERIFY(!document->unlock(password));
+    }
     const std::unique_ptr<Model::Page> page(document->page(0));
     QVERIFY(page);
     std::vector<std::unique_ptr<Model::FormField>> fields;
@@ -174,7 +185,7 @@ void TestFormFieldTyping::typedWordIsWrittenAndSaved()
 
     const QString copy = m_folder.filePath(QStringLiteral("typed.pdf"));
     QVERIFY(document->save(copy, true));
-    QCOMPARE(Test::interactiveValues(copy).value(field), before + word);
+    QCOMPARE(Test::interactiveValues(copy, password.toUtf8()).value(field), before + word);
 }
 
 ZELMORA_TEST_MAIN(TestFormFieldTyping)

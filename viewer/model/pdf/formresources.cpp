@@ -7,7 +7,6 @@
 #include <QFile>
 #include <qpdf/Buffer.hh>
 #include <qpdf/QPDF.hh>
-#include <qpdf/QPDFPageDocumentHelper.hh>
 #include <qpdf/QPDFWriter.hh>
 
 namespace zelmora::Model {
@@ -78,19 +77,30 @@ public:
     }
 
     // Widgets outside the field tree become fields of their own in Poppler, with the default
-    // appearance of their parents.
-    void scanWidgets(QPDF& pdf)
+    // appearance of their parents. The page tree is walked without recursion: a hostile one may
+    // be deep.
+    void scanWidgets(Object pageTree)
     {
-        for (QPDFPageObjectHelper& page : QPDFPageDocumentHelper(pdf).getAllPages()) {
-            Object annotations = page.getObjectHandle().getKey("/Annots");
-            if (!annotations.isArray()) {
+        std::vector<Object> nodes {pageTree};
+        std::set<QPDFObjGen> seen;
+        while (!nodes.empty()) {
+            Object node = nodes.back();
+            nodes.pop_back();
+            if (!node.isDictionary()
+                || (node.isIndirect() && !seen.insert(node.getObjGen()).second)) {
                 continue;
             }
-            for (Object annotation : annotations.getArrayAsVector()) {
-                Object node = annotation;
-                for (int depth = 0; depth < maximumFieldDepth && node.isDictionary(); ++depth) {
-                    visitNode(node);
-                    node = node.getKey("/Parent");
+            Object kids = node.getKey("/Kids");
+            if (kids.isArray()) {
+                for (Object kid : kids.getArrayAsVector()) {
+                    nodes.push_back(kid);
+                }
+                continue;
+            }
+            Object annotations = node.getKey("/Annots");
+            if (annotations.isArray()) {
+                for (Object annotation : annotations.getArrayAsVector()) {
+                    visitWithParents(annotation);
                 }
             }
         }
@@ -127,6 +137,16 @@ public:
     }
 
 private:
+    void visitWithParents(Object node)
+    {
+        for (int depth = 0; depth < maximumFieldDepth && node.isDictionary(); ++depth) {
+            if (!visitNode(node)) {
+                return;
+            }
+            node = node.getKey("/Parent");
+        }
+    }
+
     void visit(Object field, int depth)
     {
         if (depth >= maximumFieldDepth || !field.isDictionary() || !visitNode(field)) {
@@ -186,7 +206,7 @@ QByteArray written(QPDF& pdf)
 
 // qpdf reports every failure by exception; they end here, at the edge of the library, and the
 // file is then read as it is.
-QByteArray formWithSoundResources(const QString& filePath)
+QByteArray formWithSoundResources(const QString& filePath, const QByteArray& password)
 {
 #ifdef Q_OS_WIN
     // qpdf opens UTF-8 names through the wide-character API.
@@ -197,7 +217,7 @@ QByteArray formWithSoundResources(const QString& filePath)
     try {
         QPDF pdf;
         pdf.setSuppressWarnings(true);
-        pdf.processFile(name.constData());
+        pdf.processFile(name.constData(), password.isEmpty() ? nullptr : password.constData());
 
         Object acroForm = pdf.getRoot().getKey("/AcroForm");
         if (!acroForm.isDictionary()) {
@@ -205,7 +225,7 @@ QByteArray formWithSoundResources(const QString& filePath)
         }
         FormResourceScan scan(acroForm);
         scan.scanFields();
-        scan.scanWidgets(pdf);
+        scan.scanWidgets(pdf.getRoot().getKey("/Pages"));
         if (!scan.needsRepair()) {
             return {};
         }

@@ -14,10 +14,11 @@ namespace zelmora::Model {
 // Returns the PDF file at `filePath` rewritten so that Poppler can write such fields: the form's
 // /DR gets a /Font dictionary that gives every font a default appearance names the standard
 // Helvetica in WinAnsiEncoding, and a field's /DR without one gets an empty /Font dictionary, so
-// that its fonts come from the form's. Nothing else changes; encryption is kept. Empty when the
-// file needs no such change or cannot be read without a password.
+// that its fonts come from the form's. Nothing else changes; encryption is kept, so the copy
+// opens with the same `password` (the bytes that unlocked the file). Empty when the file needs no
+// such change or cannot be read with that password.
 //
 // Reads the whole file's structure with qpdf; any thread.
-QByteArray formWithSoundResources(const QString& filePath);
+QByteArray formWithSoundResources(const QString& filePath, const QByteArray& password = {});
 
 } // namespace zelmora::Model
