@@ -18,7 +18,8 @@ namespace zelmora::Model {
 // opens with the same `password` (the bytes that unlocked the file). Empty when the file needs no
 // such change or cannot be read with that password.
 //
-// Reads the whole file's structure with qpdf; any thread.
+// Reads only the form's fields and the page tree with qpdf, and writes the file anew only when it
+// needs the change; any thread.
 QByteArray formWithSoundResources(const QString& filePath, const QByteArray& password = {});
 
 } // namespace zelmora::Model
