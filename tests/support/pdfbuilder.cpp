@@ -299,6 +299,11 @@ void PdfBuilder::setPageLayout(const QByteArray& name)
     m_pageLayout = name;
 }
 
+void PdfBuilder::setFormResources(const QByteArray& resources)
+{
+    m_formResources = resources;
+}
+
 qreal PdfBuilder::textWidth(const QString& text, qreal fontSize)
 {
     int width = 0;
@@ -440,7 +445,7 @@ QByteArray PdfBuilder::toPdf() const
     if (!m_pageLayout.isEmpty()) {
         root += " /PageLayout /" + m_pageLayout;
     }
-    root += interactive.acroForm();
+    root += interactive.acroForm(m_formResources);
     objects.set(catalog, root + " >>");
 
     int info = 0;

@@ -66,6 +66,7 @@ public:
         MultilineText,
         PasswordText,
         FileSelect,
+        CombText,
         CheckBox,
         PushButton,
         ComboBox,
@@ -93,6 +94,8 @@ public:
         bool readOnly = false;
         // The font size a text field's default appearance asks for, written as given.
         QByteArray fontSize = "10";
+        // A text field's own resources (/DR), written as given; empty writes none.
+        QByteArray resources;
     };
 
     // A radio-button field `name` whose buttons are fields of their own, named "1", "2", ...
@@ -171,6 +174,10 @@ public:
     // A /PageLayout name such as "TwoPageLeft"; empty writes none.
     void setPageLayout(const QByteArray& name);
 
+    // The form's resources (/DR), written as given in place of the dictionary that names
+    // Helvetica /Helv; empty writes none.
+    void setFormResources(const QByteArray& resources);
+
     QByteArray toPdf() const;
     bool save(const QString& filePath) const;
 
@@ -221,6 +228,7 @@ private:
     QList<LabelEntry> m_labels;
     QList<QPair<QByteArray, QString>> m_info;
     QByteArray m_pageLayout;
+    std::optional<QByteArray> m_formResources;
     PdfUnicodeFont m_unicodeFont;
 };
 

@@ -21,6 +21,7 @@ constexpr int pushButtonFlag = 1 << 16;
 constexpr int comboFlag = 1 << 17;
 constexpr int fileSelectFlag = 1 << 20;
 constexpr int multiSelectFlag = 1 << 21;
+constexpr int combFlag = 1 << 24;
 
 // Annotation flags (/F): hidden, or printed like any visible widget.
 constexpr int hiddenAnnotationFlag = 1 << 1;
@@ -61,6 +62,7 @@ QByteArray fieldType(PdfBuilder::FieldKind kind)
     case PdfBuilder::FieldKind::MultilineText:
     case PdfBuilder::FieldKind::PasswordText:
     case PdfBuilder::FieldKind::FileSelect:
+    case PdfBuilder::FieldKind::CombText:
         return "/Tx";
     case PdfBuilder::FieldKind::CheckBox:
     case PdfBuilder::FieldKind::PushButton:
@@ -84,6 +86,8 @@ int fieldFlags(const PdfBuilder::FormField& field)
         return flags | passwordFlag;
     case PdfBuilder::FieldKind::FileSelect:
         return flags | fileSelectFlag;
+    case PdfBuilder::FieldKind::CombText:
+        return flags | combFlag;
     case PdfBuilder::FieldKind::PushButton:
         return flags | pushButtonFlag;
     case PdfBuilder::FieldKind::ComboBox:
@@ -155,9 +159,13 @@ QByteArray PdfInteractiveWriter::write(const PdfBuilder::FormField& field, int p
     case PdfBuilder::FieldKind::MultilineText:
     case PdfBuilder::FieldKind::PasswordText:
     case PdfBuilder::FieldKind::FileSelect:
+    case PdfBuilder::FieldKind::CombText:
         dictionary += " /DA (/Helv " + field.fontSize + " Tf 0 g) /V " + textString(field.text);
         if (field.maximumLength >= 0) {
             dictionary += " /MaxLen " + QByteArray::number(field.maximumLength);
+        }
+        if (!field.resources.isEmpty()) {
+            dictionary += " /DR " + field.resources;
         }
         break;
     case PdfBuilder::FieldKind::CheckBox: {
@@ -207,13 +215,14 @@ QByteArray PdfInteractiveWriter::write(const PdfBuilder::RadioGroup& group, int 
     return kids;
 }
 
-QByteArray PdfInteractiveWriter::acroForm() const
+QByteArray PdfInteractiveWriter::acroForm(const std::optional<QByteArray>& resources) const
 {
     if (m_fields.isEmpty()) {
         return {};
     }
+    const QByteArray dictionary = resources.value_or("<< /Font << /Helv " + ref(m_font) + " >> >>");
     return " /AcroForm << /Fields [" + m_fields + " ] /DA " + QByteArray(defaultAppearance)
-        + " /DR << /Font << /Helv " + ref(m_font) + " >> >> >>";
+        + (dictionary.isEmpty() ? QByteArray() : " /DR " + dictionary) + " >>";
 }
 
 QByteArray PdfInteractiveWriter::buttonAppearances(const QByteArray& on)

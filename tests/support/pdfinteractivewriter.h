@@ -3,6 +3,8 @@
 #include "tests/support/pdfbuilder.h"
 #include "tests/support/pdfsyntax.h"
 
+#include <optional>
+
 namespace zelmora::Test {
 
 // Writes PdfBuilder's annotations and form fields into an object table and collects the
@@ -18,8 +20,9 @@ public:
     QByteArray write(const PdfBuilder::FormField& field, int pageObject, qreal pageHeight);
     QByteArray write(const PdfBuilder::RadioGroup& group, int pageObject, qreal pageHeight);
 
-    // The catalogue's /AcroForm entry; empty when no field was written.
-    QByteArray acroForm() const;
+    // The catalogue's /AcroForm entry; empty when no field was written. Unset `resources` name
+    // the Helvetica font /Helv; others are written as given, empty as none.
+    QByteArray acroForm(const std::optional<QByteArray>& resources) const;
 
 private:
     // The normal appearances of a button, with the state names `on` and /Off.

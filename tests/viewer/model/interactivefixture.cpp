@@ -164,10 +164,11 @@ QString valueOf(const Poppler::FormField& field)
     }
 }
 
-InteractiveValues interactiveValues(const QString& filePath)
+InteractiveValues interactiveValues(const QString& filePath, const QByteArray& password)
 {
     InteractiveValues values;
-    const std::unique_ptr<Poppler::Document> document = Poppler::Document::load(filePath);
+    const std::unique_ptr<Poppler::Document> document
+        = Poppler::Document::load(filePath, password, password);
     const std::unique_ptr<Poppler::Page> page = document ? document->page(0) : nullptr;
     if (!page) {
         return values;

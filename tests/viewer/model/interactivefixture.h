@@ -31,8 +31,9 @@ QByteArray attachmentData();
 QString valueOf(const Poppler::FormField& field);
 
 // What a file's first page holds: the contents of its annotations under "note", "highlight",
-// "attachment" and "square", and each field's value under its fully qualified name.
+// "attachment" and "square", and each field's value under its fully qualified name. A locked file
+// is opened with `password`.
 using InteractiveValues = QMap<QString, QString>;
-InteractiveValues interactiveValues(const QString& filePath);
+InteractiveValues interactiveValues(const QString& filePath, const QByteArray& password = {});
 
 } // namespace zelmora::Test

@@ -1,3 +1,4 @@
+#include "tests/support/pdfbuilder.h"
 #include "tests/support/testenvironment.h"
 #include "tests/viewer/model/interactivefixture.h"
 #include "viewer/model/document.h"
@@ -6,6 +7,7 @@
 #include "viewer/model/pdf/pdfdocumentfactory.h"
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include <QImage>
@@ -17,8 +19,11 @@
 using namespace zelmora;
 
 // A word typed key by key into every kind of text field of real and generated forms, the page
-// drawn after every key as the view draws it: nothing may fail inside Poppler, and the saved
-// document holds what was typed. Run again under the address sanitizer (label "hostile").
+// drawn after every key as the view draws it: nothing may fail inside Poppler, the page shows the
+// new value, and the saved document holds what was typed. The generated forms include those whose
+// font resources Poppler cannot write a field's text with as they stand: missing or damaged
+// resources of the form or of the field. Run again under the address sanitizer (label
+// "hostile").
 class TestFormFieldTyping : public QObject
 {
     Q_OBJECT
@@ -29,6 +34,9 @@ private slots:
     void typedWordIsWrittenAndSaved();
 
 private:
+    QString writeForm(const QString& name, const Test::PdfBuilder::FormField& field,
+                      const std::optional<QByteArray>& formResources);
+
     QTemporaryDir m_folder;
     QString m_interactive;
 };
@@ -40,23 +48,83 @@ void TestFormFieldTyping::initTestCase()
     QVERIFY(!m_interactive.isEmpty());
 }
 
+// One text field "typed" on a page of its own.
+QString TestFormFieldTyping::writeForm(const QString& name,
+                                       const Test::PdfBuilder::FormField& field,
+                                       const std::optional<QByteArray>& formResources)
+{
+    Test::PdfBuilder builder;
+    const int page = builder.addPage();
+    Test::PdfBuilder::FormField typed = field;
+    typed.name = QStringLiteral("typed");
+    typed.area = QRectF(72, 100, 300, 60);
+    builder.addFormField(page, typed);
+    if (formResources) {
+        builder.setFormResources(*formResources);
+    }
+    return builder.saveIn(m_folder.path(), name + QStringLiteral(".pdf"));
+}
+
 void TestFormFieldTyping::typedWordIsWrittenAndSaved_data()
 {
     QTest::addColumn<QString>("file");
     QTest::addColumn<QString>("field");
     QTest::addColumn<QString>("before");
+    QTest::addColumn<QString>("word");
+    QTest::addColumn<QString>("password");
 
+    const QString latin = QStringLiteral("Wörd 42");
     const QString latex = QStringLiteral(ZELMORA_TEST_DATA_DIR "/latex-form.pdf");
-    QTest::newRow("LaTeX single line") << latex << "single" << QString();
-    QTest::newRow("LaTeX multi-line") << latex << "multi" << QString();
-    QTest::newRow("LaTeX comb") << latex << "comb" << QString();
+    QTest::newRow("LaTeX single line") << latex << "single" << QString() << latin << QString();
+    QTest::newRow("LaTeX multi-line") << latex << "multi" << QString() << latin << QString();
+    QTest::newRow("LaTeX comb") << latex << "comb" << QString() << latin << QString();
     QTest::newRow("LaTeX with a value") << latex << "filled"
-                                        << "Ada";
+                                        << "Ada" << latin << QString();
     QTest::newRow("generated single line") << m_interactive << "name"
-                                           << "Ada";
+                                           << "Ada" << latin << QString();
     QTest::newRow("generated multi-line") << m_interactive << "address"
-                                          << "Main Street\n1";
-    QTest::newRow("generated password") << m_interactive << "secret" << QString();
+                                          << "Main Street\n1" << latin << QString();
+    QTest::newRow("generated password")
+        << m_interactive << "secret" << QString() << latin << QString();
+
+    // Characters outside the encoding of Helvetica make Poppler add fonts to the form.
+    const QString wide = QStringLiteral("Łódź й語 42");
+    using Kind = Test::PdfBuilder::FieldKind;
+    const std::optional<QByteArray> sound;
+    const QByteArray none;
+    const struct
+    {
+        const char* name;
+        Kind kind;
+        QByteArray fieldResources;
+        std::optional<QByteArray> formResources;
+    } shapes[] = {
+        {"no form resources, single line", Kind::Text, none, none},
+        {"no form resources, multi-line", Kind::MultilineText, none, none},
+        {"no form resources, comb", Kind::CombText, none, none},
+        {"no form resources, password", Kind::PasswordText, none, none},
+        {"form resources without fonts", Kind::Text, none, "<< >>"},
+        {"form fonts not a dictionary", Kind::MultilineText, none, "<< /Font 7 >>"},
+        {"form resources not a dictionary", Kind::Text, none, "7"},
+        {"field resources without fonts", Kind::Text, "<< >>", sound},
+        {"field fonts not a dictionary", Kind::MultilineText, "<< /Font 7 >>", sound},
+        // Sound as it stands; once the form has fonts, it takes the path of the row before.
+        {"field resources without fonts, no form resources", Kind::CombText, "<< >>", none},
+    };
+    int index = 0;
+    for (const auto& shape : shapes) {
+        Test::PdfBuilder::FormField field;
+        field.kind = shape.kind;
+        field.maximumLength = shape.kind == Kind::CombText ? 16 : -1;
+        field.resources = shape.fieldResources;
+        const QString file
+            = writeForm(QStringLiteral("shape-%1").arg(index++), field, shape.formResources);
+        QTest::newRow(shape.name) << file << "typed" << QString() << wide << QString();
+    }
+    // Its form can only be read once the file is unlocked.
+    QTest::newRow("locked, no form resources")
+        << QStringLiteral(ZELMORA_TEST_DATA_DIR "/locked-form.pdf") << "typed" << QString() << wide
+        << QStringLiteral("secret");
 }
 
 void TestFormFieldTyping::typedWordIsWrittenAndSaved()
@@ -64,11 +132,15 @@ void TestFormFieldTyping::typedWordIsWrittenAndSaved()
     QFETCH(QString, file);
     QFETCH(QString, field);
     QFETCH(QString, before);
-    const QString word = QStringLiteral("Wörd 42");
+    QFETCH(QString, word);
+    QFETCH(QString, password);
 
     const std::unique_ptr<Model::Document> document(
         PdfDocumentFactory::instance()->loadDocument(file));
     QVERIFY(document);
+    if (!password.isEmpty()) {
+        QVERIFY(!document->unlock(password));
+    }
     const std::unique_ptr<Model::Page> page(document->page(0));
     QVERIFY(page);
     std::vector<std::unique_ptr<Model::FormField>> fields;
@@ -80,6 +152,8 @@ void TestFormFieldTyping::typedWordIsWrittenAndSaved()
         }
     }
     QVERIFY(edited);
+    const QImage untyped = page->render(72.0, 72.0, Rotation0, QRect());
+    QVERIFY(!untyped.isNull());
 
     const std::unique_ptr<QWidget> editor(edited->createWidget());
     QVERIFY(editor);
@@ -90,19 +164,28 @@ void TestFormFieldTyping::typedWordIsWrittenAndSaved()
     } else {
         qobject_cast<QLineEdit*>(editor.get())->end(false);
     }
+    QImage typed;
     for (const QChar character : word) {
         // With its text, as a keyboard layout that has the letter delivers it.
         QTest::sendKeyEvent(QTest::Click, editor.get(), Qt::Key_unknown, QString(character),
                             Qt::NoModifier);
-        QVERIFY(!page->render(72.0, 72.0, Rotation0, QRect()).isNull());
+        typed = page->render(72.0, 72.0, Rotation0, QRect());
+        QVERIFY(!typed.isNull());
     }
+    // The page shows the new value in the field.
+    const QRectF boundary = edited->boundary();
+    const QRect area(
+        QPoint(int(boundary.left() * typed.width()), int(boundary.top() * typed.height())),
+        QPoint(int(boundary.right() * typed.width()) - 1,
+               int(boundary.bottom() * typed.height()) - 1));
+    QVERIFY(typed.copy(area) != untyped.copy(area));
     // Leaving the field ends the edit.
     QTest::keyClick(editor.get(), Qt::Key_Escape);
     QVERIFY(!editor->isVisible());
 
     const QString copy = m_folder.filePath(QStringLiteral("typed.pdf"));
     QVERIFY(document->save(copy, true));
-    QCOMPARE(Test::interactiveValues(copy).value(field), before + word);
+    QCOMPARE(Test::interactiveValues(copy, password.toUtf8()).value(field), before + word);
 }
 
 ZELMORA_TEST_MAIN(TestFormFieldTyping)

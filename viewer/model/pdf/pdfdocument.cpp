@@ -1,6 +1,7 @@
 #include "viewer/model/pdf/pdfdocument.h"
 
 #include "viewer/model/pdf/fontsmodel.h"
+#include "viewer/model/pdf/formresources.h"
 #include "viewer/model/pdf/pdfdestination.h"
 #include "viewer/model/pdf/pdfpage.h"
 #include "viewer/model/pdf/pdftexts.h"
@@ -120,6 +121,19 @@ bool PdfDocument::unlock(const QString& password)
         if (utf8 != bytes) {
             bytes = utf8;
             locked = document->unlock(bytes, bytes);
+        }
+    }
+
+    // The form of a locked file could not be read when it was loaded; now it can be, and one that
+    // Poppler could not write into is served from a sound copy from the start.
+    if (!locked && m_pool.isLocked()) {
+        const QByteArray soundForm = formWithSoundResources(m_pool.sourcePath(), bytes);
+        std::unique_ptr<Poppler::Document> sound = soundForm.isEmpty()
+            ? nullptr
+            : Poppler::Document::loadFromData(soundForm, bytes, bytes);
+        if (sound && !sound->isLocked()) {
+            lease.replaceDocument(std::move(sound));
+            document = lease.document();
         }
     }
 

@@ -1,5 +1,6 @@
 #include "viewer/model/pdf/pdfdocumentfactory.h"
 
+#include "viewer/model/pdf/formresources.h"
 #include "viewer/model/pdf/pdfdocument.h"
 #include "viewer/model/pdf/pdfsettings.h"
 
@@ -16,7 +17,12 @@ using Model::PdfSource;
 Model::Document* loadPdfDocument(const QString& filePath, const QSettings& settings)
 {
     PdfSource source = PdfSource::of(filePath);
-    std::unique_ptr<Poppler::Document> document = Poppler::Document::load(filePath);
+    // A form that Poppler could not write into is read from a sound copy, which typing, saving
+    // and exporting then start from; the other instances, which only read, load the file.
+    const QByteArray soundForm = Model::formWithSoundResources(filePath);
+    std::unique_ptr<Poppler::Document> document = soundForm.isEmpty()
+        ? Poppler::Document::load(filePath)
+        : Poppler::Document::loadFromData(soundForm);
     if (!document) {
         return nullptr;
     }

@@ -15,6 +15,12 @@ PdfInstance::~PdfInstance()
     m_pages.clear();
 }
 
+void PdfInstance::replaceDocument(std::unique_ptr<Poppler::Document> document)
+{
+    m_pages.clear();
+    m_document = std::move(document);
+}
+
 // Poppler crashes when a locked document is asked for its pages.
 Poppler::Page* PdfInstance::page(int index)
 {

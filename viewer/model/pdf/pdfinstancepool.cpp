@@ -86,6 +86,11 @@ QMutex* PdfInstancePool::Lease::mutex() const
     return m_instance->mutex();
 }
 
+void PdfInstancePool::Lease::replaceDocument(std::unique_ptr<Poppler::Document> document) const
+{
+    m_instance->replaceDocument(std::move(document));
+}
+
 PdfInstancePool::PdfInstancePool(std::unique_ptr<Poppler::Document> primary, PdfSource source)
     : m_primary(new PdfInstance(std::move(primary)))
     , m_source(std::move(source))

@@ -62,6 +62,8 @@ public:
         Poppler::Document* document() const;
         Poppler::Page* page(int index) const;
         QMutex* mutex() const;
+        // Only while nothing of the leased document is held elsewhere, as while it is locked.
+        void replaceDocument(std::unique_ptr<Poppler::Document> document) const;
 
     private:
         friend class PdfInstancePool;
@@ -92,6 +94,9 @@ public:
 
     bool isLocked() const;
     int numberOfPages() const;
+
+    // Empty for a document that was not loaded from a file.
+    QString sourcePath() const { return m_source.filePath; }
 
     int maximumInstances() const { return m_maximumInstances; }
     int instanceCount() const;
