@@ -356,6 +356,7 @@ void DocumentView::deleteDocumentItems()
     m_wantedPageSizesTimer->stop();
     m_wantedPageSizes.clear();
     m_highlight->setVisible(false);
+    m_copyAwaitsText = false;
     qDeleteAll(m_pageItems);
     m_pageItems.clear();
     qDeleteAll(m_thumbnailItems);
@@ -393,6 +394,7 @@ void DocumentView::createPageItems()
         connect(item, &PageItem::zoomToSelection, this, &DocumentView::onPagesZoomToSelection);
         connect(item, &PageItem::wasModified, this, &DocumentView::onPagesWasModified);
         connect(item, &PageItem::pageSizeWanted, this, &DocumentView::onPageSizeWanted);
+        connect(item, &PageItem::textOrderReady, this, &DocumentView::onPagesTextOrderReady);
     }
 }
 

@@ -197,6 +197,7 @@ protected slots:
     void onPagesRubberBandFinished();
     void onPagesZoomToSelection(int page, const QRectF& rect);
     void onPagesWasModified();
+    void onPagesTextOrderReady();
     void onPageSizeWanted(int index);
     void onPageSizesRead(int first, const QList<QSizeF>& sizes);
 
@@ -257,6 +258,7 @@ private:
 
     // The key that a configured navigation shortcut stands for, 0 when none matches.
     int mappedNavigationKey(const QKeyEvent* event) const;
+    // Copies at once, or once the selected pages still waiting for their reading order have it.
     void copySelectedText();
 
     void connectSearchSession();
@@ -317,6 +319,8 @@ private:
     // a link follows the link instead of selecting.
     QPoint m_selectionPressPosition;
     bool m_selectionDragged = false;
+    // A copy asked for while a selected page still waited for its reading order.
+    bool m_copyAwaitsText = false;
 
     // While it prints, an automatic reload waits and refresh and open refuse, as they would delete
     // the pages being printed.

@@ -87,6 +87,7 @@ void TestDocumentViewSelection::init()
 
     // The first line of every page holds no blank, so its letters are the first layout indices.
     for (int page = 1; page <= 4; ++page) {
+        QVERIFY(waitForTextOrder(&item(page)));
         QCOMPARE(item(page).textLayout().at(10).text, inputFirstLines.at(page - 1).mid(10, 1));
     }
 }
@@ -323,6 +324,7 @@ void TestDocumentViewSelection::linksInTextFollowOnAClickAndSelectOnADrag()
     view().jumpToPage(page);
     QCOMPARE(view().currentPage(), page);
     QTRY_VERIFY(waitForElements(&item(page)));
+    QVERIFY(waitForTextOrder(&item(page)));
     QSignalSpy pageLinks(&item(page), qOverload<bool, int, qreal, qreal>(&PageItem::linkClicked));
     QSignalSpy urlLinks(&item(page), qOverload<const QString&>(&PageItem::linkClicked));
     const MessageBoxCloser closer;

@@ -42,6 +42,7 @@ PageItem::PageItem(Model::Page* page, const QSizeF& assumedSize, int index, Disp
     , m_settings(Settings::instance())
 {
     setAcceptHoverEvents(true);
+    connect(&m_textOrderJob, &TextOrderJob::ready, this, &PageItem::onTextOrderReady);
     m_renderedParameters = boundedParameters(m_renderParameters);
     prepareGeometry();
 }
@@ -93,7 +94,7 @@ void PageItem::paint(QPainter* painter, const QStyleOptionGraphicsItem* option, 
     paintPage(painter, option->exposedRect);
     // Building writes the log, so every page shown is reported while it is on.
     if (textOrderLogEnabled()) {
-        textLayout();
+        startTextOrder();
     }
     paintOutlines(painter);
     paintHighlights(painter);
@@ -150,7 +151,7 @@ void PageItem::setPageSize(const QSizeF& size)
     if (size != m_size) {
         refresh(false, true);
         m_size = size;
-        m_textOrder.clear();
+        m_textOrderJob.clear();
         clearTextSelection();
         prepareGeometryChange();
         m_renderedParameters = boundedParameters(m_renderParameters);

@@ -160,7 +160,10 @@ Model::FormField* PageItem::formFieldAt(const QPointF& point) const
     return nullptr;
 }
 
-void PageItem::hoverEnterEvent(QGraphicsSceneHoverEvent*) { }
+void PageItem::hoverEnterEvent(QGraphicsSceneHoverEvent*)
+{
+    startTextOrder();
+}
 
 void PageItem::hoverMoveEvent(QGraphicsSceneHoverEvent* event)
 {
