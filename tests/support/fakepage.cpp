@@ -60,16 +60,16 @@ int FakePage::charactersCallCount() const
     return m_charactersCalls;
 }
 
-void FakePage::holdCharacters()
+void FakePage::holdText()
 {
     const std::lock_guard locker(m_mutex);
-    m_charactersHeld = true;
+    m_textHeld = true;
 }
 
-void FakePage::releaseCharacters()
+void FakePage::releaseText()
 {
     const std::lock_guard locker(m_mutex);
-    m_charactersHeld = false;
+    m_textHeld = false;
     m_changed.notify_all();
 }
 
@@ -85,7 +85,7 @@ QList<Model::TextCharacter> FakePage::characters() const
     std::unique_lock locker(m_mutex);
     ++m_charactersCalls;
     m_changed.notify_all();
-    m_changed.wait(locker, [this]() { return !m_charactersHeld; });
+    m_changed.wait(locker, [this]() { return !m_textHeld; });
     return m_characters;
 }
 
@@ -159,8 +159,9 @@ QList<QRectF> FakePage::textRects() const
 
 QString FakePage::text(const QRectF& rect) const
 {
-    const std::lock_guard locker(m_mutex);
+    std::unique_lock locker(m_mutex);
     m_textRects.append(rect);
+    m_changed.wait(locker, [this]() { return !m_textHeld; });
     return m_text;
 }
 

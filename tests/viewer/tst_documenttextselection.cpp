@@ -244,8 +244,8 @@ void TestDocumentTextSelection::pageWhoseOrderComesLate()
     const Pages pages(3, {}, false);
     QVERIFY(pages.buildOrders({1, 3}));
     FakePage& late = pages.page(2);
-    late.holdCharacters();
-    const auto releaseOnExit = qScopeGuard([&late]() { late.releaseCharacters(); });
+    late.holdText();
+    const auto releaseOnExit = qScopeGuard([&late]() { late.releaseText(); });
     DocumentTextSelection selection(pages.items());
 
     // A press there finds no character while the page's text is still read.
@@ -258,7 +258,7 @@ void TestDocumentTextSelection::pageWhoseOrderComesLate()
     QCOMPARE(pages.ranges(), QStringList({"2-5", "-", "0-1"}));
     QVERIFY(selection.awaitsText());
 
-    late.releaseCharacters();
+    late.releaseText();
     QTRY_VERIFY(pages.item(2)->isTextOrderReady());
     QVERIFY(!selection.awaitsText());
     selection.refresh();

@@ -57,6 +57,10 @@ PageItem::~PageItem()
         // The acquire read orders the job's writes of the lists before their deletion below.
         [[maybe_unused]] const bool loaded = elementsLoaded();
     }
+    if (m_textReader != nullptr) {
+        m_textReader->cancel();
+        m_textReader->waitForFinished();
+    }
     hideAnnotationOverlay(false);
     hideFormFieldOverlay(false);
 

@@ -57,8 +57,8 @@ class Settings;
 // Owns its tile grid, which owns the tiles, and the links, annotations and form fields it loaded;
 // the model page belongs to the view that made the item and must outlive it. GUI thread only;
 // worker threads reach the item only through its tiles' render tasks and its element job, which the
-// destructor cancels or waits for, and they reach its page through its text job, which the
-// destructor drops when queued or waits for when under way.
+// destructor cancels or waits for, and they reach its page through its text job and the read of a
+// rubber band's text, which the destructor drops when queued or waits for when under way.
 class PageItem : public QGraphicsObject
 {
     Q_OBJECT
@@ -225,6 +225,10 @@ private:
     Model::Annotation* annotationAt(const QPointF& point) const;
     Model::FormField* formFieldAt(const QPointF& point) const;
     bool hitsText(const QPointF& point) const;
+    // The page's text inside `rect` (page points), read on the pool while an event loop of its own
+    // runs, in which the item may be deleted: the caller checks that first. Empty while another
+    // read is under way.
+    QString readText(const QRectF& rect);
     void copyTextMenu(const QPoint& screenPos);
     void addAnnotationMenu(const QPoint& screenPos);
     void removeAnnotationMenu(Model::Annotation* annotation, const QPoint& screenPos);
@@ -256,6 +260,8 @@ private:
     QList<Model::Link*> m_links;
     QList<Model::Annotation*> m_annotations;
     QList<Model::FormField*> m_formFields;
+    // Null but while a rubber band's text is read.
+    QFutureWatcher<QString>* m_textReader = nullptr;
 
     RubberBandMode m_rubberBandMode = ModifiersMode;
     // Item coordinates; null while no rubber band is drawn.

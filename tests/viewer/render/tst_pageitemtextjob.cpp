@@ -2,12 +2,16 @@
 #include "tests/support/testenvironment.h"
 #include "tests/viewer/render/interactionscene.h"
 #include "tests/viewer/render/itempainting.h"
+#include "tests/viewer/render/popupanswerer.h"
 #include "tests/viewer/render/textruns.h"
 #include "viewer/render/pageitem.h"
 
 #include <memory>
 
+#include <QApplication>
+#include <QClipboard>
 #include <QGraphicsView>
+#include <QPointer>
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QThreadPool>
@@ -64,16 +68,18 @@ private slots:
     void destroyedWhileTheTextIsHeld();
     void destructionDropsAQueuedBuild();
     void thumbnailsBuildNoOrder();
+    void rubberBandTextIsReadOffTheGuiThread_data();
+    void rubberBandTextIsReadOffTheGuiThread();
 };
 
 void TestPageItemTextJob::pointerStaysLiveWhileTheTextIsHeld()
 {
     FakePage page;
     prepare(&page);
-    page.holdCharacters();
+    page.holdText();
     // Should the GUI thread read the text itself, it waits until this release, and the checks
     // below then find the order built.
-    const DelayedRelease safety([&page]() { page.releaseCharacters(); }, safetyRelease);
+    const DelayedRelease safety([&page]() { page.releaseText(); }, safetyRelease);
     InteractionScene scene;
     auto* item = new PageItem(&page, 0);
     item->setRenderParameters(pointsAsPixels());
@@ -100,7 +106,7 @@ void TestPageItemTextJob::pointerStaysLiveWhileTheTextIsHeld()
     QTRY_VERIFY(timerRan);
     QCOMPARE(ready.count(), 0);
 
-    page.releaseCharacters();
+    page.releaseText();
     QTRY_COMPARE(ready.count(), 1);
     QVERIFY(item->isTextOrderReady());
     scene.hover(awayFromText);
@@ -116,8 +122,8 @@ void TestPageItemTextJob::orderArrivesForASelectionSetBefore()
 {
     FakePage page;
     prepare(&page);
-    page.holdCharacters();
-    const DelayedRelease safety([&page]() { page.releaseCharacters(); }, safetyRelease);
+    page.holdText();
+    const DelayedRelease safety([&page]() { page.releaseText(); }, safetyRelease);
     PageItem item(&page, 0);
     item.setRenderParameters(pointsAsPixels());
 
@@ -127,7 +133,7 @@ void TestPageItemTextJob::orderArrivesForASelectionSetBefore()
     QVERIFY(page.waitForCharactersCalls(1));
 
     QSignalSpy ready(&item, &PageItem::textOrderReady);
-    page.releaseCharacters();
+    page.releaseText();
     QTRY_COMPARE(ready.count(), 1);
     QCOMPARE(item.selectedText(), QStringLiteral("bc"));
 }
@@ -148,17 +154,17 @@ void TestPageItemTextJob::destroyedWhileTheTextIsHeld()
 
     FakePage page;
     prepare(&page);
-    page.holdCharacters();
+    page.holdText();
     auto scene = std::make_unique<InteractionScene>();
     // Lets a failed check's early return go past the scene's destruction.
-    const auto releaseOnExit = qScopeGuard([&page]() { page.releaseCharacters(); });
+    const auto releaseOnExit = qScopeGuard([&page]() { page.releaseText(); });
     auto* item = new PageItem(&page, 0);
     QVERIFY(scene->add(item));
     scene->hover(onText);
     QVERIFY(page.waitForCharactersCalls(1));
 
     {
-        const DelayedRelease release([&page]() { page.releaseCharacters(); }, 200ms);
+        const DelayedRelease release([&page]() { page.releaseText(); }, 200ms);
         if (wholeScene) {
             scene.reset();
         } else {
@@ -180,8 +186,8 @@ void TestPageItemTextJob::destructionDropsAQueuedBuild()
     // The one worker waits inside another page's text.
     FakePage busy;
     prepare(&busy);
-    busy.holdCharacters();
-    const DelayedRelease safety([&busy]() { busy.releaseCharacters(); }, safetyRelease);
+    busy.holdText();
+    const DelayedRelease safety([&busy]() { busy.releaseText(); }, safetyRelease);
     PageItem busyItem(&busy, 0);
     busyItem.startTextOrder();
     QVERIFY(busy.waitForCharactersCalls(1));
@@ -192,7 +198,7 @@ void TestPageItemTextJob::destructionDropsAQueuedBuild()
     item->startTextOrder();
     item.reset();
 
-    busy.releaseCharacters();
+    busy.releaseText();
     QTRY_VERIFY(busyItem.isTextOrderReady());
     pool->waitForDone();
     QCOMPARE(page.charactersCallCount(), 0);
@@ -208,6 +214,61 @@ void TestPageItemTextJob::thumbnailsBuildNoOrder()
     QCOMPARE(item.characterIndexAt(onText, true), -1);
     QThreadPool::globalInstance()->waitForDone();
     QCOMPARE(page.charactersCallCount(), 0);
+}
+
+void TestPageItemTextJob::rubberBandTextIsReadOffTheGuiThread_data()
+{
+    QTest::addColumn<bool>("deleteItem");
+
+    QTest::newRow("the text comes") << false;
+    QTest::newRow("the item goes meanwhile, as in a reload") << true;
+}
+
+// A band drawn with the copy modifier asks the page for its text, which Poppler extracts in one
+// call that nothing stops: the event loop runs while it is read.
+void TestPageItemTextJob::rubberBandTextIsReadOffTheGuiThread()
+{
+    QFETCH(bool, deleteItem);
+
+    FakePage page;
+    page.setText(QStringLiteral("Copied words"));
+    page.holdText();
+    const DelayedRelease safety([&page]() { page.releaseText(); }, safetyRelease);
+    InteractionScene scene;
+    auto* const item = new PageItem(&page, 0);
+    item->setRenderParameters(pointsAsPixels());
+    QVERIFY(scene.add(item));
+    const QPointer<PageItem> watched(item);
+    QApplication::clipboard()->setText(QStringLiteral("before"));
+
+    // Runs only while the GUI thread's event loop does.
+    bool liveWhileHeld = false;
+    QTimer poll;
+    poll.setInterval(10);
+    connect(&poll, &QTimer::timeout, this, [&]() {
+        if (page.textRects().isEmpty()) {
+            return;
+        }
+        poll.stop();
+        liveWhileHeld = true;
+        if (deleteItem) {
+            // The read under way cannot be stopped; the deletion waits for it.
+            const DelayedRelease release([&page]() { page.releaseText(); }, 200ms);
+            delete watched.data();
+        } else {
+            page.releaseText();
+        }
+    });
+    poll.start();
+    const Test::PopupAnswerer answerer(QStringLiteral("Copy &text"));
+    scene.drag(QPointF(120.0, 220.0), QPointF(320.0, 300.0), Qt::ShiftModifier);
+
+    QVERIFY(liveWhileHeld);
+    QCOMPARE(page.textRects(), QList<QRectF> {QRectF(120.0, 220.0, 200.0, 80.0)});
+    QCOMPARE(watched.isNull(), deleteItem);
+    QCOMPARE(answerer.answered(), !deleteItem);
+    QCOMPARE(QApplication::clipboard()->text(),
+             deleteItem ? QStringLiteral("before") : QStringLiteral("Copied words"));
 }
 
 ZELMORA_TEST_MAIN(TestPageItemTextJob)
