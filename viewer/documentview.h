@@ -32,6 +32,7 @@ class DocumentLayout;
 class DocumentPrinter;
 class PageItem;
 class PageSizeReader;
+class TextCheck;
 class SearchSession;
 class Settings;
 class ThumbnailItem;
@@ -110,8 +111,12 @@ public:
     // thread pool.
     static constexpr int synchronousPageSizes = 32;
 
-    // Whether some page has text at all; stops at the first that has.
+    // Whether some page has text at all; stops at the first that has. Reads the pages' text here:
+    // the shell asks through checkText() instead, which keeps the GUI thread free.
     bool hasText() const;
+    // Finds out on the thread pool what hasText() tells, and tells it through textChecked. A check
+    // still going is dropped, without textChecked, when the document goes or another starts.
+    void checkText();
     // The matched text and a line of context at least half a page wide. Runs on pool threads.
     QPair<QString, QString> surroundingText(int page, const QRectF& rect) const override;
     // The document's title, or the file's base name.
@@ -133,6 +138,8 @@ signals:
     void linkClicked(bool newTab, const QString& filePath, int page);
     void rubberBandModeChanged(zelmora::RubberBandMode rubberBandMode);
     void searchFinished();
+    // The answer of checkText().
+    void textChecked(bool hasText);
     void searchProgressChanged(int progress);
 
 public slots:
@@ -296,6 +303,7 @@ private:
     bool m_thumbnailsWanted = false;
 
     PageSizeReader* m_pageSizeReader = nullptr;
+    TextCheck* m_textCheck = nullptr;
     // Pages that asked for their real size while painted; read together once control returns.
     QList<int> m_wantedPageSizes;
     QTimer* m_wantedPageSizesTimer = nullptr;
