@@ -162,7 +162,10 @@ Model::FormField* PageItem::formFieldAt(const QPointF& point) const
 
 void PageItem::hoverEnterEvent(QGraphicsSceneHoverEvent*)
 {
-    startTextOrder();
+    // A presentation shows no text cursor and selects nothing.
+    if (m_displayMode == NormalDisplay) {
+        startTextOrder();
+    }
 }
 
 void PageItem::hoverMoveEvent(QGraphicsSceneHoverEvent* event)
