@@ -43,6 +43,14 @@ void prepare(FakePage* page)
     page->setCharacters(Test::textRun(QStringLiteral("abc"), QPointF(100.0, 100.0), 10.0, 10.0));
 }
 
+// A new item of the page at 72 dpi in the scene, or null when the scene's view did not show.
+PageItem* addItem(InteractionScene* scene, FakePage* page)
+{
+    auto* const item = new PageItem(page, 0);
+    item->setRenderParameters(pointsAsPixels());
+    return scene->add(item) ? item : nullptr;
+}
+
 Qt::CursorShape cursorOf(const PageItem* item)
 {
     return item->hasCursor() ? item->cursor().shape() : Qt::ArrowCursor;
@@ -81,9 +89,8 @@ void TestPageItemTextJob::pointerStaysLiveWhileTheTextIsHeld()
     // below then find the order built.
     const DelayedRelease safety([&page]() { page.releaseText(); }, safetyRelease);
     InteractionScene scene;
-    auto* item = new PageItem(&page, 0);
-    item->setRenderParameters(pointsAsPixels());
-    QVERIFY(scene.add(item));
+    PageItem* const item = addItem(&scene, &page);
+    QVERIFY(item != nullptr);
     QSignalSpy ready(item, &PageItem::textOrderReady);
 
     // Entering the page starts the build, which waits inside the page's text on a pool thread.
@@ -158,8 +165,8 @@ void TestPageItemTextJob::destroyedWhileTheTextIsHeld()
     auto scene = std::make_unique<InteractionScene>();
     // Lets a failed check's early return go past the scene's destruction.
     const auto releaseOnExit = qScopeGuard([&page]() { page.releaseText(); });
-    auto* item = new PageItem(&page, 0);
-    QVERIFY(scene->add(item));
+    PageItem* const item = addItem(scene.get(), &page);
+    QVERIFY(item != nullptr);
     scene->hover(onText);
     QVERIFY(page.waitForCharactersCalls(1));
 
@@ -235,9 +242,8 @@ void TestPageItemTextJob::rubberBandTextIsReadOffTheGuiThread()
     page.holdText();
     const DelayedRelease safety([&page]() { page.releaseText(); }, safetyRelease);
     InteractionScene scene;
-    auto* const item = new PageItem(&page, 0);
-    item->setRenderParameters(pointsAsPixels());
-    QVERIFY(scene.add(item));
+    PageItem* const item = addItem(&scene, &page);
+    QVERIFY(item != nullptr);
     const QPointer<PageItem> watched(item);
     QApplication::clipboard()->setText(QStringLiteral("before"));
 
