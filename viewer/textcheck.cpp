@@ -2,6 +2,7 @@
 
 #include "viewer/model/page.h"
 
+#include <algorithm>
 #include <utility>
 
 #include <QPromise>
@@ -16,7 +17,14 @@ bool anyPageHasText(const QList<Model::Page*>& pages, const std::function<bool()
         if (shouldStop && shouldStop()) {
             return false;
         }
-        if (!page->textFromTextBoxes(QRectF(QPointF(), page->size())).isEmpty()) {
+        // A glyph on the page that is not blank, as the text of the whole page would hold it.
+        const QRectF whole(QPointF(), page->size());
+        const QList<Model::TextCharacter> characters = page->characters(shouldStop);
+        if (std::any_of(characters.cbegin(), characters.cend(),
+                        [&whole](const Model::TextCharacter& character) {
+                            return character.hasRect && character.rect.intersects(whole)
+                                && !character.text.trimmed().isEmpty();
+                        })) {
             return true;
         }
     }

@@ -13,8 +13,9 @@ class Page;
 }
 
 // Whether some page has text at all, stopping at the first that has; `shouldStop` is asked before
-// each page, and a stop answers false. Reads the pages' text, which Poppler extracts in one call
-// that nothing stops: a hostile page keeps it busy for seconds. Runs on any thread.
+// each page and by the page while it reads its text, and a stop answers false. Reads the pages'
+// text, which Poppler extracts in one call that nothing stops: a hostile page keeps it busy for
+// seconds. Runs on any thread.
 bool anyPageHasText(const QList<Model::Page*>& pages, const std::function<bool()>& shouldStop = {});
 
 // Finds out on the global thread pool whether some page of a document has text, and tells through
@@ -32,8 +33,8 @@ public:
 
     // Cancels a check still going, then starts one over `pages`.
     void start(const QList<Model::Page*>& pages);
-    // A check still queued never runs; one under way stops before its next page, and is waited
-    // for until then. No finished() follows.
+    // A check still queued never runs; one under way stops where its page can stop reading, at
+    // the latest before the next page, and is waited for until then. No finished() follows.
     void cancel();
 
 signals:

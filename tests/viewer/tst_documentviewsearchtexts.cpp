@@ -58,8 +58,6 @@ private slots:
     void surroundingTextStrip();
     void hasText_data();
     void hasText();
-    void checkText_data() { hasText_data(); }
-    void checkText();
     void reloadDropsTheCheck();
     void title_data();
     void title();
@@ -240,6 +238,12 @@ void DocumentViewSearchTextsTest::hasText()
     DocumentView view;
     QVERIFY(view.open(path));
     QCOMPARE(view.hasText(), hasText);
+
+    // The same answer, read on the thread pool.
+    QSignalSpy checked(&view, &DocumentView::textChecked);
+    view.checkText();
+    QTRY_COMPARE(checked.count(), 1);
+    QCOMPARE(checked.first().first().toBool(), hasText);
 }
 
 QString DocumentViewSearchTextsTest::save(const QByteArray& pdf, const QString& name) const
@@ -250,23 +254,6 @@ QString DocumentViewSearchTextsTest::save(const QByteArray& pdf, const QString& 
         return QString();
     }
     return path;
-}
-
-// The same answer, read on the thread pool.
-void DocumentViewSearchTextsTest::checkText()
-{
-    QFETCH(QByteArray, pdf);
-    QFETCH(bool, hasText);
-
-    const QString path = save(pdf, QStringLiteral("checktext.pdf"));
-    QVERIFY(!path.isEmpty());
-
-    DocumentView view;
-    QVERIFY(view.open(path));
-    QSignalSpy checked(&view, &DocumentView::textChecked);
-    view.checkText();
-    QTRY_COMPARE(checked.count(), 1);
-    QCOMPARE(checked.first().first().toBool(), hasText);
 }
 
 // The check reads the pages that a reload replaces: it stops before they go, and never answers.

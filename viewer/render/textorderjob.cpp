@@ -10,10 +10,12 @@ namespace zelmora {
 
 namespace {
 
-// Runs on a pool thread. A build canceled while the page extracted its text skips the ordering.
+// Runs on a pool thread. A cancel stops the page's reading where the page can stop it, and skips
+// the ordering.
 void buildOrder(QPromise<TextOrder>& promise, const Model::Page* page, int pageNumber)
 {
-    const QList<Model::TextCharacter> characters = page->characters();
+    const QList<Model::TextCharacter> characters
+        = page->characters([&promise]() { return promise.isCanceled(); });
     if (promise.isCanceled()) {
         return;
     }

@@ -52,6 +52,8 @@ private slots:
     void damagedPageHasNoImageAndNoText_data();
     void damagedPageHasNoImageAndNoText();
     void damagedPageIsNotRunAgain();
+    void stoppedReadingIsNotKept_data();
+    void stoppedReadingIsNotKept();
     void textFieldWithAbsurdFontSizeHasNoEditor_data();
     void textFieldWithAbsurdFontSizeHasNoEditor();
 
@@ -120,6 +122,39 @@ void TestPdfContentBudget::damagedPageIsNotRunAgain()
     polls = 0;
     QVERIFY(page->render(36, 36, Rotation0, QRect(), count).isNull());
     QCOMPARE(polls, 0);
+}
+
+void TestPdfContentBudget::stoppedReadingIsNotKept_data()
+{
+    damagedPageHasNoImageAndNoText_data();
+}
+
+// A reading of the characters stopped by its caller stops the run against the budget at once, and
+// leaves neither a verdict on the page nor its text behind.
+void TestPdfContentBudget::stoppedReadingIsNotKept()
+{
+    QFETCH(int, repeats);
+    QFETCH(bool, damaged);
+
+    PdfBuilder builder;
+    builder.addPage();
+    builder.addText(0, QPointF(72, 72), 12, QStringLiteral("Hello"));
+    builder.addContent(0, savedStates());
+    builder.setContentRepeats(0, repeats);
+    const LoadedPage loaded
+        = loadFirstPage(builder, m_folder.path(), QStringLiteral("stopped%1.pdf").arg(repeats));
+    QVERIFY(loaded.page);
+    const Model::Page* page = loaded.page.get();
+
+    int polls = 0;
+    const Model::Page::AbortCheck stopSoon = [&polls] {
+        return ++polls > 10;
+    };
+    QVERIFY(page->characters(stopSoon).isEmpty());
+    // The whole content would be polled some 200 or 120000 times.
+    QVERIFY2(polls <= 20, qPrintable(QString::number(polls)));
+
+    QCOMPARE(page->characters().isEmpty(), damaged);
 }
 
 void TestPdfContentBudget::textFieldWithAbsurdFontSizeHasNoEditor_data()
