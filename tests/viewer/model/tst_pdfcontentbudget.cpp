@@ -38,6 +38,17 @@ LoadedPage loadFirstPage(const PdfBuilder& builder, const QString& folder, const
     return loaded;
 }
 
+// A page with the word "Hello" and the saved states, its content listed `repeats` times.
+LoadedPage loadWordPage(int repeats, const QString& folder, const QString& name)
+{
+    PdfBuilder builder;
+    builder.addPage();
+    builder.addText(0, QPointF(72, 72), 12, QStringLiteral("Hello"));
+    builder.addContent(0, savedStates());
+    builder.setContentRepeats(0, repeats);
+    return loadFirstPage(builder, folder, name);
+}
+
 } // namespace
 
 // Pages whose content lists the same stream many times: past a budget of operators the page is
@@ -79,13 +90,8 @@ void TestPdfContentBudget::damagedPageHasNoImageAndNoText()
     QFETCH(int, repeats);
     QFETCH(bool, damaged);
 
-    PdfBuilder builder;
-    builder.addPage();
-    builder.addText(0, QPointF(72, 72), 12, QStringLiteral("Hello"));
-    builder.addContent(0, savedStates());
-    builder.setContentRepeats(0, repeats);
     const LoadedPage loaded
-        = loadFirstPage(builder, m_folder.path(), QStringLiteral("repeats%1.pdf").arg(repeats));
+        = loadWordPage(repeats, m_folder.path(), QStringLiteral("repeats%1.pdf").arg(repeats));
     QVERIFY(loaded.page);
     const Model::Page* page = loaded.page.get();
 
@@ -136,13 +142,8 @@ void TestPdfContentBudget::stoppedReadingIsNotKept()
     QFETCH(int, repeats);
     QFETCH(bool, damaged);
 
-    PdfBuilder builder;
-    builder.addPage();
-    builder.addText(0, QPointF(72, 72), 12, QStringLiteral("Hello"));
-    builder.addContent(0, savedStates());
-    builder.setContentRepeats(0, repeats);
     const LoadedPage loaded
-        = loadFirstPage(builder, m_folder.path(), QStringLiteral("stopped%1.pdf").arg(repeats));
+        = loadWordPage(repeats, m_folder.path(), QStringLiteral("stopped%1.pdf").arg(repeats));
     QVERIFY(loaded.page);
     const Model::Page* page = loaded.page.get();
 
