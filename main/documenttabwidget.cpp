@@ -10,6 +10,8 @@
 #include "viewer/documentview.h"
 #include "viewer/searchmodel.h"
 
+#include <utility>
+
 #include <QDateTime>
 #include <QDesktopServices>
 #include <QDir>
@@ -70,6 +72,8 @@ DocumentTabWidget::DocumentTabWidget(QWidget* parent)
             &DocumentTabWidget::onCurrentPageChanged);
     connect(m_documentView, &zelmora::DocumentView::searchFinished, this,
             &DocumentTabWidget::onSearchFinished);
+    connect(m_documentView, &zelmora::DocumentView::textChecked, this,
+            &DocumentTabWidget::onTextChecked);
     connect(m_leftPanel, &LeftPanel::searchResultActivated, this,
             &DocumentTabWidget::onSearchResultActivated);
 }
@@ -364,8 +368,20 @@ void DocumentTabWidget::onSearchFinished()
 
     const QString term = m_documentView->searchText().trimmed();
     const bool due = !term.isEmpty() && !m_documentView->searchWasCanceled()
-        && !m_documentView->hasSearchResults() && !m_documentView->hasText();
+        && !m_documentView->hasSearchResults();
     if (!due || term == m_lastWarnedSearchTerm) {
+        return;
+    }
+    // Reading the pages' text is Poppler's work of seconds on a hostile page: the view does it on
+    // the thread pool.
+    m_checkedSearchTerm = term;
+    m_documentView->checkText();
+}
+
+void DocumentTabWidget::onTextChecked(bool hasText)
+{
+    const QString term = std::exchange(m_checkedSearchTerm, QString());
+    if (hasText || term.isEmpty() || term == m_lastWarnedSearchTerm) {
         return;
     }
     m_lastWarnedSearchTerm = term;

@@ -86,6 +86,7 @@ protected:
 private slots:
     void refreshSearchResults();
     void onSearchFinished();
+    void onTextChecked(bool hasText);
     void onSearchResultActivated(const QPersistentModelIndex& index);
 
 private:
@@ -95,6 +96,8 @@ private:
     QString m_sourcePath;
     QString m_pdfPath;
     QString m_lastWarnedSearchTerm;
+    // The term of a search that found nothing, while the view checks whether there is any text.
+    QString m_checkedSearchTerm;
     NoDragFilter* m_splitter = nullptr;
     LeftPanel* m_leftPanel = nullptr;
     zelmora::DocumentView* m_documentView = nullptr;

@@ -57,6 +57,19 @@ void DocumentTextSelection::clear()
     }
 }
 
+bool DocumentTextSelection::awaitsText() const
+{
+    int startPage = 0;
+    int endPage = 0;
+    if (!selectedPages(startPage, endPage)) {
+        return false;
+    }
+    return std::any_of(m_pageItems.cbegin(), m_pageItems.cend(), [&](const PageItem* item) {
+        const int page = item->index() + 1;
+        return page >= startPage && page <= endPage && !item->isTextOrderReady();
+    });
+}
+
 bool DocumentTextSelection::hasSelection() const
 {
     return std::any_of(m_pageItems.cbegin(), m_pageItems.cend(),
@@ -101,15 +114,25 @@ bool DocumentTextSelection::characterAt(const QPointF& scenePos, bool nearest, i
     return true;
 }
 
-void DocumentTextSelection::selectRange()
+bool DocumentTextSelection::selectedPages(int& startPage, int& endPage) const
 {
     if (m_anchorPage <= 0 || m_endPage <= 0 || m_anchorCharacter < 0 || m_endCharacter < 0) {
+        return false;
+    }
+    startPage = std::min(m_anchorPage, m_endPage);
+    endPage = std::max(m_anchorPage, m_endPage);
+    return true;
+}
+
+void DocumentTextSelection::selectRange()
+{
+    int startPage = 0;
+    int endPage = 0;
+    if (!selectedPages(startPage, endPage)) {
         return;
     }
     const bool forward = m_anchorPage < m_endPage
         || (m_anchorPage == m_endPage && m_endCharacter >= m_anchorCharacter);
-    const int startPage = forward ? m_anchorPage : m_endPage;
-    const int endPage = forward ? m_endPage : m_anchorPage;
     const int startCharacter = forward ? m_anchorCharacter : m_endCharacter;
     const int endCharacter = forward ? m_endCharacter : m_anchorCharacter;
 

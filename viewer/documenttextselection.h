@@ -19,6 +19,8 @@ class PageItem;
 // it reads the list on every call, so the view may replace the items between calls, and the list
 // must outlive the selection. The page items themselves keep the selected ranges; a page item may
 // drop its range on its own (a rotation does), so whether anything is selected is asked of them.
+// A page whose reading order is still being built has no characters yet: it takes no part until
+// refresh() runs after its order has arrived.
 //
 // Positions are scene coordinates. GUI thread only.
 class DocumentTextSelection
@@ -38,6 +40,12 @@ public:
     void finish() { m_selecting = false; }
     // Ends any drag and deselects every page.
     void clear();
+    // Selects again everything between the anchor and the end, so that pages whose reading order
+    // has arrived since take their part.
+    void refresh() { selectRange(); }
+    // Whether a page between the anchor and the end still waits for its reading order, so that its
+    // part is missing from selectedText().
+    bool awaitsText() const;
 
     // Whether some page item has selected characters.
     bool hasSelection() const;
@@ -54,6 +62,8 @@ private:
     // with nearest, close by) or when no item holds the position.
     bool characterAt(const QPointF& scenePos, bool nearest, int& page, int& character) const;
     void selectRange();
+    // The pages from the anchor to the end, lower first; false when there is no full range.
+    bool selectedPages(int& startPage, int& endPage) const;
 
     const QList<PageItem*>& m_pageItems;
     bool m_selecting = false;

@@ -16,6 +16,7 @@
 #include "viewer/searchmodel.h"
 #include "viewer/searchsession.h"
 #include "viewer/shortcuthandler.h"
+#include "viewer/textcheck.h"
 
 #include <QDateTime>
 #include <QGraphicsRectItem>
@@ -125,6 +126,8 @@ DocumentView::DocumentView(QWidget* parent)
     connect(m_prefetchTimer, &QTimer::timeout, this, &DocumentView::onPrefetchTimeout);
 
     m_pageSizeReader = new PageSizeReader(this);
+    m_textCheck = new TextCheck(this);
+    connect(m_textCheck, &TextCheck::finished, this, &DocumentView::textChecked);
     connect(m_pageSizeReader, &PageSizeReader::sizesRead, this, &DocumentView::onPageSizesRead);
     m_wantedPageSizesTimer = new QTimer(this);
     m_wantedPageSizesTimer->setSingleShot(true);
@@ -351,11 +354,13 @@ void DocumentView::abortRenders()
 
 void DocumentView::deleteDocumentItems()
 {
-    // Its chunk reads the pages that go below.
+    // Its chunk and the check read the pages that go below.
     m_pageSizeReader->cancel();
+    m_textCheck->cancel();
     m_wantedPageSizesTimer->stop();
     m_wantedPageSizes.clear();
     m_highlight->setVisible(false);
+    m_copyAwaitsText = false;
     qDeleteAll(m_pageItems);
     m_pageItems.clear();
     qDeleteAll(m_thumbnailItems);
@@ -393,6 +398,7 @@ void DocumentView::createPageItems()
         connect(item, &PageItem::zoomToSelection, this, &DocumentView::onPagesZoomToSelection);
         connect(item, &PageItem::wasModified, this, &DocumentView::onPagesWasModified);
         connect(item, &PageItem::pageSizeWanted, this, &DocumentView::onPageSizeWanted);
+        connect(item, &PageItem::textOrderReady, this, &DocumentView::onPagesTextOrderReady);
     }
 }
 

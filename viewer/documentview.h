@@ -32,6 +32,7 @@ class DocumentLayout;
 class DocumentPrinter;
 class PageItem;
 class PageSizeReader;
+class TextCheck;
 class SearchSession;
 class Settings;
 class ThumbnailItem;
@@ -110,8 +111,12 @@ public:
     // thread pool.
     static constexpr int synchronousPageSizes = 32;
 
-    // Whether some page has text at all; stops at the first that has.
+    // Whether some page has text at all; stops at the first that has. Reads the pages' text here:
+    // the shell asks through checkText() instead, which keeps the GUI thread free.
     bool hasText() const;
+    // Finds out on the thread pool what hasText() tells, and tells it through textChecked. A check
+    // still going is dropped, without textChecked, when the document goes or another starts.
+    void checkText();
     // The matched text and a line of context at least half a page wide. Runs on pool threads.
     QPair<QString, QString> surroundingText(int page, const QRectF& rect) const override;
     // The document's title, or the file's base name.
@@ -133,6 +138,8 @@ signals:
     void linkClicked(bool newTab, const QString& filePath, int page);
     void rubberBandModeChanged(zelmora::RubberBandMode rubberBandMode);
     void searchFinished();
+    // The answer of checkText().
+    void textChecked(bool hasText);
     void searchProgressChanged(int progress);
 
 public slots:
@@ -197,6 +204,7 @@ protected slots:
     void onPagesRubberBandFinished();
     void onPagesZoomToSelection(int page, const QRectF& rect);
     void onPagesWasModified();
+    void onPagesTextOrderReady();
     void onPageSizeWanted(int index);
     void onPageSizesRead(int first, const QList<QSizeF>& sizes);
 
@@ -257,6 +265,7 @@ private:
 
     // The key that a configured navigation shortcut stands for, 0 when none matches.
     int mappedNavigationKey(const QKeyEvent* event) const;
+    // Copies at once, or once the selected pages still waiting for their reading order have it.
     void copySelectedText();
 
     void connectSearchSession();
@@ -294,6 +303,7 @@ private:
     bool m_thumbnailsWanted = false;
 
     PageSizeReader* m_pageSizeReader = nullptr;
+    TextCheck* m_textCheck = nullptr;
     // Pages that asked for their real size while painted; read together once control returns.
     QList<int> m_wantedPageSizes;
     QTimer* m_wantedPageSizesTimer = nullptr;
@@ -317,6 +327,8 @@ private:
     // a link follows the link instead of selecting.
     QPoint m_selectionPressPosition;
     bool m_selectionDragged = false;
+    // A copy asked for while a selected page still waited for its reading order.
+    bool m_copyAwaitsText = false;
 
     // While it prints, an automatic reload waits and refresh and open refuse, as they would delete
     // the pages being printed.

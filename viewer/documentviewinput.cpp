@@ -219,6 +219,10 @@ void DocumentView::mousePressEvent(QMouseEvent* event)
         jumpForward();
         return;
     }
+    // A copy still waiting belongs to the selection that a left press replaces.
+    if (event->button() == Qt::LeftButton) {
+        m_copyAwaitsText = false;
+    }
     if (event->button() == Qt::LeftButton && event->modifiers() == Qt::NoModifier
         && m_textSelection.begin(mapToScene(event->position().toPoint()))) {
         m_selectionPressPosition = event->position().toPoint();
@@ -280,6 +284,12 @@ void DocumentView::copy()
 
 void DocumentView::copySelectedText()
 {
+    // A page in the middle of a drag may not have been shown before; its text follows shortly.
+    if (m_textSelection.awaitsText()) {
+        m_copyAwaitsText = true;
+        return;
+    }
+    m_copyAwaitsText = false;
     const QString text = m_textSelection.selectedText();
     if (!text.isEmpty()) {
         QApplication::clipboard()->setText(text, QClipboard::Clipboard);
@@ -383,6 +393,14 @@ void DocumentView::onPagesZoomToSelection(int page, const QRectF& rect)
     setScaleFactor(scale);
     setScaleMode(ScaleFactorMode);
     jumpToPage(page, false, rect.left(), rect.top());
+}
+
+void DocumentView::onPagesTextOrderReady()
+{
+    m_textSelection.refresh();
+    if (m_copyAwaitsText) {
+        copySelectedText();
+    }
 }
 
 void DocumentView::onPagesWasModified()

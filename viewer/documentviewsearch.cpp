@@ -8,6 +8,7 @@
 #include "viewer/render/settings.h"
 #include "viewer/searchsession.h"
 #include "viewer/searchtask.h"
+#include "viewer/textcheck.h"
 
 #include <QAbstractItemModel>
 #include <QGraphicsRectItem>
@@ -132,12 +133,12 @@ bool DocumentView::hasSearchResults()
 
 bool DocumentView::hasText() const
 {
-    for (const Model::Page* page : m_pages) {
-        if (!page->textFromTextBoxes(QRectF(QPointF(), page->size())).isEmpty()) {
-            return true;
-        }
-    }
-    return false;
+    return anyPageHasText(m_pages);
+}
+
+void DocumentView::checkText()
+{
+    m_textCheck->start(m_pages);
 }
 
 QPair<QString, QString> DocumentView::surroundingText(int page, const QRectF& rect) const

@@ -60,10 +60,32 @@ int FakePage::charactersCallCount() const
     return m_charactersCalls;
 }
 
-QList<Model::TextCharacter> FakePage::characters() const
+void FakePage::holdText()
 {
     const std::lock_guard locker(m_mutex);
+    m_textHeld = true;
+}
+
+void FakePage::releaseText()
+{
+    const std::lock_guard locker(m_mutex);
+    m_textHeld = false;
+    m_changed.notify_all();
+}
+
+bool FakePage::waitForCharactersCalls(int count, int timeout)
+{
+    std::unique_lock locker(m_mutex);
+    return m_changed.wait_for(locker, std::chrono::milliseconds(timeout),
+                              [this, count]() { return m_charactersCalls >= count; });
+}
+
+QList<Model::TextCharacter> FakePage::characters() const
+{
+    std::unique_lock locker(m_mutex);
     ++m_charactersCalls;
+    m_changed.notify_all();
+    m_changed.wait(locker, [this]() { return !m_textHeld; });
     return m_characters;
 }
 
@@ -137,8 +159,9 @@ QList<QRectF> FakePage::textRects() const
 
 QString FakePage::text(const QRectF& rect) const
 {
-    const std::lock_guard locker(m_mutex);
+    std::unique_lock locker(m_mutex);
     m_textRects.append(rect);
+    m_changed.wait(locker, [this]() { return !m_textHeld; });
     return m_text;
 }
 

@@ -21,7 +21,8 @@ namespace zelmora::Test {
 // contentRect (page fractions) when one is set. A test can hold its rendering: render() then
 // blocks, after recording the call, until release(); and it can make rendering fail. Its search
 // finds the matches set with setSearchResults(), whatever the text; none at first. Its characters
-// are those set with setCharacters(), none at first, and it counts the calls for them.
+// are those set with setCharacters(), none at first, and it counts the calls for them. A test can
+// hold its characters and its text like a render, as Poppler holds a hostile page's text.
 //
 // Its links, annotations and form fields are those set, none at first: each call hands out new
 // objects made from them. A test can hold one of those three calls like a render. Its text is the
@@ -30,8 +31,8 @@ namespace zelmora::Test {
 // annotations are new FakeAnnotations at the boundary asked for, and every addition and removal
 // is recorded.
 //
-// render(), search() and the element calls run on worker threads; every other method belongs to
-// the test's thread.
+// render(), search(), characters(), text() and the element calls run on worker threads; every
+// other method belongs to the test's thread.
 class FakePage : public Model::Page
 {
 public:
@@ -62,6 +63,11 @@ public:
     void setSearchResults(const QList<QRectF>& results);
     void setCharacters(const QList<Model::TextCharacter>& characters);
     int charactersCallCount() const;
+    // While held, characters() and text() block once they have counted or recorded their call.
+    void holdText();
+    void releaseText();
+    // Waits until characters() has been called at least `count` times.
+    bool waitForCharactersCalls(int count, int timeout = 5000);
 
     void setLinks(const QList<Model::Link>& links);
     void setAnnotations(const QList<FakeAnnotation::Setup>& annotations);
@@ -123,6 +129,7 @@ private:
     QList<QRectF> m_searchResults;
     QList<Model::TextCharacter> m_characters;
     mutable int m_charactersCalls = 0;
+    bool m_textHeld = false;
     bool m_held = false;
     mutable QList<RenderCall> m_calls;
     mutable int m_endedRenders = 0;

@@ -1,11 +1,16 @@
 #include "tests/support/fakepage.h"
 #include "tests/support/testenvironment.h"
+#include "tests/viewer/render/interactionscene.h"
 #include "tests/viewer/render/textruns.h"
 #include "viewer/documenttextselection.h"
 #include "viewer/render/pageitem.h"
 
+#include <algorithm>
 #include <memory>
 #include <vector>
+
+#include <QScopeGuard>
+#include <QThreadPool>
 
 using namespace zelmora;
 using Test::FakePage;
@@ -34,11 +39,12 @@ QPointF pointOn(const Place& place)
 }
 
 // Page items over pages with one line of text each, except the pages named empty, which have no
-// characters. The selection works over their list.
+// characters. The selection works over their list. Every item's reading order is built first,
+// unless told otherwise.
 class Pages
 {
 public:
-    explicit Pages(int count, const QList<int>& emptyPages = {})
+    explicit Pages(int count, const QList<int>& emptyPages = {}, bool buildOrders = true)
     {
         for (int index = 0; index < count; ++index) {
             auto page = std::make_unique<FakePage>();
@@ -52,11 +58,24 @@ public:
             m_pages.push_back(std::move(page));
             m_ownedItems.push_back(std::move(item));
         }
+        // Each test's checks of the ranges fail should an order not come.
+        if (buildOrders) {
+            for (PageItem* item : std::as_const(m_items)) {
+                Test::waitForTextOrder(item);
+            }
+        }
+    }
+
+    // Whether the orders of these pages have been built.
+    bool buildOrders(const QList<int>& pages) const
+    {
+        return std::all_of(pages.cbegin(), pages.cend(),
+                           [this](int page) { return Test::waitForTextOrder(item(page)); });
     }
 
     const QList<PageItem*>& items() const { return m_items; }
     PageItem* item(int page) const { return m_items.at(page - 1); }
-    const FakePage& page(int page) const { return *m_pages.at(std::size_t(page - 1)); }
+    FakePage& page(int page) const { return *m_pages.at(std::size_t(page - 1)); }
 
     // Each item's selection as "first-last", "-" for none.
     QStringList ranges() const
@@ -92,6 +111,7 @@ private slots:
     void beginDecidesOnTheFirstItemHit();
     void textInPageOrder();
     void pagesOutsideTheRangeAreNotRead();
+    void pageWhoseOrderComesLate();
 };
 
 void TestDocumentTextSelection::drag_data()
@@ -204,14 +224,46 @@ void TestDocumentTextSelection::textInPageOrder()
 
 void TestDocumentTextSelection::pagesOutsideTheRangeAreNotRead()
 {
-    const Pages pages(4);
+    const Pages pages(4, {}, false);
+    QVERIFY(pages.buildOrders({1, 2}));
     DocumentTextSelection selection(pages.items());
     QVERIFY(selection.begin(pointOn({1, 3})));
     selection.extend(pointOn({2, 1}));
     selection.extend(pointOn({1, 5}));
     QCOMPARE(pages.ranges(), QStringList({"3-5", "-", "-", "-"}));
+    // Not even a build started on the pool.
+    QThreadPool::globalInstance()->waitForDone();
     QCOMPARE(pages.page(3).charactersCallCount(), 0);
     QCOMPARE(pages.page(4).charactersCallCount(), 0);
+}
+
+// A page crossed by a drag before its reading order is built joins the selection once the order
+// arrives; until then its part is missing, and the selection says so.
+void TestDocumentTextSelection::pageWhoseOrderComesLate()
+{
+    const Pages pages(3, {}, false);
+    QVERIFY(pages.buildOrders({1, 3}));
+    FakePage& late = pages.page(2);
+    late.holdText();
+    const auto releaseOnExit = qScopeGuard([&late]() { late.releaseText(); });
+    DocumentTextSelection selection(pages.items());
+
+    // A press there finds no character while the page's text is still read.
+    QVERIFY(!selection.begin(pointOn({2, 1})));
+    QVERIFY(late.waitForCharactersCalls(1));
+    QVERIFY(!selection.awaitsText());
+
+    QVERIFY(selection.begin(pointOn({1, 2})));
+    selection.extend(pointOn({3, 1}));
+    QCOMPARE(pages.ranges(), QStringList({"2-5", "-", "0-1"}));
+    QVERIFY(selection.awaitsText());
+
+    late.releaseText();
+    QTRY_VERIFY(pages.item(2)->isTextOrderReady());
+    QVERIFY(!selection.awaitsText());
+    selection.refresh();
+    QCOMPARE(pages.ranges(), QStringList({"2-5", "0-5", "0-1"}));
+    QCOMPARE(selection.selectedText(), QStringLiteral("aaaa\nbbbbbb\ncc"));
 }
 
 ZELMORA_TEST_MAIN(TestDocumentTextSelection)

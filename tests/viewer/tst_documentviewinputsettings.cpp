@@ -1,5 +1,6 @@
 #include "tests/support/testenvironment.h"
 #include "tests/viewer/model/messageboxcloser.h"
+#include "tests/viewer/render/interactionscene.h"
 #include "tests/viewer/render/popupanswerer.h"
 #include "tests/viewer/viewinputsupport.h"
 #include "viewer/documentview.h"
@@ -174,6 +175,7 @@ void TestDocumentViewInputSettings::rightClickOpensNoMenu()
 
     // A selection's own menu comes first.
     const QList<PageItem*> items = pageItems(view());
+    QVERIFY(waitForTextOrder(items.at(0)));
     QWidget* viewport = view().viewport();
     QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier,
                       characterPoint(view(), *items.at(0), 1));

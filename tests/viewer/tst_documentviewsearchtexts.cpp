@@ -58,10 +58,14 @@ private slots:
     void surroundingTextStrip();
     void hasText_data();
     void hasText();
+    void reloadDropsTheCheck();
     void title_data();
     void title();
 
 private:
+    // The file's path in the test's folder; empty when it could not be written.
+    QString save(const QByteArray& pdf, const QString& name) const;
+
     QTemporaryDir m_folder;
     std::unique_ptr<QAbstractItemModelTester> m_tester;
 };
@@ -228,15 +232,53 @@ void DocumentViewSearchTextsTest::hasText()
     QFETCH(QByteArray, pdf);
     QFETCH(bool, hasText);
 
-    const QString path = m_folder.filePath(QStringLiteral("hastext.pdf"));
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QCOMPARE(file.write(pdf), pdf.size());
-    file.close();
+    const QString path = save(pdf, QStringLiteral("hastext.pdf"));
+    QVERIFY(!path.isEmpty());
 
     DocumentView view;
     QVERIFY(view.open(path));
     QCOMPARE(view.hasText(), hasText);
+
+    // The same answer, read on the thread pool.
+    QSignalSpy checked(&view, &DocumentView::textChecked);
+    view.checkText();
+    QTRY_COMPARE(checked.count(), 1);
+    QCOMPARE(checked.first().first().toBool(), hasText);
+}
+
+QString DocumentViewSearchTextsTest::save(const QByteArray& pdf, const QString& name) const
+{
+    const QString path = m_folder.filePath(name);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(pdf) != pdf.size()) {
+        return QString();
+    }
+    return path;
+}
+
+// The check reads the pages that a reload replaces: it stops before they go, and never answers.
+void DocumentViewSearchTextsTest::reloadDropsTheCheck()
+{
+    PdfBuilder builder;
+    for (int page = 0; page < 20; ++page) {
+        builder.addPage();
+        builder.fillRect(page, {72.0, 72.0, 200.0, 100.0});
+    }
+    const QString path = save(builder.toPdf(), QStringLiteral("reloaded.pdf"));
+    QVERIFY(!path.isEmpty());
+
+    DocumentView view;
+    QVERIFY(view.open(path));
+    QSignalSpy checked(&view, &DocumentView::textChecked);
+    view.checkText();
+    QVERIFY(view.refresh());
+    QCoreApplication::processEvents();
+    QCOMPARE(checked.count(), 0);
+
+    // A check of the new pages answers as before.
+    view.checkText();
+    QTRY_COMPARE(checked.count(), 1);
+    QCOMPARE(checked.first().first().toBool(), false);
 }
 
 void DocumentViewSearchTextsTest::title_data()
@@ -264,11 +306,8 @@ void DocumentViewSearchTextsTest::title()
     QFETCH(QByteArray, pdf);
     QFETCH(QString, title);
 
-    const QString path = m_folder.filePath(QStringLiteral("report.v2.pdf"));
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QCOMPARE(file.write(pdf), pdf.size());
-    file.close();
+    const QString path = save(pdf, QStringLiteral("report.v2.pdf"));
+    QVERIFY(!path.isEmpty());
 
     DocumentView view;
     QVERIFY(view.open(path));

@@ -88,6 +88,7 @@ void TestDocumentViewSelection::init()
 
     // The first line of every page holds no blank, so its letters are the first layout indices.
     for (int page = 1; page <= 4; ++page) {
+        QVERIFY(waitForTextOrder(&item(page)));
         QCOMPARE(item(page).textLayout().at(10).text, inputFirstLines.at(page - 1).mid(10, 1));
     }
 }
@@ -324,6 +325,7 @@ void TestDocumentViewSelection::linksInTextFollowOnAClickAndSelectOnADrag()
     view().jumpToPage(page);
     QCOMPARE(view().currentPage(), page);
     QTRY_VERIFY_WITH_TIMEOUT(waitForElements(&item(page)), zelmora::Test::tryTimeoutMs);
+    QVERIFY(waitForTextOrder(&item(page)));
     QSignalSpy pageLinks(&item(page), qOverload<bool, int, qreal, qreal>(&PageItem::linkClicked));
     QSignalSpy urlLinks(&item(page), qOverload<const QString&>(&PageItem::linkClicked));
     const MessageBoxCloser closer;

@@ -68,6 +68,13 @@ public:
     // after every word that is followed by a space.
     virtual QList<TextCharacter> characters() const = 0;
 
+    // The same characters, or none once `shouldAbort` returns true; back ends that cannot stop
+    // part-way ask before they begin.
+    virtual QList<TextCharacter> characters(const AbortCheck& shouldAbort) const
+    {
+        return shouldAbort && shouldAbort() ? QList<TextCharacter>() : characters();
+    }
+
     // One rectangle in points per match; empty when there is none.
     virtual QList<QRectF> search(const QString& text, bool matchCase, bool wholeWords) const = 0;
 

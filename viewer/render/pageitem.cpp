@@ -42,6 +42,7 @@ PageItem::PageItem(Model::Page* page, const QSizeF& assumedSize, int index, Disp
     , m_settings(Settings::instance())
 {
     setAcceptHoverEvents(true);
+    connect(&m_textOrderJob, &TextOrderJob::ready, this, &PageItem::onTextOrderReady);
     m_renderedParameters = boundedParameters(m_renderParameters);
     prepareGeometry();
 }
@@ -55,6 +56,10 @@ PageItem::~PageItem()
         m_elementLoader->waitForFinished();
         // The acquire read orders the job's writes of the lists before their deletion below.
         [[maybe_unused]] const bool loaded = elementsLoaded();
+    }
+    if (m_textReader != nullptr) {
+        m_textReader->cancel();
+        m_textReader->waitForFinished();
     }
     hideAnnotationOverlay(false);
     hideFormFieldOverlay(false);
@@ -93,7 +98,7 @@ void PageItem::paint(QPainter* painter, const QStyleOptionGraphicsItem* option, 
     paintPage(painter, option->exposedRect);
     // Building writes the log, so every page shown is reported while it is on.
     if (textOrderLogEnabled()) {
-        textLayout();
+        startTextOrder();
     }
     paintOutlines(painter);
     paintHighlights(painter);
@@ -150,7 +155,7 @@ void PageItem::setPageSize(const QSizeF& size)
     if (size != m_size) {
         refresh(false, true);
         m_size = size;
-        m_textOrder.clear();
+        m_textOrderJob.clear();
         clearTextSelection();
         prepareGeometryChange();
         m_renderedParameters = boundedParameters(m_renderParameters);

@@ -3,7 +3,7 @@
 #include "viewer/model/imagebudget.h"
 #include "viewer/render/pagetextselection.h"
 #include "viewer/render/renderparameters.h"
-#include "viewer/render/textorder.h"
+#include "viewer/render/textorderjob.h"
 #include "viewer/render/tilegrid.h"
 
 #include <atomic>
@@ -38,7 +38,11 @@ class Settings;
 // the page transform, which scales by resolution × zoom / 72 and turns the page clockwise about
 // the origin, so the prepared bounding rectangle starts at a negative corner after a rotation.
 // Page fractions map through the normalised transform. The reading order is built once, in page
-// points and unturned, and kept across zoom steps, turns and screen changes.
+// points and unturned, and kept across zoom steps, turns and screen changes. It is built by a text
+// job on the thread pool, started when the pointer first enters the page or its text is first
+// asked for, not by painting: a page only scrolled past costs no text extraction. Until the order
+// is ready the page behaves as a page without text (no I-beam, no character under the pointer,
+// nothing to select, paint or copy), and textOrderReady tells when it is.
 //
 // Its interactive side: the page's links, annotations and form fields, loaded once by a job on
 // the thread pool and read only after the job has finished; hover cursors and tool tips; clicks
@@ -53,7 +57,8 @@ class Settings;
 // Owns its tile grid, which owns the tiles, and the links, annotations and form fields it loaded;
 // the model page belongs to the view that made the item and must outlive it. GUI thread only;
 // worker threads reach the item only through its tiles' render tasks and its element job, which the
-// destructor cancels or waits for.
+// destructor cancels or waits for, and they reach its page through its text job and the read of a
+// rubber band's text, which the destructor drops when queued or waits for when under way.
 class PageItem : public QGraphicsObject
 {
     Q_OBJECT
@@ -113,8 +118,13 @@ public:
     bool useTiling() const;
     void updateCropRect();
 
-    // The page's characters in reading order, each the model's record unchanged; built on first
-    // use and kept for the page's size. Character indices below index this list.
+    // Starts the text job that builds the reading order, once; never for thumbnails.
+    void startTextOrder();
+    bool isTextOrderReady() const { return m_textOrderJob.isReady(); }
+
+    // The page's characters in reading order, each the model's record unchanged; empty until the
+    // order is ready, whose build a call starts. Kept for the page's size. Character indices below
+    // index this list.
     const QList<Model::TextCharacter>& textLayout() const;
     int characterCount() const;
     // The character under `point` (item coordinates), or with `nearest` the nearest one on a line
@@ -158,6 +168,8 @@ signals:
     void wasModified();
     // Emitted once, from paint, by an item whose size is still assumed.
     void pageSizeWanted(int index);
+    // The reading order has been built and is read from now on.
+    void textOrderReady();
 
 public slots:
     void refresh(bool keepObsoletePixmaps = false, bool dropCachedPixmaps = false);
@@ -199,8 +211,9 @@ private:
     RenderParameters boundedParameters(const RenderParameters& renderParameters) const;
     void prepareGeometry();
     void prepareTiling();
-    // The reading order, built on first use.
+    // The reading order, empty until ready; a call starts its build.
     const TextOrder& textOrder() const;
+    void onTextOrderReady();
     // Makes the tiles of the prepared grid if there are none yet; never for an assumed size.
     void ensureTiles();
 
@@ -212,6 +225,10 @@ private:
     Model::Annotation* annotationAt(const QPointF& point) const;
     Model::FormField* formFieldAt(const QPointF& point) const;
     bool hitsText(const QPointF& point) const;
+    // The page's text inside `rect` (page points), read on the pool while an event loop of its own
+    // runs, in which the item may be deleted: the caller checks that first. Empty while another
+    // read is under way.
+    QString readText(const QRectF& rect);
     void copyTextMenu(const QPoint& screenPos);
     void addAnnotationMenu(const QPoint& screenPos);
     void removeAnnotationMenu(Model::Annotation* annotation, const QPoint& screenPos);
@@ -243,6 +260,8 @@ private:
     QList<Model::Link*> m_links;
     QList<Model::Annotation*> m_annotations;
     QList<Model::FormField*> m_formFields;
+    // Null but while a rubber band's text is read.
+    QFutureWatcher<QString>* m_textReader = nullptr;
 
     RubberBandMode m_rubberBandMode = ModifiersMode;
     // Item coordinates; null while no rubber band is drawn.
@@ -260,8 +279,8 @@ private:
     QRectF m_boundingRect;
     bool m_tilingForced = false;
 
-    // A cache of the page's text, so even const queries may build it.
-    mutable TextOrder m_textOrder;
+    // A cache of the page's text, so even const queries may start its build.
+    mutable TextOrderJob m_textOrderJob {m_page, m_index + 1};
     PageTextSelection m_textSelection;
 
     // Laid out over the bounding rectangle; its tiles are made on first need.

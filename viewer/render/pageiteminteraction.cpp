@@ -160,7 +160,13 @@ Model::FormField* PageItem::formFieldAt(const QPointF& point) const
     return nullptr;
 }
 
-void PageItem::hoverEnterEvent(QGraphicsSceneHoverEvent*) { }
+void PageItem::hoverEnterEvent(QGraphicsSceneHoverEvent*)
+{
+    // A presentation shows no text cursor and selects nothing.
+    if (m_displayMode == NormalDisplay) {
+        startTextOrder();
+    }
+}
 
 void PageItem::hoverMoveEvent(QGraphicsSceneHoverEvent* event)
 {

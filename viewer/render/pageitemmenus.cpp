@@ -9,15 +9,51 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QEventLoop>
 #include <QGraphicsSceneContextMenuEvent>
 #include <QMenu>
 #include <QPointer>
+#include <QThreadPool>
+#include <QtConcurrent>
 
 namespace zelmora {
 
+QString PageItem::readText(const QRectF& rect)
+{
+    if (m_textReader != nullptr) {
+        return QString();
+    }
+    const Model::Page* const page = m_page;
+    auto* const reader = new QFutureWatcher<QString>(this);
+    m_textReader = reader;
+    QEventLoop loop;
+    connect(reader, &QFutureWatcher<QString>::finished, &loop, &QEventLoop::quit);
+    connect(reader, &QObject::destroyed, &loop, &QEventLoop::quit);
+    // Above every render: a person waits for it.
+    reader->setFuture(QtConcurrent::task([page, rect]() { return page->text(rect); })
+                          .onThreadPool(*QThreadPool::globalInstance())
+                          .withPriority(3)
+                          .spawn());
+    const QPointer<PageItem> self(this);
+    loop.exec();
+    if (self.isNull()) {
+        return QString();
+    }
+    m_textReader = nullptr;
+    const QString text = reader->future().resultCount() > 0 ? reader->result() : QString();
+    delete reader;
+    return text;
+}
+
+// Poppler lays out the whole page for the text of a rectangle, which takes seconds on a hostile
+// page, so the text is read off the GUI thread before the menu shows.
 void PageItem::copyTextMenu(const QPoint& screenPos)
 {
-    const QString text = m_page->text(m_transform.inverted().mapRect(m_rubberBand));
+    const QPointer<PageItem> self(this);
+    const QString text = readText(m_transform.inverted().mapRect(m_rubberBand));
+    if (self.isNull()) {
+        return;
+    }
     QClipboard* clipboard = QApplication::clipboard();
 
     QMenu menu;

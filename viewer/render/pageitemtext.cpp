@@ -8,12 +8,26 @@
 
 namespace zelmora {
 
+void PageItem::startTextOrder()
+{
+    if (m_displayMode != ThumbnailDisplay) {
+        m_textOrderJob.start();
+    }
+}
+
 const TextOrder& PageItem::textOrder() const
 {
-    if (!m_textOrder.isValid()) {
-        m_textOrder.build(m_page->characters(), m_index + 1);
+    if (!m_textOrderJob.isReady() && m_displayMode != ThumbnailDisplay) {
+        m_textOrderJob.start();
     }
-    return m_textOrder;
+    return m_textOrderJob.order();
+}
+
+void PageItem::onTextOrderReady()
+{
+    // A selection set before, or kept across a new size, is now drawn.
+    update();
+    emit textOrderReady();
 }
 
 const QList<Model::TextCharacter>& PageItem::textLayout() const

@@ -79,7 +79,8 @@ struct ColumnSplit
 // Every rectangle is in page points, in the page's own frame whatever the page is turned to or
 // zoomed by: lines run left to right there, so turning or zooming the page changes nothing in the
 // order, and those who meet the item (hit tests, painting) map through the page transform
-// themselves. Owned by value by its page item; GUI thread only.
+// themselves. Built on a pool thread by a page item's text-order job, which hands it to the GUI
+// thread; read there only, once built.
 class TextOrder
 {
 public:

@@ -6,6 +6,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMutex>
+#include <QMutexLocker>
 #include <QTextStream>
 
 #ifndef Q_OS_WIN
@@ -23,6 +25,8 @@ const char variableName[] = "KESTROVA_TEXT_ORDER_LOG";
 const QLatin1String fileName("kestrova_text_order.log");
 const qsizetype maximumTextLength = 240;
 
+// Guards the first-write flag and keeps the reports of pages built at once from interleaving.
+QMutex writeMutex;
 bool firstWriteDone = false;
 
 QString defaultLogPath()
@@ -101,6 +105,7 @@ void writeTextOrderLog(int pageNumber, int sourceCharacters, int orderedCharacte
         return;
     }
     const QString path = textOrderLogPath();
+    const QMutexLocker locker(&writeMutex);
     if (!firstWriteDone) {
         // Removing a link removes the link itself, never the file that it points to.
         QFile::remove(path);

@@ -14,7 +14,8 @@ struct VisualFragment;
 // name in a folder of the user's own; any other value is the file's path. The variable is read
 // at every query. The first report of a process starts the file afresh; later ones append.
 //
-// GUI thread only. Failures to write are ignored: the log never stands in the way of the viewer.
+// Written by the page items' text-order jobs on pool threads, one report at a time; the queries
+// run on any thread. Failures to write are ignored: the log never stands in the way of the viewer.
 
 bool textOrderLogEnabled();
 QString textOrderLogPath();

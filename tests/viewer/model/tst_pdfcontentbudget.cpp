@@ -38,6 +38,17 @@ LoadedPage loadFirstPage(const PdfBuilder& builder, const QString& folder, const
     return loaded;
 }
 
+// A page with the word "Hello" and the saved states, its content listed `repeats` times.
+LoadedPage loadWordPage(int repeats, const QString& folder, const QString& name)
+{
+    PdfBuilder builder;
+    builder.addPage();
+    builder.addText(0, QPointF(72, 72), 12, QStringLiteral("Hello"));
+    builder.addContent(0, savedStates());
+    builder.setContentRepeats(0, repeats);
+    return loadFirstPage(builder, folder, name);
+}
+
 } // namespace
 
 // Pages whose content lists the same stream many times: past a budget of operators the page is
@@ -52,6 +63,8 @@ private slots:
     void damagedPageHasNoImageAndNoText_data();
     void damagedPageHasNoImageAndNoText();
     void damagedPageIsNotRunAgain();
+    void stoppedReadingIsNotKept_data();
+    void stoppedReadingIsNotKept();
     void textFieldWithAbsurdFontSizeHasNoEditor_data();
     void textFieldWithAbsurdFontSizeHasNoEditor();
 
@@ -77,13 +90,8 @@ void TestPdfContentBudget::damagedPageHasNoImageAndNoText()
     QFETCH(int, repeats);
     QFETCH(bool, damaged);
 
-    PdfBuilder builder;
-    builder.addPage();
-    builder.addText(0, QPointF(72, 72), 12, QStringLiteral("Hello"));
-    builder.addContent(0, savedStates());
-    builder.setContentRepeats(0, repeats);
     const LoadedPage loaded
-        = loadFirstPage(builder, m_folder.path(), QStringLiteral("repeats%1.pdf").arg(repeats));
+        = loadWordPage(repeats, m_folder.path(), QStringLiteral("repeats%1.pdf").arg(repeats));
     QVERIFY(loaded.page);
     const Model::Page* page = loaded.page.get();
 
@@ -120,6 +128,34 @@ void TestPdfContentBudget::damagedPageIsNotRunAgain()
     polls = 0;
     QVERIFY(page->render(36, 36, Rotation0, QRect(), count).isNull());
     QCOMPARE(polls, 0);
+}
+
+void TestPdfContentBudget::stoppedReadingIsNotKept_data()
+{
+    damagedPageHasNoImageAndNoText_data();
+}
+
+// A reading of the characters stopped by its caller stops the run against the budget at once, and
+// leaves neither a verdict on the page nor its text behind.
+void TestPdfContentBudget::stoppedReadingIsNotKept()
+{
+    QFETCH(int, repeats);
+    QFETCH(bool, damaged);
+
+    const LoadedPage loaded
+        = loadWordPage(repeats, m_folder.path(), QStringLiteral("stopped%1.pdf").arg(repeats));
+    QVERIFY(loaded.page);
+    const Model::Page* page = loaded.page.get();
+
+    int polls = 0;
+    const Model::Page::AbortCheck stopSoon = [&polls] {
+        return ++polls > 10;
+    };
+    QVERIFY(page->characters(stopSoon).isEmpty());
+    // The whole content would be polled some 200 or 120000 times.
+    QVERIFY2(polls <= 20, qPrintable(QString::number(polls)));
+
+    QCOMPARE(page->characters().isEmpty(), damaged);
 }
 
 void TestPdfContentBudget::textFieldWithAbsurdFontSizeHasNoEditor_data()

@@ -48,6 +48,11 @@ int main(int argc, char* argv[])
         parameters.setResolutionX(72);
         parameters.setResolutionY(72);
         item.setRenderParameters(parameters);
+        // The order comes from a pool thread through the event loop.
+        item.startTextOrder();
+        while (!item.isTextOrderReady()) {
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        }
         QString text;
         if (item.characterCount() > 0) {
             item.setTextSelection(0, item.characterCount() - 1);

@@ -122,4 +122,10 @@ bool waitForElements(const PageItem* item, int timeout)
         && QTest::qWaitFor([loader]() { return loader->isFinished(); }, timeout);
 }
 
+bool waitForTextOrder(PageItem* item, int timeout)
+{
+    item->startTextOrder();
+    return QTest::qWaitFor([item]() { return item->isTextOrderReady(); }, timeout);
+}
+
 } // namespace zelmora::Test

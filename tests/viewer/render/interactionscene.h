@@ -66,4 +66,8 @@ private:
 // for it up to `timeout`.
 bool waitForElements(const PageItem* item, int timeout = 5000);
 
+// Starts the item's text job and tells whether its reading order is ready, waiting for it up to
+// `timeout`: long, as a real page's text may take a while on a busy machine.
+bool waitForTextOrder(PageItem* item, int timeout = 60000);
+
 } // namespace zelmora::Test

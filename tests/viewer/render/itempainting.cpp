@@ -80,12 +80,16 @@ void presetViewerSettings(const QVariantHash& values)
 }
 
 DelayedRelease::DelayedRelease(FakePage* page, std::chrono::milliseconds delay)
-    : m_thread([this, page, delay]() {
+    : DelayedRelease([page]() { page->release(); }, delay)
+{ }
+
+DelayedRelease::DelayedRelease(std::function<void()> release, std::chrono::milliseconds delay)
+    : m_thread([this, release = std::move(release), delay]() {
         {
             std::unique_lock locker(m_mutex);
             m_changed.wait_for(locker, delay, [this]() { return m_leaving; });
         }
-        page->release();
+        release();
     })
 { }
 

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <thread>
 
@@ -49,12 +50,13 @@ QList<QRectF> takeChangedAreas(QSignalSpy* changed);
 void presetViewerSettings(const QVariantHash& values);
 
 // Releases a held page from another thread after a delay, so that the GUI thread may block on
-// the page's renders meanwhile; the destructor releases it at once if the delay has not passed,
-// and waits for the release.
+// the page's renders (or whatever `release` lets go) meanwhile; the destructor releases it at once
+// if the delay has not passed, and waits for the release.
 class DelayedRelease
 {
 public:
     DelayedRelease(FakePage* page, std::chrono::milliseconds delay);
+    DelayedRelease(std::function<void()> release, std::chrono::milliseconds delay);
     ~DelayedRelease();
 
 private:

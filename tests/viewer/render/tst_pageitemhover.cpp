@@ -88,6 +88,7 @@ void TestPageItemHover::hover()
     QVERIFY(scene.add(item));
     item->startLoadInteractiveElements();
     QVERIFY(Test::waitForElements(item));
+    QVERIFY(Test::waitForTextOrder(item));
 
     // Coming from a spot with nothing, so that a stale cursor cannot pass.
     scene.hover(Layout::empty);

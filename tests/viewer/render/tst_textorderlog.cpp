@@ -211,6 +211,8 @@ void TestTextOrderLog::paintingReportsShownPages()
     qputenv(variable, QFile::encodeName(path));
     Test::paintItem(&item);
     Test::paintItem(&item);
+    // Built once, off the painting thread.
+    QTRY_VERIFY(item.isTextOrderReady());
     QCOMPARE(page.charactersCallCount(), 1);
     QCOMPARE(reportCount(path), 1);
     QVERIFY(readAll(path).contains("=== Text order page=2 "));

@@ -1,5 +1,6 @@
 #include "tests/support/pdfbuilder.h"
 #include "tests/support/testenvironment.h"
+#include "tests/viewer/render/interactionscene.h"
 #include "viewer/model/document.h"
 #include "viewer/model/page.h"
 #include "viewer/model/pdf/pdfdocumentfactory.h"
@@ -221,6 +222,7 @@ void TestTextOrderPdf::selectAll()
 
     // The same text at every turn of the page.
     PageItem item(page.get(), 0);
+    QVERIFY(Test::waitForTextOrder(&item));
     for (const Rotation rotation : {Rotation0, Rotation90, Rotation180, Rotation270}) {
         RenderParameters parameters = defaultRenderParameters();
         parameters.setResolutionX(96);

@@ -1,5 +1,6 @@
 #include "tests/support/fakepage.h"
 #include "tests/support/testenvironment.h"
+#include "tests/viewer/render/interactionscene.h"
 #include "tests/viewer/render/itempainting.h"
 #include "tests/viewer/render/textruns.h"
 #include "viewer/render/pageitem.h"
@@ -182,7 +183,8 @@ void TestTextSelection::characterIndexAt()
 
     FakePage page;
     page.setCharacters(::layout(layout));
-    const PageItem item(&page, 0);
+    PageItem item(&page, 0);
+    QVERIFY(Test::waitForTextOrder(&item));
     QCOMPARE(item.characterIndexAt(point, nearest), index);
 }
 
@@ -246,6 +248,7 @@ void TestTextSelection::selectedText()
     page.setCharacters(characters);
     PageItem item(&page, 0);
     item.setTextSelection(from, to);
+    QVERIFY(Test::waitForTextOrder(&item));
     QCOMPARE(item.selectedText(), text);
 }
 
@@ -264,6 +267,7 @@ void TestTextSelection::painting()
 
     // b and c: one rectangle per line over their boxes, doubled by the zoom, grown by 1.
     item.setTextSelection(1, 2);
+    QVERIFY(Test::waitForTextOrder(&item));
     image = paintRendered(&item);
     const QColor selected(179, 201, 242);
     QVERIFY(nearColor(image.pixelColor(230, 210), selected));
@@ -291,6 +295,7 @@ void TestTextSelection::orderKeptAcrossRenderParameters()
     PageItem item(&page, 0);
     scene.addItem(&item);
     item.setTextSelection(1, 2);
+    QVERIFY(Test::waitForTextOrder(&item));
 
     QCOMPARE(item.characterCount(), 3);
     QCOMPARE(item.characterIndexAt(QPointF(128, 105), false), 2);

@@ -1,5 +1,6 @@
 #include "tests/support/pdfbuilder.h"
 #include "tests/support/testenvironment.h"
+#include "tests/viewer/render/interactionscene.h"
 #include "viewer/model/document.h"
 #include "viewer/model/page.h"
 #include "viewer/model/pdf/pdfdocumentfactory.h"
@@ -77,12 +78,14 @@ std::unique_ptr<PageItem> TestTextSelectionPdf::item() const
     parameters.setResolutionY(96);
     parameters.setScaleFactor(1.5);
     item->setRenderParameters(parameters);
+    Test::waitForTextOrder(item.get());
     return item;
 }
 
 void TestTextSelectionPdf::selectAll()
 {
     const std::unique_ptr<PageItem> item = this->item();
+    QVERIFY(item->isTextOrderReady());
     item->setTextSelection(0, item->characterCount() - 1);
     QCOMPARE(item->selectedText(), line);
 }
@@ -107,6 +110,7 @@ void TestTextSelectionPdf::selectByBoxes()
     QFETCH(QString, text);
 
     const std::unique_ptr<PageItem> item = this->item();
+    QVERIFY(item->isTextOrderReady());
     const QTransform& transform = item->pageTransform();
     const int from = item->characterIndexAt(transform.map(middleOf(first)), false);
     const int to = item->characterIndexAt(transform.map(middleOf(last)), false);

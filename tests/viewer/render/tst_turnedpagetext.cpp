@@ -1,5 +1,6 @@
 #include "tests/support/pdfbuilder.h"
 #include "tests/support/testenvironment.h"
+#include "tests/viewer/render/interactionscene.h"
 #include "viewer/model/document.h"
 #include "viewer/model/page.h"
 #include "viewer/model/pdf/pdfdocumentfactory.h"
@@ -169,6 +170,7 @@ void TestTurnedPageText::copyIsTheSameAtEveryTurn()
     }
 
     PageItem item(page, 0);
+    QVERIFY(Test::waitForTextOrder(&item));
     item.setRenderParameters(turned(0, 1.5));
     const QString upright = copyAll(&item);
     QVERIFY(upright.count(QLatin1Char('\n')) > 5);
@@ -203,6 +205,7 @@ void TestTurnedPageText::centresPickTheirCharacters()
     QFETCH(qreal, scaleFactor);
 
     PageItem item(fixturePage(fixture), 0);
+    QVERIFY(Test::waitForTextOrder(&item));
     item.setRenderParameters(turned(quarterTurns, scaleFactor));
     const QList<Model::TextCharacter>& characters = item.textLayout();
     int boxed = 0;
@@ -261,6 +264,7 @@ void TestTurnedPageText::dragCopiesWholeLines()
     QFETCH(int, last);
 
     PageItem item(fixturePage(fixture), 0);
+    QVERIFY(Test::waitForTextOrder(&item));
     item.setRenderParameters(turned(quarterTurns, scaleFactor));
     const QTransform& transform = item.pageTransform();
     const QString& lastLine = lines.at(last);

@@ -193,11 +193,15 @@ T readOnce(QMutex& mutex, std::optional<T>& value, const Read& read)
 }
 
 // Draws one pixel of the page at the lowest resolution, which runs the whole of its content
-// against the budget without the cost of a real image.
-bool probeContentBudget(const Poppler::Page& page)
+// against the budget without the cost of a real image. Empty when `shouldAbort` stopped it first.
+std::optional<bool> probeContentBudget(const Poppler::Page& page,
+                                       const Page::AbortCheck& shouldAbort)
 {
     bool overBudget = false;
-    renderToImage(page, 1.0, 1.0, QRect(0, 0, 1, 1), Rotation0, Page::AbortCheck(), &overBudget);
+    renderToImage(page, 1.0, 1.0, QRect(0, 0, 1, 1), Rotation0, shouldAbort, &overBudget);
+    if (!overBudget && shouldAbort && shouldAbort()) {
+        return std::nullopt;
+    }
     return !overBudget;
 }
 
@@ -222,10 +226,26 @@ QSizeF PdfPage::size() const
     });
 }
 
+std::optional<bool> PdfPage::withinContentBudget(const Poppler::Page& page,
+                                                 const AbortCheck& shouldAbort) const
+{
+    {
+        const QMutexLocker locker(&m_readOnceMutex);
+        if (m_withinContentBudget) {
+            return m_withinContentBudget;
+        }
+    }
+    const std::optional<bool> verdict = probeContentBudget(page, shouldAbort);
+    if (verdict) {
+        const QMutexLocker locker(&m_readOnceMutex);
+        m_withinContentBudget = verdict;
+    }
+    return verdict;
+}
+
 bool PdfPage::isWithinContentBudget(const Poppler::Page& page) const
 {
-    return readOnce(m_readOnceMutex, m_withinContentBudget,
-                    [&page] { return probeContentBudget(page); });
+    return withinContentBudget(page, AbortCheck()).value_or(false);
 }
 
 QImage PdfPage::render(qreal horizontalResolution, qreal verticalResolution, Rotation rotation,
@@ -319,7 +339,7 @@ QString PdfPage::text(const QRectF& rect) const
                                                            : QString();
 }
 
-TextBoxList PdfPage::textBoxes() const
+TextBoxList PdfPage::textBoxes(const AbortCheck& shouldAbort) const
 {
     TextBoxList boxes;
     if (textBoxCache().lookup(this, boxes)) {
@@ -332,8 +352,12 @@ TextBoxList PdfPage::textBoxes() const
         if (page == nullptr) {
             return {};
         }
+        const std::optional<bool> withinBudget = withinContentBudget(*page, shouldAbort);
+        if (!withinBudget || (shouldAbort && shouldAbort())) {
+            return {};
+        }
         // A damaged page has no text; that is kept like any other.
-        if (!isWithinContentBudget(*page)) {
+        if (!*withinBudget) {
             textBoxCache().insert(this, boxes);
             return boxes;
         }
@@ -378,9 +402,14 @@ QString PdfPage::textFromTextBoxes(const QRectF& rect) const
 
 QList<TextCharacter> PdfPage::characters() const
 {
+    return characters(AbortCheck());
+}
+
+QList<TextCharacter> PdfPage::characters(const AbortCheck& shouldAbort) const
+{
     QList<TextCharacter> characters;
 
-    for (const QSharedPointer<Poppler::TextBox>& box : textBoxes()) {
+    for (const QSharedPointer<Poppler::TextBox>& box : textBoxes(shouldAbort)) {
         const QStringList boxCharacters = splitCodePoints(box->text());
         for (qsizetype index = 0; index < boxCharacters.size(); ++index) {
             characters.append({boxCharacters.at(index), box->charBoundingBox(int(index)), true});

@@ -44,6 +44,9 @@ public:
     QString text(const QRectF& rect) const override;
     QString textFromTextBoxes(const QRectF& rect) const override;
     QList<TextCharacter> characters() const override;
+    // The check stops the run of the content against the budget; Poppler's own extraction of the
+    // text cannot be stopped, so it is asked once more before that begins.
+    QList<TextCharacter> characters(const AbortCheck& shouldAbort) const override;
 
     QList<QRectF> search(const QString& text, bool matchCase, bool wholeWords) const override;
     QList<QRectF> search(const QString& text, bool matchCase, bool wholeWords,
@@ -69,10 +72,14 @@ public:
     static AbortCheckCounts abortCheckCounts();
 
 private:
-    TextBoxList textBoxes() const;
+    // Empty, and not kept, when the check stopped the reading.
+    TextBoxList textBoxes(const AbortCheck& shouldAbort = AbortCheck()) const;
     // Whether the page's content stays within the budget past which it is treated as damaged:
     // its text is then empty and its renderings fail. Poppler offers no way to stop extracting
-    // text, so the content is first run through a render, which stops at the budget. Read once.
+    // text, so the content is first run through a render, which stops at the budget or when
+    // `shouldAbort` says so. Read once; empty, and not kept, when the check stopped it first.
+    std::optional<bool> withinContentBudget(const Poppler::Page& page,
+                                            const AbortCheck& shouldAbort) const;
     bool isWithinContentBudget(const Poppler::Page& page) const;
 
     PdfInstancePool* const m_pool;
