@@ -1,5 +1,6 @@
 #include "tests/support/fakepage.h"
 #include "tests/support/testenvironment.h"
+#include "tests/support/trytimeout.h"
 #include "tests/viewer/render/interactionscene.h"
 #include "tests/viewer/render/textruns.h"
 #include "viewer/documenttextselection.h"
@@ -259,7 +260,7 @@ void TestDocumentTextSelection::pageWhoseOrderComesLate()
     QVERIFY(selection.awaitsText());
 
     late.releaseText();
-    QTRY_VERIFY(pages.item(2)->isTextOrderReady());
+    QTRY_VERIFY_WITH_TIMEOUT(pages.item(2)->isTextOrderReady(), zelmora::Test::tryTimeoutMs);
     QVERIFY(!selection.awaitsText());
     selection.refresh();
     QCOMPARE(pages.ranges(), QStringList({"2-5", "0-5", "0-1"}));

@@ -1,5 +1,6 @@
 #include "tests/support/pdfbuilder.h"
 #include "tests/support/testenvironment.h"
+#include "tests/support/trytimeout.h"
 #include "tests/viewer/viewsearchsupport.h"
 #include "viewer/documentview.h"
 #include "viewer/searchmodel.h"
@@ -242,7 +243,7 @@ void DocumentViewSearchTextsTest::hasText()
     // The same answer, read on the thread pool.
     QSignalSpy checked(&view, &DocumentView::textChecked);
     view.checkText();
-    QTRY_COMPARE(checked.count(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(checked.count(), 1, zelmora::Test::tryTimeoutMs);
     QCOMPARE(checked.first().first().toBool(), hasText);
 }
 
@@ -277,7 +278,7 @@ void DocumentViewSearchTextsTest::reloadDropsTheCheck()
 
     // A check of the new pages answers as before.
     view.checkText();
-    QTRY_COMPARE(checked.count(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(checked.count(), 1, zelmora::Test::tryTimeoutMs);
     QCOMPARE(checked.first().first().toBool(), false);
 }
 

@@ -1,5 +1,6 @@
 #include "tests/support/fakepage.h"
 #include "tests/support/testenvironment.h"
+#include "tests/support/trytimeout.h"
 #include "tests/viewer/render/interactionscene.h"
 #include "tests/viewer/render/itempainting.h"
 #include "tests/viewer/render/popupanswerer.h"
@@ -110,11 +111,11 @@ void TestPageItemTextJob::pointerStaysLiveWhileTheTextIsHeld()
     // The event loop goes on.
     bool timerRan = false;
     QTimer::singleShot(0, item, [&timerRan]() { timerRan = true; });
-    QTRY_VERIFY(timerRan);
+    QTRY_VERIFY_WITH_TIMEOUT(timerRan, zelmora::Test::tryTimeoutMs);
     QCOMPARE(ready.count(), 0);
 
     page.releaseText();
-    QTRY_COMPARE(ready.count(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(ready.count(), 1, zelmora::Test::tryTimeoutMs);
     QVERIFY(item->isTextOrderReady());
     scene.hover(awayFromText);
     scene.hover(onText);
@@ -141,7 +142,7 @@ void TestPageItemTextJob::orderArrivesForASelectionSetBefore()
 
     QSignalSpy ready(&item, &PageItem::textOrderReady);
     page.releaseText();
-    QTRY_COMPARE(ready.count(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(ready.count(), 1, zelmora::Test::tryTimeoutMs);
     QCOMPARE(item.selectedText(), QStringLiteral("bc"));
 }
 
@@ -206,7 +207,7 @@ void TestPageItemTextJob::destructionDropsAQueuedBuild()
     item.reset();
 
     busy.releaseText();
-    QTRY_VERIFY(busyItem.isTextOrderReady());
+    QTRY_VERIFY_WITH_TIMEOUT(busyItem.isTextOrderReady(), zelmora::Test::tryTimeoutMs);
     pool->waitForDone();
     QCOMPARE(page.charactersCallCount(), 0);
 }

@@ -1,5 +1,6 @@
 #include "tests/support/fakepage.h"
 #include "tests/support/testenvironment.h"
+#include "tests/support/trytimeout.h"
 #include "tests/viewer/render/itempainting.h"
 #include "tests/viewer/render/textruns.h"
 #include "viewer/render/pageitem.h"
@@ -212,7 +213,7 @@ void TestTextOrderLog::paintingReportsShownPages()
     Test::paintItem(&item);
     Test::paintItem(&item);
     // Built once, off the painting thread.
-    QTRY_VERIFY(item.isTextOrderReady());
+    QTRY_VERIFY_WITH_TIMEOUT(item.isTextOrderReady(), zelmora::Test::tryTimeoutMs);
     QCOMPARE(page.charactersCallCount(), 1);
     QCOMPARE(reportCount(path), 1);
     QVERIFY(readAll(path).contains("=== Text order page=2 "));
