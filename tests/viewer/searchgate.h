@@ -23,7 +23,8 @@ public:
     void enter(int page);
     void leave();
 
-    bool waitForEntered(int page, int timeout = 5000);
+    // The timeout is a watchdog against hangs.
+    bool waitForEntered(int page, int timeout = 60000);
     // How many pages have entered.
     int enteredCount() const;
     int active() const;

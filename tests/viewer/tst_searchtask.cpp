@@ -332,7 +332,10 @@ void TestSearchTask::cancelParallelSearch()
     const Recorder recorder(&task);
 
     const int run = task.start(pages.list, QStringLiteral("cat"), false, false, 1, true);
+    // Page 4 is held too, so that the run cannot end after page 3 however slowly the pool's
+    // threads came to the pages.
     QVERIFY(pages.gate.waitForEntered(3));
+    QVERIFY(pages.gate.waitForEntered(4));
     QTRY_COMPARE_WITH_TIMEOUT(valuesOf(recorder.received(), Received::Results), range(0, 2),
                               zelmora::Test::tryTimeoutMs);
     task.cancel();
