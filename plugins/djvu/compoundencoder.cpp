@@ -117,7 +117,7 @@ bool encodeBackground(const DjvuPage& page, const PageLayers& layers, int qualit
     return !out->backgroundJpeg.isEmpty();
 }
 
-bool encodeForeground(const DjvuPage& page, CompoundLayers* out)
+bool encodeForeground(const DjvuPage& page, int quality, CompoundLayers* out)
 {
     const int width = reduced(page.width(), foregroundReduction);
     const int height = reduced(page.height(), foregroundReduction);
@@ -140,13 +140,25 @@ bool encodeForeground(const DjvuPage& page, CompoundLayers* out)
         out->foregroundColour = palette.front();
         return true;
     }
-    for (const CompoundLayers::Colour& colour : palette)
-        out->foregroundPalette.append(reinterpret_cast<const char*>(colour.data()), 3);
-    out->foregroundImage = colours.image();
-    out->foregroundBits = colours.bitsPerIndex();
     out->foregroundWidth = width;
     out->foregroundHeight = height;
-    return true;
+    for (const CompoundLayers::Colour& colour : palette)
+        out->foregroundPalette.append(reinterpret_cast<const char*>(colour.data()), 3);
+    out->foregroundBits = colours.bitsPerIndex();
+    QByteArray image = colours.image();
+    if (!palette.empty()) {
+        out->foregroundImage = std::move(image);
+        return true;
+    }
+    // Many colours, as in pictures drawn into the mask: JPEG, like the background, keeps them a
+    // fraction of their compressed size. Its blur at edges does not show, since the colours show
+    // only through the sharp mask, and the gaps between the marks are already filled flat.
+    ColourEncoder encoder(width, height, quality);
+    if (!encoder.writeRows(image.data(), height, width * 3))
+        return false;
+    out->foregroundImage = encoder.finish();
+    out->foregroundIsJpeg = true;
+    return !out->foregroundImage.isEmpty();
 }
 
 } // namespace
@@ -156,6 +168,6 @@ bool CompoundLayers::encode(const DjvuPage& page, const PageLayers& layers, int 
 {
     *out = {};
     // The foreground first: it tells soonest whether the page is too large to be kept in layers.
-    return encodeForeground(page, out) && encodeMask(page, out)
+    return encodeForeground(page, jpegQuality, out) && encodeMask(page, out)
         && encodeBackground(page, layers, jpegQuality, out);
 }

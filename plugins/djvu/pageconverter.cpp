@@ -129,11 +129,14 @@ bool PageConverter::addLayers(int pageIndex, const DjvuPage& source, ConvertedPa
     }
     // The foreground's colours, shown only where the mask is black.
     ConvertedImage colours
-        = image("Fg", Encoding::Flate, encoded.foregroundWidth, encoded.foregroundHeight);
+        = image("Fg", encoded.foregroundIsJpeg ? Encoding::Jpeg : Encoding::Flate,
+                encoded.foregroundWidth, encoded.foregroundHeight);
     colours.bitsPerComponent = encoded.foregroundBits;
     colours.palette = encoded.foregroundPalette;
     mask.maskOf = int(page->images.size());
-    if (!store(flate(encoded.foregroundImage), colours, page) || !store(encoded.mask, mask, page))
+    const QByteArray foreground
+        = encoded.foregroundIsJpeg ? encoded.foregroundImage : flate(encoded.foregroundImage);
+    if (!store(foreground, colours, page) || !store(encoded.mask, mask, page))
         return false;
     *drawing += drawOverPage("Fg", width, height);
     return true;

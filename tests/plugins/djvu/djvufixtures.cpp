@@ -56,6 +56,24 @@ void drawPage(QPainter& painter, const DjvuFixtures::Page& page, const QColor& i
     }
 }
 
+// Gives every pixel of the page's marks the hue of its place across the page.
+void paintMarksInRainbow(const DjvuFixtures::Page& page, QImage* image)
+{
+    QImage marks(page.pixels, QImage::Format_RGB32);
+    marks.fill(Qt::white);
+    {
+        QPainter painter(&marks);
+        drawPage(painter, page, Qt::black);
+    }
+    const int width = page.pixels.width();
+    for (int y = 0; y < page.pixels.height(); ++y) {
+        for (int x = 0; x < width; ++x) {
+            if (qGray(marks.pixel(x, y)) < 128)
+                image->setPixelColor(x, y, QColor::fromHsv(x * 359 / width, 255, 200));
+        }
+    }
+}
+
 QByteArray quoted(const QString& text)
 {
     QByteArray bytes = text.toUtf8();
@@ -324,7 +342,8 @@ bool DjvuFixtures::encodePage(const Page& page, const QString& target) const
     image.fill(Qt::white);
     {
         QPainter painter(&image);
-        if (page.kind == PageKind::Colour || page.kind == PageKind::Compound) {
+        if (page.kind == PageKind::Colour || page.kind == PageKind::Compound
+            || page.kind == PageKind::RainbowCompound) {
             QLinearGradient gradient(0, 0, page.pixels.width(), page.pixels.height());
             gradient.setColorAt(0, QColor(255, 230, 200));
             gradient.setColorAt(1, QColor(170, 200, 255));
@@ -334,6 +353,8 @@ bool DjvuFixtures::encodePage(const Page& page, const QString& target) const
         drawPage(painter, page, bitonal ? Qt::black : QColor(140, 20, 60),
                  page.kind == PageKind::Compound ? QColor(20, 60, 160) : QColor());
     }
+    if (page.kind == PageKind::RainbowCompound)
+        paintMarksInRainbow(page, &image);
 
     if (page.kind != PageKind::Bitonal && page.kind != PageKind::Colour) {
         if (!makeCompoundPage(page, image, target))
@@ -386,7 +407,7 @@ bool DjvuFixtures::makeCompoundPage(const Page& page, const QImage& colours,
     QStringList arguments {target,
                            QStringLiteral("INFO=%1,%2,%3").arg(width).arg(height).arg(page.dpi),
                            QStringLiteral("Sjbz=") + mask};
-    if (page.kind == PageKind::Compound) {
+    if (page.kind == PageKind::Compound || page.kind == PageKind::RainbowCompound) {
         arguments.append(QStringLiteral("PPM=") + colourImage);
     } else if (page.kind == PageKind::TwoColourText) {
         // Zones in DjVu's coordinates, y upwards; a shape takes the last zone it meets.

@@ -39,7 +39,10 @@ public:
         // palette (FGbz): those wholly in the lower half of the page blue, the others dark red.
         TwoColourText,
         // The same painted in one colour, dark green, by a palette of one colour.
-        OneColourText
+        OneColourText,
+        // As Compound, but every mark takes the colour of the rainbow at its place across the
+        // page: a foreground of far more colours than a palette holds.
+        RainbowCompound
     };
 
     // A word of the hidden text layer, in DjVu coordinates. The word is also drawn in its box.

@@ -52,6 +52,10 @@ void TestDjvuLayers::keepsTheLayersApart_data()
         << PageKind::Compound
         << QStringList {QStringLiteral("image jpeg 300x400"), QStringLiteral("image image 225x300"),
                         QStringLiteral("mask jbig2 900x1200")};
+    QTest::newRow("rainbow foreground over a photograph")
+        << PageKind::RainbowCompound
+        << QStringList {QStringLiteral("image jpeg 300x400"), QStringLiteral("image jpeg 225x300"),
+                        QStringLiteral("mask jbig2 900x1200")};
     QTest::newRow("two colours over white") << PageKind::TwoColourText
                                             << QStringList {QStringLiteral("image image 225x300"),
                                                             QStringLiteral("mask jbig2 900x1200")};
