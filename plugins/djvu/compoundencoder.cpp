@@ -15,6 +15,9 @@ using Layer = DjvuPage::Layer;
 // The foreground colours are kept at a quarter of the page's resolution: fine enough for text of
 // a few colours, coarse enough to cost little next to the mask.
 constexpr int foregroundReduction = 4;
+// JPEG quality of a foreground of many colours. Lower than the background's: the colours show
+// only inside the marks, a few pixels wide, where JPEG's loss hardly shows.
+constexpr int foregroundQuality = 50;
 // The background when the listing gives no size: IW44's usual third.
 constexpr int defaultBackgroundReduction = 3;
 // A layer whose channels stay within this spread is painted as one colour.
@@ -117,7 +120,7 @@ bool encodeBackground(const DjvuPage& page, const PageLayers& layers, int qualit
     return !out->backgroundJpeg.isEmpty();
 }
 
-bool encodeForeground(const DjvuPage& page, int quality, CompoundLayers* out)
+bool encodeForeground(const DjvuPage& page, CompoundLayers* out)
 {
     const int width = reduced(page.width(), foregroundReduction);
     const int height = reduced(page.height(), foregroundReduction);
@@ -153,7 +156,7 @@ bool encodeForeground(const DjvuPage& page, int quality, CompoundLayers* out)
     // Many colours, as in pictures drawn into the mask: JPEG, like the background, keeps them a
     // fraction of their compressed size. Its blur at edges does not show, since the colours show
     // only through the sharp mask, and the gaps between the marks are already filled flat.
-    ColourEncoder encoder(width, height, quality);
+    ColourEncoder encoder(width, height, foregroundQuality);
     if (!encoder.writeRows(image.data(), height, width * 3))
         return false;
     out->foregroundImage = encoder.finish();
@@ -168,6 +171,6 @@ bool CompoundLayers::encode(const DjvuPage& page, const PageLayers& layers, int 
 {
     *out = {};
     // The foreground first: it tells soonest whether the page is too large to be kept in layers.
-    return encodeForeground(page, jpegQuality, out) && encodeMask(page, out)
+    return encodeForeground(page, out) && encodeMask(page, out)
         && encodeBackground(page, layers, jpegQuality, out);
 }
