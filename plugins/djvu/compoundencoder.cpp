@@ -160,7 +160,6 @@ bool encodeForeground(const DjvuPage& page, CompoundLayers* out)
     if (!encoder.writeRows(image.data(), height, width * 3))
         return false;
     out->foregroundImage = encoder.finish();
-    out->foregroundIsJpeg = true;
     return !out->foregroundImage.isEmpty();
 }
 

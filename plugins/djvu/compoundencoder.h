@@ -30,9 +30,8 @@ struct CompoundLayers
 
     // Empty when the mask is painted with foregroundColour alone. Otherwise rows padded to whole
     // bytes of foregroundBits-bit indices into foregroundPalette (RGB triples) or, when the
-    // palette is empty, an RGB JPEG image (foregroundIsJpeg).
+    // palette is empty, an RGB JPEG image.
     QByteArray foregroundImage;
-    bool foregroundIsJpeg = false;
     QByteArray foregroundPalette;
     int foregroundBits = 8;
     int foregroundWidth = 0;

@@ -127,15 +127,16 @@ bool PageConverter::addLayers(int pageIndex, const DjvuPage& source, ConvertedPa
             + drawOverPage("Mk", width, height).mid(2);
         return true;
     }
-    // The foreground's colours, shown only where the mask is black.
-    ConvertedImage colours
-        = image("Fg", encoded.foregroundIsJpeg ? Encoding::Jpeg : Encoding::Flate,
-                encoded.foregroundWidth, encoded.foregroundHeight);
+    // The foreground's colours, shown only where the mask is black: indices into a palette, or
+    // without one a JPEG image.
+    const bool indexed = !encoded.foregroundPalette.isEmpty();
+    ConvertedImage colours = image("Fg", indexed ? Encoding::Flate : Encoding::Jpeg,
+                                   encoded.foregroundWidth, encoded.foregroundHeight);
     colours.bitsPerComponent = encoded.foregroundBits;
     colours.palette = encoded.foregroundPalette;
     mask.maskOf = int(page->images.size());
     const QByteArray foreground
-        = encoded.foregroundIsJpeg ? encoded.foregroundImage : flate(encoded.foregroundImage);
+        = indexed ? flate(encoded.foregroundImage) : encoded.foregroundImage;
     if (!store(foreground, colours, page) || !store(encoded.mask, mask, page))
         return false;
     *drawing += drawOverPage("Fg", width, height);
