@@ -113,9 +113,7 @@ void DocumentOpener::startLoader(QObject* loader, const QString& absolutePath)
     connect(loader, SIGNAL(pdfDataReady(QByteArray)), &m_window,
             SLOT(onLoaderPdfDataReady(QByteArray)));
     connect(loader, SIGNAL(failed(QString)), &m_window, SLOT(onLoaderFailed(QString)));
-    // A loader that is not an IDocumentLoader need not have the signal.
-    if (loader->metaObject()->indexOfSignal("warning(QString)") >= 0)
-        connect(loader, SIGNAL(warning(QString)), &m_window, SLOT(onLoaderWarning(QString)));
+    connect(loader, SIGNAL(warning(QString)), &m_window, SLOT(onLoaderWarning(QString)));
 }
 
 void DocumentOpener::onLoaderProgress(QObject* loader, int current, int total,
