@@ -1,6 +1,7 @@
 #pragma once
 
 #include "tests/support/pdfbuilder.h"
+#include "tests/support/trytimeout.h"
 
 #include <functional>
 #include <memory>
@@ -38,7 +39,7 @@ std::unique_ptr<DocumentTabWidget> openShownTab(const QString& path,
                                                 const QSize& size = QSize(900, 600));
 
 // Starts the tab's search and handles events until the view reports its end.
-constexpr int searchInTabTimeout = 60000;
+constexpr int searchInTabTimeout = zelmora::Test::tryTimeoutMs;
 bool searchInTab(DocumentTabWidget& tab, const QString& text);
 
 // Empty when the table lists the view's rows of the search model in their order: as many rows,

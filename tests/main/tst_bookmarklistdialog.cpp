@@ -3,6 +3,7 @@
 #include "main/bookmarkstore.h"
 #include "tests/main/bookmarktestsupport.h"
 #include "tests/support/testenvironment.h"
+#include "tests/support/trytimeout.h"
 
 #include <memory>
 
@@ -526,7 +527,7 @@ void TestBookmarkListDialog::worksWhileRowsArrive()
     }
 
     const int files = manyFiles - (firstRows.isEmpty() ? 1 : 0);
-    QTRY_COMPARE_WITH_TIMEOUT(model->rowCount(), files, 60000);
+    QTRY_COMPARE_WITH_TIMEOUT(model->rowCount(), files, zelmora::Test::tryTimeoutMs);
     QStringList rows = firstRows;
     for (int file = 1; file < manyFiles; ++file) {
         rows += QStringList {manyFileName(file)} + manyFileChapters("  %1:Chapter %1");

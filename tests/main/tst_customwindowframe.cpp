@@ -34,9 +34,9 @@ using namespace zelmora::Test;
 // Saves window-frame-screenshot.png in this test's build folder.
 namespace {
 
-constexpr int documentTimeoutMs = 60000;
+constexpr int documentTimeoutMs = zelmora::Test::tryTimeoutMs;
 // Against a frame that never stops repainting; a busy machine may deliver paints late.
-constexpr int quietTimeoutMs = 60000;
+constexpr int quietTimeoutMs = zelmora::Test::tryTimeoutMs;
 
 // Well inside the 1280 x 1024 screen and clear of the resting pointer.
 const QRect placement(100, 100, 800, 600);

@@ -239,7 +239,9 @@ void TestDocumentTabSearchCommands::cancelledSearchesNeverInform()
     }
     letSearchSignalsArrive(*tab->documentView());
 
-    QCOMPARE(closer.texts().size(), informations);
+    // After the replacing search ends, the document's text is checked on the thread pool before
+    // the message shows: a busy machine may not have done that yet.
+    QTRY_COMPARE_WITH_TIMEOUT(closer.texts().size(), informations, zelmora::Test::tryTimeoutMs);
 }
 
 void TestDocumentTabSearchCommands::activatingAResultMovesTheView()

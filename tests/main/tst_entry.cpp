@@ -1,5 +1,6 @@
 #include "main/singleinstance.h"
 #include "tests/support/testenvironment.h"
+#include "tests/support/trytimeout.h"
 
 #include <QDir>
 #include <QFile>
@@ -25,7 +26,7 @@ private:
 
 namespace {
 
-constexpr int timeoutMs = 60000;
+constexpr int timeoutMs = zelmora::Test::tryTimeoutMs;
 
 // Sends an empty request once the program listens; true when the program has read it and closed
 // the connection, which it does only from its event loop, after the window is shown.

@@ -30,7 +30,7 @@ using namespace zelmora::Test;
 // those of later starts; and a minimised instance (this test process) brought back by a start.
 namespace {
 
-constexpr int timeoutMs = 60000;
+constexpr int timeoutMs = zelmora::Test::tryTimeoutMs;
 
 bool isEmptyFolder(const QString& path)
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "tests/support/fakepage.h"
+#include "tests/support/trytimeout.h"
 
 #include <condition_variable>
 #include <mutex>
@@ -24,7 +25,7 @@ public:
     void leave();
 
     // The timeout is a watchdog against hangs.
-    bool waitForEntered(int page, int timeout = 60000);
+    bool waitForEntered(int page, int timeout = zelmora::Test::tryTimeoutMs);
     // How many pages have entered.
     int enteredCount() const;
     int active() const;

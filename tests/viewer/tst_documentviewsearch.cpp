@@ -356,7 +356,7 @@ void DocumentViewSearchTest::newSearchSupersedesRunningOne()
     // More results of the first search are queued, undelivered, when the second one starts.
     QVERIFY(waitForSearchBeyond(view, progress.last().at(0).toInt()));
     view.startSearch(QStringLiteral("beta"), false, false);
-    QTRY_VERIFY_WITH_TIMEOUT(finished.count() > 0, 60000);
+    QTRY_VERIFY_WITH_TIMEOUT(finished.count() > 0, zelmora::Test::tryTimeoutMs);
 
     // Everything of the first run was queued before the second run's end.
     QCOMPARE(finished.count(), 1);

@@ -1,4 +1,5 @@
 #include "tests/support/testenvironment.h"
+#include "tests/support/trytimeout.h"
 #include "tests/viewer/model/interactivefixture.h"
 #include "viewer/model/document.h"
 #include "viewer/model/formfield.h"
@@ -202,10 +203,11 @@ void TestPdfConcurrentEdits::readsEditsAndReloadsMatchOneInstance()
         thread->start();
     }
 
-    QTRY_VERIFY_WITH_TIMEOUT(readsBefore.load() >= 4 * readerCount, 60000);
+    QTRY_VERIFY_WITH_TIMEOUT(readsBefore.load() >= 4 * readerCount, zelmora::Test::tryTimeoutMs);
     QVERIFY(editName(*pages.front(), QStringLiteral("Grace Hopper")));
     edited.store(true);
-    QTRY_VERIFY_WITH_TIMEOUT(readsAfter.load() >= 4 * readerCount && reloads.load() >= 3, 60000);
+    QTRY_VERIFY_WITH_TIMEOUT(readsAfter.load() >= 4 * readerCount && reloads.load() >= 3,
+                             zelmora::Test::tryTimeoutMs);
     stop.store(true);
     for (const auto& thread : threads) {
         thread->wait();

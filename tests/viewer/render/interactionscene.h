@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tests/support/trytimeout.h"
+
 #include <memory>
 
 #include <QContextMenuEvent>
@@ -68,6 +70,6 @@ bool waitForElements(const PageItem* item, int timeout = 5000);
 
 // Starts the item's text job and tells whether its reading order is ready, waiting for it up to
 // `timeout`: long, as a real page's text may take a while on a busy machine.
-bool waitForTextOrder(PageItem* item, int timeout = 60000);
+bool waitForTextOrder(PageItem* item, int timeout = zelmora::Test::tryTimeoutMs);
 
 } // namespace zelmora::Test

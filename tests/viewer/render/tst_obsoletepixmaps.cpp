@@ -123,7 +123,7 @@ void TestObsoletePixmaps::standByPixmapRepaintsWhileNoRenderStarted()
         QTest::qWait(200);
         return changed.isEmpty();
     };
-    QVERIFY(QTest::qWaitFor(quiet, 60000));
+    QVERIFY(QTest::qWaitFor(quiet, zelmora::Test::tryTimeoutMs));
 
     // The painting that the run's end may cause while its task still reports running: the tile
     // can start no render and shows its previous image...

@@ -1,4 +1,5 @@
 #include "tests/support/testenvironment.h"
+#include "tests/support/trytimeout.h"
 #include "viewer/widgets/combobox.h"
 #include "viewer/widgets/lineedit.h"
 #include "viewer/widgets/progresslineedit.h"
@@ -179,7 +180,7 @@ void TestLineEdits::searchStartsAfterPause()
 
     // Nothing before the timer fires; the search starts once it has.
     QCOMPARE(spy.count(), 0);
-    QVERIFY(spy.wait(60000));
+    QVERIFY(spy.wait(zelmora::Test::tryTimeoutMs));
     QCOMPARE(spy.count(), 1);
     QCOMPARE(spy.at(0).at(0).toString(), QString("needle"));
     QCOMPARE(spy.at(0).at(1).toBool(), false);
