@@ -10,14 +10,16 @@
 
 struct JsonFileWriter::Shared
 {
-    Shared(QString path, std::function<void()> finished)
+    Shared(QString path, std::function<void()> finished, Write write)
         : path(std::move(path))
+        , write(std::move(write))
         , finished(std::move(finished))
     { }
 
     bool busy() const { return waiting.has_value() || running; }
 
     const QString path;
+    const Write write;
     std::mutex mutex;
     // Wakes the writer thread: a root waits, or the owner is gone.
     std::condition_variable asked;
@@ -30,8 +32,13 @@ struct JsonFileWriter::Shared
     std::function<void()> finished;
 };
 
-JsonFileWriter::JsonFileWriter(QString path, std::function<void()> finished)
-    : m_shared(std::make_shared<Shared>(std::move(path), std::move(finished)))
+JsonFileWriter::Write JsonFileWriter::defaultWrite()
+{
+    return &JsonFile::write;
+}
+
+JsonFileWriter::JsonFileWriter(QString path, std::function<void()> finished, Write write)
+    : m_shared(std::make_shared<Shared>(std::move(path), std::move(finished), std::move(write)))
     , m_thread(&JsonFileWriter::run, m_shared)
 { }
 
@@ -66,7 +73,7 @@ void JsonFileWriter::run(const std::shared_ptr<Shared>& shared)
         shared->running = true;
         lock.unlock();
 
-        const bool written = JsonFile::write(shared->path, QJsonDocument(root));
+        const bool written = shared->write(shared->path, QJsonDocument(root));
         // Taken while still running: the owner reads the disk only while the writer is idle, so
         // it compares the disk with the file this write left there, not with its own.
         const FileStamp stamp = written ? FileStamp::of(shared->path) : FileStamp {};

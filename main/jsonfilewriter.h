@@ -8,6 +8,7 @@
 #include <optional>
 #include <thread>
 
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QString>
 
@@ -38,8 +39,12 @@ public:
         std::optional<FileStamp> written;
     };
 
-    // finished runs on the writer thread after each write.
-    JsonFileWriter(QString path, std::function<void()> finished);
+    // Writes the document to the path; false when it could not. Runs on the writer thread.
+    using Write = std::function<bool(const QString& path, const QJsonDocument& document)>;
+
+    // finished runs on the writer thread after each write; write is JsonFile::write but where a
+    // test holds or fails the writes.
+    JsonFileWriter(QString path, std::function<void()> finished, Write write = defaultWrite());
     ~JsonFileWriter();
 
     JsonFileWriter(const JsonFileWriter&) = delete;
@@ -55,6 +60,8 @@ public:
 
 private:
     struct Shared;
+
+    static Write defaultWrite();
 
     static void run(const std::shared_ptr<Shared>& shared);
 
