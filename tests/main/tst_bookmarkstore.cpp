@@ -4,6 +4,7 @@
 #include "tests/main/writefailurefixture.h"
 #include "tests/support/testenvironment.h"
 #include "tests/support/testfiles.h"
+#include "tests/support/trytimeout.h"
 #include "tests/viewer/model/messageboxcloser.h"
 
 #include <algorithm>
@@ -430,7 +431,7 @@ void TestBookmarkStore::createsNoFolder()
 
     // The bookmark cannot be saved, and the user is told so once the write has failed; it
     // still holds while the program runs.
-    QTRY_COMPARE(boxes.texts().size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(boxes.texts().size(), 1, zelmora::Test::tryTimeoutMs);
     QVERIFY2(boxes.texts().first().contains(bookmarksPath()), qPrintable(boxes.texts().first()));
     QVERIFY(!QDir(productFolder()).exists());
     QCOMPARE(bookmarksOf(QStringLiteral("a.djvu")), QStringList {QStringLiteral("3:Intro")});
