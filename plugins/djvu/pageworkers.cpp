@@ -1,6 +1,7 @@
 #include "plugins/djvu/pageworkers.h"
 
 #include "plugins/djvu/djvudocument.h"
+#include "plugins/djvu/phaselog.h"
 
 #include <algorithm>
 #include <mutex>
@@ -46,17 +47,27 @@ struct SharedRun
         progress(++pagesDone, pageCount);
     }
 
-    void work(DjvuDocument& document)
+    void work(DjvuDocument& document, int thread, double copyMs)
     {
+        const double startMs = PhaseLog::elapsedMs();
+        int pages = 0;
         while (!cancelled && !failed) {
             const int page = nextPage++;
             if (page >= pageCount)
-                return;
+                break;
             QString message;
             if (task(document, page, &message))
                 pageDone();
             else
                 fail(message);
+            ++pages;
+        }
+        if (PhaseLog::enabled()) {
+            PhaseLog::note(QStringLiteral("thread %1: copy %2 ms, %3 pages in %4 ms, ended")
+                               .arg(thread)
+                               .arg(copyMs, 0, 'f', 1)
+                               .arg(pages)
+                               .arg(PhaseLog::elapsedMs() - startMs, 0, 'f', 1));
         }
     }
 };
@@ -76,20 +87,21 @@ bool PageWorkers::run(DjvuDocument& document, const std::atomic<bool>& cancelled
     std::vector<std::thread> threads;
     threads.reserve(std::size_t(threadCount - 1));
     for (int i = 1; i < threadCount; ++i) {
-        threads.emplace_back([&shared, &document] {
+        threads.emplace_back([&shared, &document, i] {
             if (document.size() > largestCopiedFile) {
-                shared.work(document);
+                shared.work(document, i, 0);
                 return;
             }
+            const double copyStartMs = PhaseLog::elapsedMs();
             QString message;
             const auto copy = document.copy(&message);
             if (copy)
-                shared.work(*copy);
+                shared.work(*copy, i, PhaseLog::elapsedMs() - copyStartMs);
             else
                 shared.fail(message);
         });
     }
-    shared.work(document);
+    shared.work(document, 0, 0);
     for (std::thread& thread : threads)
         thread.join();
     if (shared.failed) {

@@ -9,6 +9,7 @@
 #include "plugins/djvu/pagetargets.h"
 #include "plugins/djvu/pageworkers.h"
 #include "plugins/djvu/pdffilewriter.h"
+#include "plugins/djvu/phaselog.h"
 
 #include <atomic>
 #include <libdjvu/ddjvuapi.h>
@@ -50,10 +51,12 @@ ConvertedPage blankPage(DjvuDocument& document, int pageIndex)
 
 bool convertDocumentToPdf(const QString& documentPath, const QString& target)
 {
+    PhaseLog::mark("begin");
     QString error;
     const auto document = DjvuDocument::open(documentPath, &error);
     if (!document)
         return ConverterOutput::fail(error);
+    PhaseLog::mark("open");
     const int pageCount = document->pageCount();
     ConverterOutput::send({Kind::Started, 0, pageCount, {}});
 
@@ -64,6 +67,7 @@ bool convertDocumentToPdf(const QString& documentPath, const QString& target)
     std::atomic<int> damagedPages {0};
     CharacterCodes codes;
     const PageTargets targets = PageTargets::read(*document);
+    PhaseLog::mark("targets");
     const auto convertPage = [&](DjvuDocument& own, int pageIndex, QString*) {
         ConvertedPage& page = pages[std::size_t(pageIndex)];
         QString pageError;
@@ -80,13 +84,16 @@ bool convertDocumentToPdf(const QString& documentPath, const QString& target)
     const std::atomic<bool> neverCancelled {false};
     if (!PageWorkers(pageCount, reportPage).run(*document, neverCancelled, convertPage, &error))
         return ConverterOutput::fail(error);
+    PhaseLog::mark("pages");
     if (damagedPages == pageCount) {
         return ConverterOutput::fail(tr("No page of the DjVu document \"%1\" can be decoded.")
                                          .arg(QFileInfo(documentPath).fileName()));
     }
-    if (!PdfFileWriter::write(pages, readOutline(*document, targets), codes, images, target,
-                              &error))
+    const std::vector<OutlineEntry> outline = readOutline(*document, targets);
+    PhaseLog::mark("outline");
+    if (!PdfFileWriter::write(pages, outline, codes, images, target, &error))
         return ConverterOutput::fail(error);
+    PhaseLog::mark("write");
     ConverterOutput::send({Kind::Finished, pageCount, pageCount, target});
     return true;
 }
