@@ -13,7 +13,6 @@
 
 #include <atomic>
 #include <libdjvu/ddjvuapi.h>
-#include <vector>
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -63,20 +62,22 @@ bool convertDocumentToPdf(const QString& documentPath, const QString& target)
     ImageStore images;
     if (!images.open(QFileInfo(target).absolutePath(), &error))
         return ConverterOutput::fail(error);
-    std::vector<ConvertedPage> pages(static_cast<std::size_t>(pageCount));
+    PdfFileWriter writer(pageCount, images);
+    if (!writer.open(target, &error))
+        return ConverterOutput::fail(error);
     std::atomic<int> damagedPages {0};
     CharacterCodes codes;
     const PageTargets targets = PageTargets::read(*document);
     PhaseLog::mark("targets");
-    const auto convertPage = [&](DjvuDocument& own, int pageIndex, QString*) {
-        ConvertedPage& page = pages[std::size_t(pageIndex)];
+    const auto convertPage = [&](DjvuDocument& own, int pageIndex, QString* writeError) {
+        ConvertedPage page;
         QString pageError;
         if (!PageConverter(own, codes, images, targets).convert(pageIndex, &page, &pageError)) {
             ++damagedPages;
             page = blankPage(own, pageIndex);
             ConverterOutput::send({Kind::PageDamaged, pageIndex + 1, pageCount, pageError});
         }
-        return true;
+        return writer.addPage(pageIndex, std::move(page), writeError);
     };
     const auto reportPage = [](int done, int total) {
         ConverterOutput::send({Kind::PageDone, done, total, {}});
@@ -91,7 +92,7 @@ bool convertDocumentToPdf(const QString& documentPath, const QString& target)
     }
     const std::vector<OutlineEntry> outline = readOutline(*document, targets);
     PhaseLog::mark("outline");
-    if (!PdfFileWriter::write(pages, outline, codes, images, target, &error))
+    if (!writer.finish(outline, codes, &error))
         return ConverterOutput::fail(error);
     PhaseLog::mark("write");
     ConverterOutput::send({Kind::Finished, pageCount, pageCount, target});
