@@ -71,8 +71,8 @@ QString PdfFileWriter::failure(const QString& detail) const
 bool PdfFileWriter::open(const QString& filePath, QString* error)
 {
     m_filePath = filePath;
-    m_file.setFileName(filePath);
-    if (!m_file.open(QIODevice::WriteOnly)) {
+    m_file.setFileTemplate(filePath + QStringLiteral(".XXXXXX"));
+    if (!m_file.open()) {
         *error = failure(m_file.errorString());
         return false;
     }
@@ -216,7 +216,8 @@ bool PdfFileWriter::finish(const std::vector<OutlineEntry>& outline, const Chara
     if (outlineRoot != 0)
         catalogue += " /Outlines " + Syntax::reference(outlineRoot);
     m_objects.writeObject(catalogueObject, catalogue + " >>");
-    if (!m_objects.finish(catalogueObject) || !m_file.commit()) {
+    QFile::remove(m_filePath);
+    if (!m_objects.finish(catalogueObject) || !m_file.flush() || !m_file.rename(m_filePath)) {
         *error = failure(m_file.errorString());
         return false;
     }

@@ -10,8 +10,8 @@
 #include <mutex>
 #include <vector>
 
-#include <QSaveFile>
 #include <QString>
+#include <QTemporaryFile>
 
 class CharacterCodes;
 class ImageStore;
@@ -61,7 +61,9 @@ private:
     const int m_pageCount;
     ImageStore& m_images;
     QString m_filePath;
-    QSaveFile m_file;
+    // Written beside its final path and renamed into place, without waiting for the disk: a file
+    // lost to a power failure is converted again.
+    QTemporaryFile m_file;
     PdfObjectWriter m_objects {m_file};
     PdfNavigation m_navigation {m_objects, pageObject(0), m_pageCount};
 
