@@ -4,6 +4,7 @@
 #include "plugins/djvu/phaselog.h"
 
 #include <algorithm>
+#include <condition_variable>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -32,6 +33,8 @@ struct SharedRun
     std::mutex lock;
     int pagesDone = 0;
     QString error;
+    bool prepared = false;
+    std::condition_variable preparedChanged;
 
     void fail(const QString& message)
     {
@@ -47,8 +50,21 @@ struct SharedRun
         progress(++pagesDone, pageCount);
     }
 
+    void setPrepared()
+    {
+        {
+            const std::lock_guard<std::mutex> guard(lock);
+            prepared = true;
+        }
+        preparedChanged.notify_all();
+    }
+
     void work(DjvuDocument& document, int thread, double copyMs)
     {
+        {
+            std::unique_lock<std::mutex> guard(lock);
+            preparedChanged.wait(guard, [this] { return prepared; });
+        }
         const double startMs = PhaseLog::elapsedMs();
         int pages = 0;
         while (!cancelled && !failed) {
@@ -80,7 +96,7 @@ PageWorkers::PageWorkers(int pageCount, Progress progress)
 { }
 
 bool PageWorkers::run(DjvuDocument& document, const std::atomic<bool>& cancelled,
-                      const PageTask& task, QString* error)
+                      const PageTask& task, QString* error, const std::function<void()>& prepare)
 {
     SharedRun shared(cancelled, task, m_progress, m_pageCount);
     const int threadCount = std::clamp(QThread::idealThreadCount(), 1, m_pageCount);
@@ -101,6 +117,9 @@ bool PageWorkers::run(DjvuDocument& document, const std::atomic<bool>& cancelled
                 shared.fail(message);
         });
     }
+    if (prepare)
+        prepare();
+    shared.setPrepared();
     shared.work(document, 0, 0);
     for (std::thread& thread : threads)
         thread.join();

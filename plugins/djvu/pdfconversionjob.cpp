@@ -67,8 +67,11 @@ bool convertDocumentToPdf(const QString& documentPath, const QString& target)
         return ConverterOutput::fail(error);
     std::atomic<int> damagedPages {0};
     CharacterCodes codes;
-    const PageTargets targets = PageTargets::read(*document);
-    PhaseLog::mark("targets");
+    PageTargets targets;
+    const auto readTargets = [&] {
+        targets = PageTargets::read(*document);
+        PhaseLog::mark("targets");
+    };
     const auto convertPage = [&](DjvuDocument& own, int pageIndex, QString* writeError) {
         ConvertedPage page;
         QString pageError;
@@ -83,7 +86,8 @@ bool convertDocumentToPdf(const QString& documentPath, const QString& target)
         ConverterOutput::send({Kind::PageDone, done, total, {}});
     };
     const std::atomic<bool> neverCancelled {false};
-    if (!PageWorkers(pageCount, reportPage).run(*document, neverCancelled, convertPage, &error))
+    if (!PageWorkers(pageCount, reportPage)
+             .run(*document, neverCancelled, convertPage, &error, readTargets))
         return ConverterOutput::fail(error);
     PhaseLog::mark("pages");
     if (damagedPages == pageCount) {

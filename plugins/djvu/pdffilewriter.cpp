@@ -221,5 +221,6 @@ bool PdfFileWriter::finish(const std::vector<OutlineEntry>& outline, const Chara
         *error = failure(m_file.errorString());
         return false;
     }
+    m_file.setAutoRemove(false);
     return true;
 }

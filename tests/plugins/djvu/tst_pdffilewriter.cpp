@@ -5,6 +5,7 @@
 #include "tests/support/testenvironment.h"
 
 #include <algorithm>
+#include <memory>
 #include <thread>
 
 #include <QDir>
@@ -115,8 +116,8 @@ void TestPdfFileWriter::writesPagesInAnyOrder()
     QString error;
     QVERIFY(store.open(folder, &error));
     CharacterCodes codes;
-    PdfFileWriter writer(pageCount, store);
-    QVERIFY2(writer.open(path, &error), qPrintable(error));
+    auto writer = std::make_unique<PdfFileWriter>(pageCount, store);
+    QVERIFY2(writer->open(path, &error), qPrintable(error));
     std::vector<ConvertedPage> pages;
     for (int i = 0; i < pageCount; ++i)
         pages.push_back(makePage(i, store));
@@ -127,17 +128,19 @@ void TestPdfFileWriter::writesPagesInAnyOrder()
             running.emplace_back([&, index] {
                 QString threadError;
                 added[std::size_t(index)]
-                    = writer.addPage(index, pages[std::size_t(index)], &threadError);
+                    = writer->addPage(index, pages[std::size_t(index)], &threadError);
             });
         }
         for (std::thread& thread : running)
             thread.join();
     } else {
         for (const int index : order)
-            added[std::size_t(index)] = writer.addPage(index, pages[std::size_t(index)], &error);
+            added[std::size_t(index)] = writer->addPage(index, pages[std::size_t(index)], &error);
     }
     QVERIFY(std::all_of(added.begin(), added.end(), [](int ok) { return ok == 1; }));
-    QVERIFY2(writer.finish(makeOutline(), codes, &error), qPrintable(error));
+    QVERIFY2(writer->finish(makeOutline(), codes, &error), qPrintable(error));
+    // The finished file outlives its writer.
+    writer.reset();
 
     QProcess check;
     check.start(QStringLiteral("qpdf"), {QStringLiteral("--check"), path});
