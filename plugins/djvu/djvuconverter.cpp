@@ -9,6 +9,7 @@
 #include "plugins/djvu/converterprotocol.h"
 #include "plugins/djvu/imageexportjob.h"
 #include "plugins/djvu/pdfconversionjob.h"
+#include "plugins/djvu/phaselog.h"
 
 #include <QCoreApplication>
 #include <QStringList>
@@ -60,8 +61,11 @@ int main(int argc, char* argv[])
     limitMemory();
     const QCoreApplication application(argc, argv);
     const QStringList arguments = QCoreApplication::arguments();
-    if (arguments.size() == 4 && arguments.at(1) == QLatin1String(ConverterProtocol::pdfMode))
-        return convertDocumentToPdf(arguments.at(2), arguments.at(3)) ? 0 : 1;
+    if (arguments.size() == 4 && arguments.at(1) == QLatin1String(ConverterProtocol::pdfMode)) {
+        const bool converted = convertDocumentToPdf(arguments.at(2), arguments.at(3));
+        PhaseLog::mark("release");
+        return converted ? 0 : 1;
+    }
     if (arguments.size() == 6 && arguments.at(1) == QLatin1String(ConverterProtocol::imagesMode)) {
         return exportDocumentImages(arguments.at(2), arguments.at(3), arguments.at(4),
                                     arguments.at(5).toInt())

@@ -7,11 +7,13 @@
 #include <QString>
 #include <QTemporaryFile>
 
-// The compressed page images of one conversion, kept in a temporary file in the Temp folder
-// until the PDF is written, so that a long colour book does not sit in memory whole: only the
-// pages being converted are. The file goes when the store does.
+// The compressed page images of one conversion, kept in a temporary file in the conversion's
+// folder until their page is written into the PDF, so that a long colour book does not sit in
+// memory whole, even while pages finished out of order wait for their turn. The file goes when
+// the store does.
 //
-// append() runs on the converting threads; copy() runs on one thread once they are done.
+// Thread-safe: append() runs on the converting threads, copy() on whichever of them writes the
+// PDF at the time.
 class ImageStore
 {
 public:

@@ -1,8 +1,10 @@
 #include "plugins/djvu/pageworkers.h"
 
 #include "plugins/djvu/djvudocument.h"
+#include "plugins/djvu/phaselog.h"
 
 #include <algorithm>
+#include <condition_variable>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -31,6 +33,8 @@ struct SharedRun
     std::mutex lock;
     int pagesDone = 0;
     QString error;
+    bool prepared = false;
+    std::condition_variable preparedChanged;
 
     void fail(const QString& message)
     {
@@ -46,17 +50,40 @@ struct SharedRun
         progress(++pagesDone, pageCount);
     }
 
-    void work(DjvuDocument& document)
+    void setPrepared()
     {
+        {
+            const std::lock_guard<std::mutex> guard(lock);
+            prepared = true;
+        }
+        preparedChanged.notify_all();
+    }
+
+    void work(DjvuDocument& document, int thread, double copyMs)
+    {
+        {
+            std::unique_lock<std::mutex> guard(lock);
+            preparedChanged.wait(guard, [this] { return prepared; });
+        }
+        const double startMs = PhaseLog::elapsedMs();
+        int pages = 0;
         while (!cancelled && !failed) {
             const int page = nextPage++;
             if (page >= pageCount)
-                return;
+                break;
             QString message;
             if (task(document, page, &message))
                 pageDone();
             else
                 fail(message);
+            ++pages;
+        }
+        if (PhaseLog::enabled()) {
+            PhaseLog::note(QStringLiteral("thread %1: copy %2 ms, %3 pages in %4 ms, ended")
+                               .arg(thread)
+                               .arg(copyMs, 0, 'f', 1)
+                               .arg(pages)
+                               .arg(PhaseLog::elapsedMs() - startMs, 0, 'f', 1));
         }
     }
 };
@@ -69,27 +96,31 @@ PageWorkers::PageWorkers(int pageCount, Progress progress)
 { }
 
 bool PageWorkers::run(DjvuDocument& document, const std::atomic<bool>& cancelled,
-                      const PageTask& task, QString* error)
+                      const PageTask& task, QString* error, const std::function<void()>& prepare)
 {
     SharedRun shared(cancelled, task, m_progress, m_pageCount);
     const int threadCount = std::clamp(QThread::idealThreadCount(), 1, m_pageCount);
     std::vector<std::thread> threads;
     threads.reserve(std::size_t(threadCount - 1));
     for (int i = 1; i < threadCount; ++i) {
-        threads.emplace_back([&shared, &document] {
+        threads.emplace_back([&shared, &document, i] {
             if (document.size() > largestCopiedFile) {
-                shared.work(document);
+                shared.work(document, i, 0);
                 return;
             }
+            const double copyStartMs = PhaseLog::elapsedMs();
             QString message;
             const auto copy = document.copy(&message);
             if (copy)
-                shared.work(*copy);
+                shared.work(*copy, i, PhaseLog::elapsedMs() - copyStartMs);
             else
                 shared.fail(message);
         });
     }
-    shared.work(document);
+    if (prepare)
+        prepare();
+    shared.setPrepared();
+    shared.work(document, 0, 0);
     for (std::thread& thread : threads)
         thread.join();
     if (shared.failed) {

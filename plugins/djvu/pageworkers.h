@@ -28,8 +28,12 @@ public:
     // Runs task over pages [0, pageCount) until all are done, one fails or cancelled is set; no
     // page is begun after that. False with the first failure's message, or false with an empty
     // message when cancelled.
+    //
+    // prepare, when given, runs on the calling thread with the document while the other threads
+    // make their copies, and no page is begun before it returns: the work that every page needs
+    // done first costs no time of its own.
     bool run(DjvuDocument& document, const std::atomic<bool>& cancelled, const PageTask& task,
-             QString* error);
+             QString* error, const std::function<void()>& prepare = {});
 
     // Main files up to this size are copied for each thread.
     static constexpr qsizetype largestCopiedFile = 64 << 20;

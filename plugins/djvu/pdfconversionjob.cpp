@@ -9,10 +9,10 @@
 #include "plugins/djvu/pagetargets.h"
 #include "plugins/djvu/pageworkers.h"
 #include "plugins/djvu/pdffilewriter.h"
+#include "plugins/djvu/phaselog.h"
 
 #include <atomic>
 #include <libdjvu/ddjvuapi.h>
-#include <vector>
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -50,43 +50,55 @@ ConvertedPage blankPage(DjvuDocument& document, int pageIndex)
 
 bool convertDocumentToPdf(const QString& documentPath, const QString& target)
 {
+    PhaseLog::mark("begin");
     QString error;
     const auto document = DjvuDocument::open(documentPath, &error);
     if (!document)
         return ConverterOutput::fail(error);
+    PhaseLog::mark("open");
     const int pageCount = document->pageCount();
     ConverterOutput::send({Kind::Started, 0, pageCount, {}});
 
     ImageStore images;
     if (!images.open(QFileInfo(target).absolutePath(), &error))
         return ConverterOutput::fail(error);
-    std::vector<ConvertedPage> pages(static_cast<std::size_t>(pageCount));
+    PdfFileWriter writer(pageCount, images);
+    if (!writer.open(target, &error))
+        return ConverterOutput::fail(error);
     std::atomic<int> damagedPages {0};
     CharacterCodes codes;
-    const PageTargets targets = PageTargets::read(*document);
-    const auto convertPage = [&](DjvuDocument& own, int pageIndex, QString*) {
-        ConvertedPage& page = pages[std::size_t(pageIndex)];
+    PageTargets targets;
+    const auto readTargets = [&] {
+        targets = PageTargets::read(*document);
+        PhaseLog::mark("targets");
+    };
+    const auto convertPage = [&](DjvuDocument& own, int pageIndex, QString* writeError) {
+        ConvertedPage page;
         QString pageError;
         if (!PageConverter(own, codes, images, targets).convert(pageIndex, &page, &pageError)) {
             ++damagedPages;
             page = blankPage(own, pageIndex);
             ConverterOutput::send({Kind::PageDamaged, pageIndex + 1, pageCount, pageError});
         }
-        return true;
+        return writer.addPage(pageIndex, std::move(page), writeError);
     };
     const auto reportPage = [](int done, int total) {
         ConverterOutput::send({Kind::PageDone, done, total, {}});
     };
     const std::atomic<bool> neverCancelled {false};
-    if (!PageWorkers(pageCount, reportPage).run(*document, neverCancelled, convertPage, &error))
+    if (!PageWorkers(pageCount, reportPage)
+             .run(*document, neverCancelled, convertPage, &error, readTargets))
         return ConverterOutput::fail(error);
+    PhaseLog::mark("pages");
     if (damagedPages == pageCount) {
         return ConverterOutput::fail(tr("No page of the DjVu document \"%1\" can be decoded.")
                                          .arg(QFileInfo(documentPath).fileName()));
     }
-    if (!PdfFileWriter::write(pages, readOutline(*document, targets), codes, images, target,
-                              &error))
+    const std::vector<OutlineEntry> outline = readOutline(*document, targets);
+    PhaseLog::mark("outline");
+    if (!writer.finish(outline, codes, &error))
         return ConverterOutput::fail(error);
+    PhaseLog::mark("write");
     ConverterOutput::send({Kind::Finished, pageCount, pageCount, target});
     return true;
 }

@@ -1,90 +1,75 @@
 #include "plugins/djvu/pdfnavigation.h"
 
-namespace {
+#include "plugins/djvu/pdfobjectwriter.h"
 
-using Object = QPDFObjectHandle;
-
-Object real(double value)
-{
-    return Object::newReal(value, 2, true);
-}
-
-} // namespace
-
-PdfNavigation::PdfNavigation(QPDF& pdf, const std::vector<QPDFObjectHandle>& pages)
-    : m_pdf(pdf)
-    , m_pages(pages)
+PdfNavigation::PdfNavigation(PdfObjectWriter& writer, int firstPageObject, int pageCount)
+    : m_writer(writer)
+    , m_firstPageObject(firstPageObject)
+    , m_pageCount(pageCount)
 { }
 
-bool PdfNavigation::setTarget(QPDFObjectHandle dictionary, int pageIndex,
-                              const QByteArray& uri) const
+QByteArray PdfNavigation::target(int pageIndex, const QByteArray& uri) const
 {
-    if (pageIndex >= 0 && std::size_t(pageIndex) < m_pages.size()) {
-        dictionary.replaceKey(
-            "/Dest", Object::newArray({m_pages[std::size_t(pageIndex)], Object::newName("/Fit")}));
-        return true;
-    }
+    if (pageIndex >= 0 && pageIndex < m_pageCount)
+        return " /Dest [" + PdfObjectWriter::reference(m_firstPageObject + pageIndex) + " /Fit]";
     if (uri.isEmpty())
-        return false;
-    Object action = Object::newDictionary();
-    action.replaceKey("/S", Object::newName("/URI"));
-    action.replaceKey("/URI", Object::newString(uri.toStdString()));
-    dictionary.replaceKey("/A", action);
-    return true;
+        return {};
+    return " /A << /S /URI /URI " + PdfObjectWriter::literalString(uri) + " >>";
 }
 
-void PdfNavigation::addLinks(QPDFObjectHandle page, const std::vector<ConvertedLink>& links) const
+QByteArray PdfNavigation::writeLinks(const std::vector<ConvertedLink>& links) const
 {
-    Object annotations = Object::newArray();
+    QByteArray annotations;
     for (const ConvertedLink& link : links) {
-        Object annotation = Object::newDictionary();
-        annotation.replaceKey("/Type", Object::newName("/Annot"));
-        annotation.replaceKey("/Subtype", Object::newName("/Link"));
-        annotation.replaceKey(
-            "/Rect",
-            Object::newArray({real(link.area.left()), real(link.area.top()),
-                              real(link.area.right()), real(link.area.bottom())}));
-        // Built rather than parsed: a manual has thousands of links.
-        annotation.replaceKey("/Border",
-                              Object::newArray({Object::newInteger(0), Object::newInteger(0),
-                                                Object::newInteger(0)}));
-        if (setTarget(annotation, link.pageIndex, link.uri))
-            annotations.appendItem(m_pdf.makeIndirectObject(annotation));
+        const QByteArray leadsTo = target(link.pageIndex, link.uri);
+        if (leadsTo.isEmpty())
+            continue;
+        const QRectF& area = link.area;
+        const int number = m_writer.newObject();
+        m_writer.writeObject(
+            number,
+            "<< /Type /Annot /Subtype /Link /Rect [" + PdfObjectWriter::real(area.left(), 2) + ' '
+                + PdfObjectWriter::real(area.top(), 2) + ' '
+                + PdfObjectWriter::real(area.right(), 2) + ' '
+                + PdfObjectWriter::real(area.bottom(), 2) + "] /Border [0 0 0]" + leadsTo + " >>");
+        annotations += ' ' + PdfObjectWriter::reference(number);
     }
-    if (annotations.getArrayNItems() > 0)
-        page.replaceKey("/Annots", annotations);
+    return annotations.isEmpty() ? QByteArray() : " /Annots [" + annotations + " ]";
 }
 
-void PdfNavigation::setOutline(const std::vector<OutlineEntry>& outline) const
+int PdfNavigation::writeOutline(const std::vector<OutlineEntry>& outline) const
 {
     if (outline.empty())
-        return;
-    Object root = m_pdf.makeIndirectObject(Object::parse("<< /Type /Outlines >>"));
-    root.replaceKey("/Count", Object::newInteger(addItems(root, outline)));
-    m_pdf.getRoot().replaceKey("/Outlines", root);
+        return 0;
+    const int root = m_writer.newObject();
+    const QByteArray items = writeItems(root, outline);
+    m_writer.writeObject(root,
+                         "<< /Type /Outlines" + items + " /Count "
+                             + QByteArray::number(qsizetype(outline.size())) + " >>");
+    return root;
 }
 
-int PdfNavigation::addItems(QPDFObjectHandle parent, const std::vector<OutlineEntry>& entries) const
+QByteArray PdfNavigation::writeItems(int parent, const std::vector<OutlineEntry>& entries) const
 {
-    Object previous;
-    for (const OutlineEntry& entry : entries) {
-        Object item = m_pdf.makeIndirectObject(Object::newDictionary());
-        item.replaceKey("/Title", Object::newUnicodeString(entry.title.toStdString()));
-        item.replaceKey("/Parent", parent);
-        setTarget(item, entry.pageIndex, entry.uri);
+    std::vector<int> numbers;
+    numbers.reserve(entries.size());
+    for (std::size_t i = 0; i < entries.size(); ++i)
+        numbers.push_back(m_writer.newObject());
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const OutlineEntry& entry = entries[i];
+        QByteArray item = "<< /Title " + PdfObjectWriter::textString(entry.title) + " /Parent "
+            + PdfObjectWriter::reference(parent) + target(entry.pageIndex, entry.uri);
+        if (i > 0)
+            item += " /Prev " + PdfObjectWriter::reference(numbers[i - 1]);
+        if (i + 1 < entries.size())
+            item += " /Next " + PdfObjectWriter::reference(numbers[i + 1]);
         if (!entry.children.empty()) {
             // Closed: the count of the children it would show, negated.
-            item.replaceKey("/Count", Object::newInteger(-addItems(item, entry.children)));
+            item += writeItems(numbers[i], entry.children) + " /Count -"
+                + QByteArray::number(qsizetype(entry.children.size()));
         }
-        if (previous.isInitialized()) {
-            previous.replaceKey("/Next", item);
-            item.replaceKey("/Prev", previous);
-        } else {
-            parent.replaceKey("/First", item);
-        }
-        previous = item;
+        m_writer.writeObject(numbers[i], item + " >>");
     }
-    if (previous.isInitialized())
-        parent.replaceKey("/Last", previous);
-    return int(entries.size());
+    return " /First " + PdfObjectWriter::reference(numbers.front()) + " /Last "
+        + PdfObjectWriter::reference(numbers.back());
 }

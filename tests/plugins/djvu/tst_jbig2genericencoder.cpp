@@ -49,7 +49,10 @@ QString writePdf(const QByteArray& mask, int width, int height, const QString& f
                         .mid(4);
     const CharacterCodes codes;
     const QString path = folder + QStringLiteral("/mask.pdf");
-    return PdfFileWriter::write({page}, {}, codes, store, path, &error) ? path : QString();
+    PdfFileWriter writer(1, store);
+    const bool written = writer.open(path, &error) && writer.addPage(0, page, &error)
+        && writer.finish({}, codes, &error);
+    return written ? path : QString();
 }
 
 } // namespace
