@@ -5,12 +5,15 @@
 #include "main/savefailurenotice.h"
 
 #include <memory>
+#include <utility>
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QMetaObject>
 
 namespace {
 
@@ -55,12 +58,6 @@ bool hasBookmarkStructure(const QJsonObject& root)
 
 } // namespace
 
-bool BookmarkFile::Stamp::operator==(const Stamp& other) const
-{
-    return exists == other.exists && size == other.size && modified == other.modified
-        && changed == other.changed;
-}
-
 BookmarkFile& BookmarkFile::at(const QString& path)
 {
     static std::unique_ptr<BookmarkFile> file;
@@ -71,14 +68,16 @@ BookmarkFile& BookmarkFile::at(const QString& path)
 
 BookmarkFile::BookmarkFile(QString path)
     : m_path(std::move(path))
-{ }
-
-BookmarkFile::Stamp BookmarkFile::stampOnDisk() const
 {
-    const QFileInfo info(m_path);
-    if (!info.exists() && !info.isSymLink())
-        return {};
-    return {true, info.size(), info.lastModified(), info.metadataChangeTime()};
+    QObject* receiver = m_receiver.get();
+    m_writer = std::make_unique<JsonFileWriter>(m_path, [this, receiver] {
+        QMetaObject::invokeMethod(
+            receiver, [this] { tell(); }, Qt::QueuedConnection);
+    });
+    if (QCoreApplication::instance() != nullptr) {
+        QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, receiver,
+                         [this] { finishAtExit(); });
+    }
 }
 
 QJsonObject BookmarkFile::root()
@@ -89,7 +88,11 @@ QJsonObject BookmarkFile::root()
 
 void BookmarkFile::refresh()
 {
-    const Stamp stamp = stampOnDisk();
+    // The disk may still hold an older root than memory.
+    if (m_writer->busy())
+        return;
+    collect();
+    const FileStamp stamp = FileStamp::of(m_path);
     if (m_read && stamp == m_stamp)
         return;
     m_read = true;
@@ -123,7 +126,11 @@ bool BookmarkFile::keepUnreadableAside()
         return false;
     qWarning("Bookmarks file %s cannot be read; kept as %s", qUtf8Printable(m_path),
              qUtf8Printable(keptPath));
-    if (m_tooLarge) {
+    // Nothing is there now; should the write fail, the root in memory stays the newer one.
+    m_stamp = FileStamp::of(m_path);
+    m_unreadable = false;
+    const bool tooLarge = std::exchange(m_tooLarge, false);
+    if (tooLarge) {
         showWarning(QApplication::activeWindow(), translated("Warning"),
                     translated("The bookmarks file %1 is too large to be read. It was kept as %2.")
                         .arg(QDir::toNativeSeparators(m_path), QDir::toNativeSeparators(keptPath)));
@@ -131,19 +138,56 @@ bool BookmarkFile::keepUnreadableAside()
     return true;
 }
 
-bool BookmarkFile::save(const QJsonObject& root)
+void BookmarkFile::save(const QJsonObject& root)
 {
     // An unreadable file may still hold the user's bookmarks (a damaged write, a hand edit), so
     // it is never overwritten.
-    if (!keepUnreadableAside() || !JsonFile::write(m_path, QJsonDocument(root))) {
-        saveFailure().failed(m_path);
-        m_read = false;
-        return false;
-    }
-    saveFailure().succeeded();
+    const bool keptAside = keepUnreadableAside();
+    // What the user did holds while the program runs, also when it cannot be saved.
     m_root = root;
-    m_unreadable = false;
-    m_tooLarge = false;
-    m_stamp = stampOnDisk();
-    return true;
+    m_read = true;
+    if (!keptAside) {
+        saveFailure().failed(m_path);
+        return;
+    }
+    m_writer->write(root);
+}
+
+void BookmarkFile::collect()
+{
+    const JsonFileWriter::Report report = m_writer->takeReport();
+    if (report.written.has_value())
+        m_stamp = *report.written;
+    m_untold.failed = m_untold.failed || report.failed;
+    if (report.failed || report.succeeded)
+        m_untold.succeeded = report.succeeded;
+}
+
+void BookmarkFile::tell()
+{
+    collect();
+    const JsonFileWriter::Report untold = std::exchange(m_untold, {});
+    if (untold.failed)
+        saveFailure().failed(m_path);
+    if (untold.succeeded)
+        saveFailure().succeeded();
+}
+
+void BookmarkFile::waitUntilWritten()
+{
+    m_writer->waitUntilWritten();
+    tell();
+}
+
+void BookmarkFile::finishAtExit()
+{
+    // The program is ending: the failure goes to the log, not to a box nobody may see.
+    if (!m_writer->waitUntilWritten(JsonFileWriter::finishingBound)) {
+        qWarning("Bookmarks file %s is still being written as the program ends",
+                 qUtf8Printable(m_path));
+        return;
+    }
+    collect();
+    if (std::exchange(m_untold, {}).failed)
+        qWarning("Bookmarks cannot be saved to %s", qUtf8Printable(m_path));
 }

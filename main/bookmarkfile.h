@@ -1,12 +1,24 @@
 #pragma once
 
-#include <QDateTime>
+#include "main/filestamp.h"
+#include "main/jsonfilewriter.h"
+
+#include <memory>
+
 #include <QJsonObject>
+#include <QObject>
 #include <QString>
 
 // The bookmarks file of the running program, read once and kept in memory: the root object is
 // read again only when the file changed on disk (its size or times differ from when it was last
 // read or written), so the manager and every change work on memory, not on a fresh parse.
+//
+// A change is the root in memory at once; the file is written by a JsonFileWriter in the
+// background, newest root only. While a write waits or runs the disk is not read, since it may
+// still hold an older root; the stamp of a written file is the writer's, so our own write does
+// not read as a change on disk. A failed write keeps the root in memory, and the next change
+// writes it again. Writes asked for are finished before the program ends, within the writer's
+// bound.
 //
 // A file is unreadable, and reads as no bookmarks, when it is not a regular file, is larger than
 // the bound, is not JSON, or its structure does not match the store's ("bookmarks" an array of
@@ -24,32 +36,32 @@ public:
 
     // The root object; empty when the file is missing or unreadable.
     QJsonObject root();
-    // Replaces the file with root; false when it could not be saved.
-    bool save(const QJsonObject& root);
+    // Takes root as the file's content and has it written, first keeping an unreadable file
+    // aside.
+    void save(const QJsonObject& root);
+    // Returns once every change taken so far is on disk or has failed, its failure told.
+    void waitUntilWritten();
 
 private:
-    // What identifies the file on disk as the one read or written last.
-    struct Stamp
-    {
-        bool exists = false;
-        qint64 size = 0;
-        QDateTime modified;
-        QDateTime changed;
-
-        bool operator==(const Stamp& other) const;
-    };
-
     explicit BookmarkFile(QString path);
 
-    Stamp stampOnDisk() const;
     void refresh();
     // Sets an unreadable file aside; false when it had to be and could not be.
     bool keepUnreadableAside();
+    // Takes in what the writes finished so far came to; their failures are told by tell().
+    void collect();
+    void tell();
+    void finishAtExit();
 
     QString m_path;
     QJsonObject m_root;
-    Stamp m_stamp;
+    FileStamp m_stamp;
     bool m_read = false;
     bool m_unreadable = false;
     bool m_tooLarge = false;
+    // What the writer reported and the user has not been told yet.
+    JsonFileWriter::Report m_untold;
+    // Receives the writer's reports on the GUI thread; outlives the writer.
+    std::unique_ptr<QObject> m_receiver = std::make_unique<QObject>();
+    std::unique_ptr<JsonFileWriter> m_writer;
 };

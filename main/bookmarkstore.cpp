@@ -70,6 +70,11 @@ void save(const QString& prefix, const QJsonObject& root)
     BookmarkFile::at(filePath(prefix)).save(root);
 }
 
+void flush(const QString& prefix)
+{
+    BookmarkFile::at(filePath(prefix)).waitUntilWritten();
+}
+
 void add(const QString& prefix, const QString& fileName, int page, const QString& title)
 {
     QJsonObject root = load(prefix);

@@ -5,15 +5,15 @@
 
 // The user's bookmarks: named pages of documents, kept per document file name (without folder,
 // letter case counts) in one JSON file beside the per-user Config folder. The file is read once
-// and kept in memory (BookmarkFile), read again only when it changed on disk; each change writes
-// the whole file back atomically. A bookmark is addressed by its file name, page (1-based) and
-// title, so two bookmarks on one page stay apart. Keys the store does not know survive every
-// change.
+// and kept in memory (BookmarkFile), read again only when it changed on disk; each change holds
+// in memory at once, and the whole file is written back atomically in the background. A bookmark is
+// addressed by its file name, page (1-based) and title, so two bookmarks on one page stay apart.
+// Keys the store does not know survive every change.
 //
 // A file that cannot be read, is too large, or holds no object of the store's structure reads as
 // no bookmarks; before the store replaces it, it is kept aside under a new name beside it, and
 // when that fails nothing is written. A change that cannot be saved leaves the old file as it
-// was and is told to the user. GUI thread only.
+// was, is told to the user and still holds in memory. GUI thread only.
 namespace BookmarkStore {
 
 // The name prefix of the bookmarks file; every caller passes it to the functions below.
@@ -24,6 +24,9 @@ QJsonObject load(const QString& prefix);
 
 // Replaces the file with root, first keeping an unreadable file aside.
 void save(const QString& prefix, const QJsonObject& root);
+
+// Returns once every change made so far is on disk or has failed, its failure told.
+void flush(const QString& prefix);
 
 // Appends the bookmark to the first entry of fileName, or a new entry, unless that entry already
 // has one with this page and title; the file is written in either case.

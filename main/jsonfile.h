@@ -5,8 +5,9 @@
 #include <QString>
 
 // Reading and writing the shell's small JSON files (bookmarks, recent files). Each call works on
-// the file itself and keeps nothing in memory. GUI thread only: the files belong to the one
-// running instance of the program.
+// the file itself and keeps nothing in memory. Any thread, but the calls for one file must not
+// overlap: the files belong to the one running instance of the program, and its stores read and
+// write each file from one thread at a time.
 namespace JsonFile {
 
 // What a read found at a path.

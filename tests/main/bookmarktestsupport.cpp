@@ -1,17 +1,20 @@
 #include "tests/main/bookmarktestsupport.h"
 
 #include "main/bookmarkstore.h"
+#include "tests/support/testfiles.h"
 
 #include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QPushButton>
 
 namespace zelmora::Test {
 
-QStringList bookmarksOf(const QString& fileName)
+namespace {
+
+QStringList bookmarksIn(const QJsonObject& root, const QString& fileName)
 {
-    const QJsonArray entries = BookmarkStore::load(BookmarkStore::filePrefix())
-                                   .value(QStringLiteral("bookmarks"))
-                                   .toArray();
+    const QJsonArray entries = root.value(QStringLiteral("bookmarks")).toArray();
     for (const QJsonValue& entry : entries) {
         if (entry[QStringLiteral("fileName")].toString() != fileName) {
             continue;
@@ -25,6 +28,18 @@ QStringList bookmarksOf(const QString& fileName)
         return bookmarks;
     }
     return {};
+}
+
+} // namespace
+
+QStringList bookmarksOf(const QString& fileName)
+{
+    return bookmarksIn(BookmarkStore::load(BookmarkStore::filePrefix()), fileName);
+}
+
+QStringList bookmarksInFile(const QString& path, const QString& fileName)
+{
+    return bookmarksIn(QJsonDocument::fromJson(readFile(path)).object(), fileName);
 }
 
 QPushButton* button(QWidget* dialog, const QString& text)

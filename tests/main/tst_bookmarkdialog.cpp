@@ -73,6 +73,8 @@ void TestBookmarkDialog::init()
 void TestBookmarkDialog::cleanup()
 {
     m_tab.reset();
+    // A change still being written must not reach the disk after the next test removed the file.
+    BookmarkStore::flush(BookmarkStore::filePrefix());
 }
 
 QPointer<BookmarkDialog> TestBookmarkDialog::showDialog(const QString& fileName, int page)
@@ -165,6 +167,7 @@ void TestBookmarkDialog::refusesAnEmptyName()
 
     QVERIFY(!dialog.isNull());
     QVERIFY(dialog->isVisible());
+    BookmarkStore::flush(BookmarkStore::filePrefix());
     QVERIFY(!QFile::exists(bookmarksPath()));
 
     QTest::ignoreMessage(QtDebugMsg, "~BookmarkDialog");
@@ -194,6 +197,7 @@ void TestBookmarkDialog::cancelStoresNothingAndCloses()
     QCOMPARE(finished.size(), 1);
     QCOMPARE(finished.at(0).at(0).toInt(), int(QDialog::Rejected));
     QTRY_VERIFY_WITH_TIMEOUT(dialog.isNull(), zelmora::Test::tryTimeoutMs);
+    BookmarkStore::flush(BookmarkStore::filePrefix());
     QVERIFY(!QFile::exists(bookmarksPath()));
 }
 

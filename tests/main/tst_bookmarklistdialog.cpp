@@ -31,6 +31,7 @@ class TestBookmarkListDialog : public QObject
 private slots:
     void initTestCase();
     void init();
+    void cleanup();
 
     void listsTheStoredBookmarks();
     void showsNothingForNoBookmarks_data();
@@ -211,6 +212,12 @@ void TestBookmarkListDialog::init()
     QFile::remove(bookmarksPath());
 }
 
+void TestBookmarkListDialog::cleanup()
+{
+    // A change still being written must not reach the disk after the next test removed the file.
+    BookmarkStore::flush(BookmarkStore::filePrefix());
+}
+
 void TestBookmarkListDialog::listsTheStoredBookmarks()
 {
     addSampleBookmarks();
@@ -281,6 +288,7 @@ void TestBookmarkListDialog::showsNothingForNoBookmarks()
     QVERIFY(dialog->isVisible());
 
     // Showing the bookmarks writes nothing, so an unreadable file stays as it was.
+    BookmarkStore::flush(BookmarkStore::filePrefix());
     QFile file(bookmarksPath());
     if (content.isNull()) {
         QVERIFY(!file.exists());

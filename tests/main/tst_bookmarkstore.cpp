@@ -4,6 +4,7 @@
 #include "tests/main/writefailurefixture.h"
 #include "tests/support/testenvironment.h"
 #include "tests/support/testfiles.h"
+#include "tests/support/trytimeout.h"
 #include "tests/viewer/model/messageboxcloser.h"
 
 #include <algorithm>
@@ -16,7 +17,9 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QRegularExpression>
+#include <QTimer>
 
 using Operation = std::function<void()>;
 Q_DECLARE_METATYPE(Operation)
@@ -55,6 +58,11 @@ private slots:
     void writesNothingWhenTheFileCannotBeKeptAside();
     void failedWriteKeepsTheOldFile_data();
     void failedWriteKeepsTheOldFile();
+    void endsWithTheLastOfQuickChanges_data();
+    void endsWithTheLastOfQuickChanges();
+    void keepsAChangeMadeWhileAWriteRuns();
+    // Last: it runs and ends the application's event loop.
+    void writesAPendingChangeWhenTheProgramEnds();
 };
 
 namespace {
@@ -116,6 +124,23 @@ const QByteArray twoEntries = R"({"bookmarks":[
     {"children":[{"page":3,"title":"Intro"}],"fileName":"a.djvu"},
     {"children":[{"page":5,"title":"End"}],"fileName":"a.djvu"}]})";
 
+// A root large enough that writing it takes a while: many files of many bookmarks.
+QJsonObject largeRoot()
+{
+    QJsonArray entries;
+    for (int file = 0; file < 2000; ++file) {
+        QJsonArray children;
+        for (int page = 1; page <= 10; ++page) {
+            children.append(QJsonObject {{QStringLiteral("title"), QStringLiteral("Chapter")},
+                                         {QStringLiteral("page"), page}});
+        }
+        entries.append(
+            QJsonObject {{QStringLiteral("fileName"), QStringLiteral("%1.djvu").arg(file)},
+                         {QStringLiteral("children"), children}});
+    }
+    return QJsonObject {{QStringLiteral("bookmarks"), entries}};
+}
+
 } // namespace
 
 void TestBookmarkStore::init()
@@ -126,6 +151,8 @@ void TestBookmarkStore::init()
 
 void TestBookmarkStore::cleanup()
 {
+    // A change still being written must not reach the next test's folder.
+    BookmarkStore::flush(prefix);
     QFile::setPermissions(productFolder(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
@@ -265,6 +292,7 @@ void TestBookmarkStore::writesExactJson()
         QVERIFY(writeFile(bookmarksPath(), before));
     }
     operation();
+    BookmarkStore::flush(prefix);
     QCOMPARE(readFile(bookmarksPath()), after);
     QCOMPARE(otherFiles(), QStringList());
 }
@@ -388,6 +416,7 @@ void TestBookmarkStore::storesBesideTheConfigFolder()
 {
     QVERIFY(BookmarkStore::filePrefix().isEmpty());
     BookmarkStore::add(prefix, QStringLiteral("a.djvu"), 3, QStringLiteral("Intro"));
+    BookmarkStore::flush(prefix);
 
     QCOMPARE(readFile(bookmarksPath()), oneBookmarkIndented);
     QCOMPARE(QDir(QDir::homePath() + CONFIG_DIR).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
@@ -400,11 +429,20 @@ void TestBookmarkStore::createsNoFolder()
     const MessageBoxCloser boxes;
     BookmarkStore::add(prefix, QStringLiteral("a.djvu"), 3, QStringLiteral("Intro"));
 
-    QVERIFY(!QDir(productFolder()).exists());
-    // The bookmark is lost, and the user is told so.
-    QCOMPARE(boxes.texts().size(), 1);
+    // The bookmark cannot be saved, and the user is told so once the write has failed; it
+    // still holds while the program runs.
+    QTRY_COMPARE_WITH_TIMEOUT(boxes.texts().size(), 1, zelmora::Test::tryTimeoutMs);
     QVERIFY2(boxes.texts().first().contains(bookmarksPath()), qPrintable(boxes.texts().first()));
-    QVERIFY(BookmarkStore::load(prefix).isEmpty());
+    QVERIFY(!QDir(productFolder()).exists());
+    QCOMPARE(bookmarksOf(QStringLiteral("a.djvu")), QStringList {QStringLiteral("3:Intro")});
+
+    // Once the folder is there again, the next change saves what was kept with it.
+    QVERIFY(QDir().mkpath(QDir::homePath() + CONFIG_DIR));
+    BookmarkStore::add(prefix, QStringLiteral("a.djvu"), 4, QStringLiteral("Next"));
+    BookmarkStore::flush(prefix);
+    QCOMPARE(bookmarksInFile(bookmarksPath(), QStringLiteral("a.djvu")),
+             (QStringList {QStringLiteral("3:Intro"), QStringLiteral("4:Next")}));
+    QCOMPARE(boxes.texts().size(), 1);
 }
 
 void TestBookmarkStore::sharesBookmarksByFileName()
@@ -486,6 +524,7 @@ void TestBookmarkStore::keepsEachUnreadableFileUnderItsOwnName()
 {
     QVERIFY(writeFile(bookmarksPath(), "first garbage"));
     BookmarkStore::add(prefix, QStringLiteral("a.djvu"), 3, QStringLiteral("Intro"));
+    BookmarkStore::flush(prefix);
     QVERIFY(writeFile(bookmarksPath(), "second garbage"));
     BookmarkStore::add(prefix, QStringLiteral("a.djvu"), 4, QStringLiteral("Next"));
 
@@ -545,6 +584,7 @@ void TestBookmarkStore::writesNothingWhenTheFileCannotBeKeptAside()
 
     const MessageBoxCloser boxes;
     BookmarkStore::add(longPrefix, QStringLiteral("a.djvu"), 3, QStringLiteral("Intro"));
+    BookmarkStore::flush(longPrefix);
 
     QCOMPARE(readFile(path), written ? oneBookmarkIndented : content);
     QCOMPARE(QDir(productFolder()).entryList(QDir::Files).size(), 1);
@@ -583,6 +623,7 @@ void TestBookmarkStore::readsRegularFilesWithinTheBoundOnly()
     QVERIFY(BookmarkStore::load(prefix).isEmpty());
     const MessageBoxCloser boxes;
     BookmarkStore::add(prefix, QStringLiteral("a.djvu"), 3, QStringLiteral("Intro"));
+    BookmarkStore::flush(prefix);
 
     // Set aside, not followed: the new file is a regular one in its place.
     QCOMPARE(readFile(bookmarksPath()), oneBookmarkIndented);
@@ -608,6 +649,7 @@ void TestBookmarkStore::readsAFileChangedOnDiskAgain()
     QCOMPARE(bookmarksOf(QStringLiteral("a.djvu")), QStringList {QStringLiteral("3:Intro")});
 
     // Another program (or the user) changes the file while the store holds it.
+    BookmarkStore::flush(prefix);
     QVERIFY(writeFile(bookmarksPath(), twoEntries));
     QCOMPARE(bookmarksOf(QStringLiteral("a.djvu")), QStringList {QStringLiteral("3:Intro")});
     BookmarkStore::add(prefix, QStringLiteral("b.djvu"), 1, QStringLiteral("Only"));
@@ -616,6 +658,7 @@ void TestBookmarkStore::readsAFileChangedOnDiskAgain()
     QCOMPARE(entries.size(), 3);
     QCOMPARE(entries.at(1).toObject().value(QStringLiteral("children")).toArray().size(), 1);
 
+    BookmarkStore::flush(prefix);
     QVERIFY(QFile::remove(bookmarksPath()));
     QVERIFY(BookmarkStore::load(prefix).isEmpty());
 }
@@ -635,14 +678,18 @@ void TestBookmarkStore::failedWriteKeepsTheOldFile()
     }
     // A change saved first: a failure after it is told anew.
     BookmarkStore::add(prefix, QStringLiteral("b.djvu"), 1, QStringLiteral("Saved"));
+    BookmarkStore::flush(prefix);
     QVERIFY(QFile::remove(bookmarksPath()));
     QVERIFY(fixture.prepare(oneBookmark));
     const MessageBoxCloser boxes;
-    // Room for the old file, not for the new one; the second change fails as the first.
+    // Room for the old file, not for the new one; the second change fails as the first. The
+    // writes end while the failure holds.
     QVERIFY(fixture.run(
         [] {
             BookmarkStore::add(prefix, QStringLiteral("a.djvu"), 4, QStringLiteral("Next"));
+            BookmarkStore::flush(prefix);
             BookmarkStore::add(prefix, QStringLiteral("a.djvu"), 5, QStringLiteral("Later"));
+            BookmarkStore::flush(prefix);
         },
         oneBookmark.size() + 16));
 
@@ -651,17 +698,130 @@ void TestBookmarkStore::failedWriteKeepsTheOldFile()
     // Told once, naming the file, not at every change.
     QCOMPARE(boxes.texts().size(), 1);
     QVERIFY2(boxes.texts().first().contains(bookmarksPath()), qPrintable(boxes.texts().first()));
+    // What the user did holds in memory; a folder in the file's place reads as no bookmarks.
+    const QStringList kept {QStringLiteral("4:Next"), QStringLiteral("5:Later")};
+    QCOMPARE(bookmarksOf(QStringLiteral("a.djvu")),
+             failure == WriteFailure::TargetIsFolder
+                 ? kept
+                 : QStringList {QStringLiteral("3:Intro")} + kept);
 
-    // Once a change is saved again, the next failure is told again.
+    // Once a change is saved again, with those before it, the next failure is told again.
     if (failure == WriteFailure::PartWay) {
         BookmarkStore::add(prefix, QStringLiteral("a.djvu"), 6, QStringLiteral("Saved"));
-        QCOMPARE(bookmarksOf(QStringLiteral("a.djvu")),
-                 (QStringList {QStringLiteral("3:Intro"), QStringLiteral("6:Saved")}));
+        BookmarkStore::flush(prefix);
+        const QStringList saved = QStringList {QStringLiteral("3:Intro")} + kept
+            + QStringList {QStringLiteral("6:Saved")};
+        QCOMPARE(bookmarksInFile(bookmarksPath(), QStringLiteral("a.djvu")), saved);
         QVERIFY(fixture.run(
-            [] { BookmarkStore::add(prefix, QStringLiteral("a.djvu"), 7, QStringLiteral("Lost")); },
+            [] {
+                BookmarkStore::add(prefix, QStringLiteral("a.djvu"), 7, QStringLiteral("Lost"));
+                BookmarkStore::flush(prefix);
+            },
             oneBookmarkIndented.size()));
         QCOMPARE(boxes.texts().size(), 2);
+        QCOMPARE(bookmarksInFile(bookmarksPath(), QStringLiteral("a.djvu")), saved);
     }
+}
+
+void TestBookmarkStore::endsWithTheLastOfQuickChanges_data()
+{
+    QTest::addColumn<Operation>("changes");
+    QTest::addColumn<QStringList>("aBookmarks");
+    QTest::addColumn<QStringList>("bBookmarks");
+
+    const QString a = QStringLiteral("a.djvu");
+    const QString b = QStringLiteral("b.djvu");
+    // Two files in turn, the second's pages falling: the stored order is the order of the adds.
+    QStringList ascending;
+    QStringList descending;
+    for (int page = 1; page <= 20; ++page) {
+        ascending.append(QStringLiteral("%1:Page %1").arg(page));
+        descending.append(QStringLiteral("%1:Page %1").arg(21 - page));
+    }
+    QTest::newRow("additions to two files") << Operation([=] {
+        for (int page = 1; page <= 20; ++page) {
+            BookmarkStore::add(prefix, a, page, QStringLiteral("Page %1").arg(page));
+            BookmarkStore::add(prefix, b, 21 - page, QStringLiteral("Page %1").arg(21 - page));
+        }
+    }) << ascending << descending;
+    QTest::newRow("add, rename and remove") << Operation([=] {
+        BookmarkStore::add(prefix, a, 1, QStringLiteral("First"));
+        BookmarkStore::add(prefix, a, 2, QStringLiteral("Second"));
+        BookmarkStore::add(prefix, b, 1, QStringLiteral("Other"));
+        BookmarkStore::rename(prefix, a, 1, QStringLiteral("First"), QStringLiteral("Renamed"));
+        BookmarkStore::remove(prefix, a, 2, QStringLiteral("Second"));
+        BookmarkStore::rename(prefix, a, 1, QStringLiteral("Renamed"), QStringLiteral("Last"));
+    }) << QStringList {QStringLiteral("1:Last")}
+                                            << QStringList {QStringLiteral("1:Other")};
+    QTest::newRow("an entry removed and added again") << Operation([=] {
+        for (int page = 1; page <= 5; ++page) {
+            BookmarkStore::add(prefix, a, page, QStringLiteral("Old"));
+        }
+        BookmarkStore::remove(prefix, a, -1, QString());
+        BookmarkStore::add(prefix, a, 9, QStringLiteral("New"));
+        BookmarkStore::remove(prefix, b, -1, QString());
+    }) << QStringList {QStringLiteral("9:New")} << QStringList();
+    QTest::newRow("a whole root saved, then changed") << Operation([=] {
+        BookmarkStore::save(prefix, largeRoot());
+        BookmarkStore::add(prefix, a, 3, QStringLiteral("After"));
+        BookmarkStore::remove(prefix, QStringLiteral("0.djvu"), -1, QString());
+        BookmarkStore::add(prefix, b, 4, QStringLiteral("Later"));
+    }) << QStringList {QStringLiteral("3:After")} << QStringList {QStringLiteral("4:Later")};
+}
+
+void TestBookmarkStore::endsWithTheLastOfQuickChanges()
+{
+    QFETCH(Operation, changes);
+    QFETCH(QStringList, aBookmarks);
+    QFETCH(QStringList, bBookmarks);
+
+    changes();
+    // Each change holds at once, whatever the writer has done so far.
+    QCOMPARE(bookmarksOf(QStringLiteral("a.djvu")), aBookmarks);
+    QCOMPARE(bookmarksOf(QStringLiteral("b.djvu")), bBookmarks);
+
+    BookmarkStore::flush(prefix);
+    QCOMPARE(bookmarksInFile(bookmarksPath(), QStringLiteral("a.djvu")), aBookmarks);
+    QCOMPARE(bookmarksInFile(bookmarksPath(), QStringLiteral("b.djvu")), bBookmarks);
+    // The file is the store's whole root, entries and their order included.
+    QCOMPARE(QJsonDocument::fromJson(readFile(bookmarksPath())).object(),
+             BookmarkStore::load(prefix));
+    QCOMPARE(otherFiles(), QStringList());
+}
+
+void TestBookmarkStore::keepsAChangeMadeWhileAWriteRuns()
+{
+    const MessageBoxCloser boxes;
+    BookmarkStore::save(prefix, largeRoot());
+    // The large root is being written, or waits: the change joins it in memory, and neither the
+    // write's report nor a read of the disk brings back the root without it.
+    BookmarkStore::add(prefix, QStringLiteral("a.djvu"), 3, QStringLiteral("Newest"));
+    for (int round = 0; round < 20; ++round) {
+        QCoreApplication::processEvents();
+        QCOMPARE(bookmarksOf(QStringLiteral("a.djvu")), QStringList {QStringLiteral("3:Newest")});
+    }
+
+    BookmarkStore::flush(prefix);
+    QCOMPARE(bookmarksInFile(bookmarksPath(), QStringLiteral("a.djvu")),
+             QStringList {QStringLiteral("3:Newest")});
+    const QJsonObject root = BookmarkStore::load(prefix);
+    QCOMPARE(root.value(QStringLiteral("bookmarks")).toArray().size(), 2001);
+    QCOMPARE(QJsonDocument::fromJson(readFile(bookmarksPath())).object(), root);
+    QCOMPARE(boxes.texts(), QStringList());
+}
+
+void TestBookmarkStore::writesAPendingChangeWhenTheProgramEnds()
+{
+    // The change is asked for as the event loop ends; nothing waits for it but the end itself.
+    QTimer::singleShot(0, qApp, [] {
+        BookmarkStore::save(prefix, largeRoot());
+        BookmarkStore::add(prefix, QStringLiteral("a.djvu"), 3, QStringLiteral("At the end"));
+        QCoreApplication::quit();
+    });
+    QCoreApplication::exec();
+
+    QCOMPARE(bookmarksInFile(bookmarksPath(), QStringLiteral("a.djvu")),
+             QStringList {QStringLiteral("3:At the end")});
 }
 
 ZELMORA_TEST_MAIN(TestBookmarkStore)
