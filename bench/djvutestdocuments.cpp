@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 
 namespace zelmora::Bench {
 
@@ -17,6 +18,8 @@ namespace {
 const QString manualPath = QStringLiteral("/usr/share/R/doc/manual/R-exts.pdf");
 const QString gnuplotManualPath = QStringLiteral("/usr/share/doc/gnuplot/gnuplot.pdf");
 constexpr int colourPageCount = 40;
+constexpr int scannedPageCount = 50;
+constexpr int scannedDpi = 150;
 
 // The file at path, made by `make` into a temporary file of the same folder unless it is there
 // already.
@@ -105,6 +108,70 @@ BenchDjvu DjvuTestDocuments::colour() const
                       });
     document.path = made ? path : QString();
     return document;
+}
+
+BenchDjvu DjvuTestDocuments::scanned() const
+{
+    const QDir folder(m_folder);
+    const QString pdfPath = folder.filePath(QStringLiteral("colour-scans.pdf"));
+    BenchDjvu document {QStringLiteral("colour scans"),
+                        {},
+                        QStringLiteral("c44 of %1 magazine-like pages written by this program and "
+                                       "rendered at %2 dpi, bundled with djvm")
+                            .arg(scannedPageCount)
+                            .arg(scannedDpi)};
+    const QString path = folder.filePath(QStringLiteral("colour-scans.djvu"));
+    const bool made = madeOnce(pdfPath,
+                               [](const QString& partPath) {
+                                   return ColourPdfWriter::write(partPath, scannedPageCount);
+                               })
+        && madeOnce(path, [this, &pdfPath](const QString& partPath) {
+                          return scansToDjvu(pdfPath, partPath);
+                      });
+    document.path = made ? path : QString();
+    return document;
+}
+
+bool DjvuTestDocuments::scansToDjvu(const QString& pdfPath, const QString& djvuPath) const
+{
+    if (!toolInstalled(QStringLiteral("pdftoppm"), QStringLiteral("poppler-utils"))
+        || !toolInstalled(QStringLiteral("c44"), QStringLiteral("djvulibre-bin"))
+        || !toolInstalled(QStringLiteral("djvm"), QStringLiteral("djvulibre-bin"))) {
+        return false;
+    }
+    const QTemporaryDir work;
+    if (!work.isValid()) {
+        std::fprintf(stderr, "cannot make a temporary folder for the scans\n");
+        return false;
+    }
+    std::printf("making %s from %s with pdftoppm, c44 and djvm (once; a minute or two)\n",
+                qPrintable(djvuPath), qPrintable(pdfPath));
+    std::fflush(stdout);
+    const QString prefix = QDir(work.path()).filePath(QStringLiteral("page"));
+    if (!runTool(QStringLiteral("pdftoppm"),
+                 {QStringLiteral("-r"), QString::number(scannedDpi), QStringLiteral("-ppm"),
+                  pdfPath, prefix},
+                 m_timeoutSeconds)
+             .succeeded) {
+        return false;
+    }
+    // pdftoppm pads the page numbers to one width, so that the names sort in page order.
+    const QStringList scans
+        = QDir(work.path()).entryList({QStringLiteral("page*.ppm")}, QDir::Files, QDir::Name);
+    QStringList arguments {QStringLiteral("-c"), djvuPath};
+    for (const QString& scan : std::as_const(scans)) {
+        const QString scanPath = QDir(work.path()).filePath(scan);
+        const QString pagePath = scanPath.chopped(4) + QStringLiteral(".djvu");
+        if (!runTool(QStringLiteral("c44"),
+                     {QStringLiteral("-dpi"), QString::number(scannedDpi), scanPath, pagePath},
+                     m_timeoutSeconds)
+                 .succeeded) {
+            return false;
+        }
+        arguments.append(pagePath);
+    }
+    return !scans.isEmpty()
+        && runTool(QStringLiteral("djvm"), arguments, m_timeoutSeconds).succeeded;
 }
 
 bool DjvuTestDocuments::pdfToDjvu(const QStringList& options, const QString& pdfPath,
