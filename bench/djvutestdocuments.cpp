@@ -149,13 +149,13 @@ bool DjvuTestDocuments::scansToDjvu(const QString& pdfPath, const QString& djvuP
     std::fflush(stdout);
     const QString prefix = QDir(work.path()).filePath(QStringLiteral("page"));
     if (!runTool(QStringLiteral("pdftoppm"),
-                 {QStringLiteral("-r"), QString::number(scannedDpi), QStringLiteral("-ppm"),
-                  pdfPath, prefix},
+                 {QStringLiteral("-r"), QString::number(scannedDpi), pdfPath, prefix},
                  m_timeoutSeconds)
              .succeeded) {
         return false;
     }
-    // pdftoppm pads the page numbers to one width, so that the names sort in page order.
+    // pdftoppm writes PPM files and pads the page numbers to one width, so that the names sort in
+    // page order.
     const QStringList scans
         = QDir(work.path()).entryList({QStringLiteral("page*.ppm")}, QDir::Files, QDir::Name);
     QStringList arguments {QStringLiteral("-c"), djvuPath};
