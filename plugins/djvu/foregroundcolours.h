@@ -6,9 +6,10 @@
 
 #include <QByteArray>
 
-// The colours of a compound page's foreground at a reduced resolution, recovered from two
-// renderings of the library at that resolution: the foreground layer, which is its colours laid
-// over white wherever the mask covers a pixel in part, and the mask's coverage of each pixel. A
+// The colours of a compound page's foreground at a reduced resolution, recovered from the
+// library's rendering of the foreground layer at that resolution, which is its colours laid over
+// white wherever the mask covers a pixel in part, and the mask's coverage of each pixel (as the
+// library renders the mask reduced, or as MaskCoverage counts it from the full mask). A
 // pixel covered by a share a of the mask shows white * (1 - a) + colour * a, so the colour is
 // found again wherever a is above nought; where the mask does not reach, the colour does not
 // show, and the last colour found stands in for it, which keeps the image flat and small.
