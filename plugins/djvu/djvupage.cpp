@@ -1,11 +1,16 @@
 #include "plugins/djvu/djvupage.h"
 
 #include <algorithm>
+#include <array>
 #include <libdjvu/ddjvuapi.h>
 #include <memory>
 #include <vector>
 
 #include <QtEndian>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -21,14 +26,40 @@ constexpr int bandPixels = 256 << 10;
 
 // One bit a pixel, most significant first, 1 for black (a level below 128), from a byte a pixel.
 // The library packs bits itself one pixel at a time behind a branch on each, which on text pages
-// cost more than the rendering; a byte a pixel it copies through a table, and this packs eight
-// at a time: the multiplication gathers the top bit of each byte of a word, the first byte's
-// into the top bit of the result, each into a bit of its own so that no two carry.
+// cost more than the rendering; a byte a pixel it copies through a table, and this packs them
+// sixteen at a time where SSE2 gathers the top bit of each byte (the first byte's into the lowest
+// bit, so each half is turned round through a table), and eight at a time otherwise: the
+// multiplication gathers the top bit of each byte of a word, the first byte's into the top bit of
+// the result, each into a bit of its own so that no two carry.
+#ifdef __SSE2__
+constexpr std::array<unsigned char, 256> blackBitsByWhiteMask()
+{
+    std::array<unsigned char, 256> bits {};
+    for (unsigned white = 0; white < 256; ++white) {
+        unsigned black = 0;
+        for (int k = 0; k < 8; ++k)
+            black |= ((white >> k & 1U) ^ 1U) << (7 - k);
+        bits[white] = static_cast<unsigned char>(black);
+    }
+    return bits;
+}
+
+constexpr std::array<unsigned char, 256> blackBits = blackBitsByWhiteMask();
+#endif
+
 void packBits(const unsigned char* grey, int width, unsigned char* bits)
 {
+    int x = 0;
+#ifdef __SSE2__
+    for (; x + 16 <= width; x += 16) {
+        const auto white = unsigned(
+            _mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(grey + x))));
+        *bits++ = blackBits[white & 0xFFU];
+        *bits++ = blackBits[white >> 8];
+    }
+#endif
     constexpr quint64 topBits = 0x0101010101010101ULL;
     constexpr quint64 gather = 0x8040201008040201ULL;
-    int x = 0;
     for (; x + 8 <= width; x += 8) {
         const quint64 white = qFromLittleEndian<quint64>(grey + x) >> 7 & topBits;
         *bits++ = static_cast<unsigned char>(~((white * gather) >> 56));
