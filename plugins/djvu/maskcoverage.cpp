@@ -26,6 +26,25 @@ constexpr std::array<unsigned char, cellPixels + 1> levelsByCount()
 
 constexpr std::array<unsigned char, cellPixels + 1> levels = levelsByCount();
 
+// Black pixels in each half of a mask byte, the left half's in the high nibble: looked up, since
+// a population count is a call where the processor's own instruction cannot be assumed.
+constexpr std::array<unsigned char, 256> halfCountsByByte()
+{
+    std::array<unsigned char, 256> counts {};
+    for (unsigned byte = 0; byte < 256; ++byte) {
+        unsigned left = 0;
+        unsigned right = 0;
+        for (int k = 0; k < 4; ++k) {
+            left += byte >> (4 + k) & 1U;
+            right += byte >> k & 1U;
+        }
+        counts[byte] = static_cast<unsigned char>(left << 4 | right);
+    }
+    return counts;
+}
+
+constexpr std::array<unsigned char, 256> halfCounts = halfCountsByByte();
+
 } // namespace
 
 MaskCoverage::MaskCoverage(int width, int height, CoverageSink sink)
@@ -51,10 +70,9 @@ bool MaskCoverage::addRows(const char* rows, int count, int rowBytes)
             // Mostly white: a cell gains nothing from a white byte.
             if (row[byte] == 0)
                 continue;
-            m_counts[std::size_t(2 * byte)]
-                += static_cast<unsigned char>(__builtin_popcount(row[byte] >> 4));
-            m_counts[std::size_t(2 * byte + 1)]
-                += static_cast<unsigned char>(__builtin_popcount(row[byte] & 0xFU));
+            const unsigned counts = halfCounts[row[byte]];
+            m_counts[std::size_t(2 * byte)] += static_cast<unsigned char>(counts >> 4);
+            m_counts[std::size_t(2 * byte + 1)] += static_cast<unsigned char>(counts & 0xFU);
         }
         if (--m_rowsLeft == 0 && !finishCellRow())
             return false;
