@@ -4,7 +4,6 @@
 #include <array>
 #include <libdjvu/ddjvuapi.h>
 #include <memory>
-#include <vector>
 
 #include <QtEndian>
 
@@ -134,28 +133,30 @@ bool DjvuPage::renderBands(int mode, Format format, int width, int height,
     const int renderedBytes = format == Format::Rgb ? width * 3 : width;
     const int bytes = format == Format::Bits ? (width + 7) / 8 : renderedBytes;
     const int bandRows = std::clamp(bandPixels / width, 1, height);
-    std::vector<char> band(std::size_t(renderedBytes) * std::size_t(bandRows));
-    std::vector<char> packed(format == Format::Bits ? std::size_t(bytes) * std::size_t(bandRows)
-                                                    : 0);
+    // Left uninitialised: the library writes every byte of a band before it is read.
+    const std::unique_ptr<char[]> band(
+        new char[std::size_t(renderedBytes) * std::size_t(bandRows)]);
+    const std::unique_ptr<char[]> packed(
+        format == Format::Bits ? new char[std::size_t(bytes) * std::size_t(bandRows)] : nullptr);
     ddjvu_rect_t pageRect {0, 0, unsigned(width), unsigned(height)};
     for (int top = 0; top < height; top += bandRows) {
         const int rows = std::min(bandRows, height - top);
         ddjvu_rect_t bandRect {0, top, unsigned(width), unsigned(rows)};
         if (ddjvu_page_render(m_page, ddjvu_render_mode_t(mode), &pageRect, &bandRect,
                               pixelFormat.get(), static_cast<unsigned long>(renderedBytes),
-                              band.data())
+                              band.get())
             == 0)
             return false;
-        char* out = band.data();
+        char* out = band.get();
         if (format == Format::Bits) {
             for (int row = 0; row < rows; ++row) {
-                packBits(reinterpret_cast<const unsigned char*>(band.data())
+                packBits(reinterpret_cast<const unsigned char*>(band.get())
                              + std::ptrdiff_t(row) * renderedBytes,
                          width,
-                         reinterpret_cast<unsigned char*>(packed.data())
+                         reinterpret_cast<unsigned char*>(packed.get())
                              + std::ptrdiff_t(row) * bytes);
             }
-            out = packed.data();
+            out = packed.get();
         }
         if (!sink(out, rows, bytes))
             return false;
