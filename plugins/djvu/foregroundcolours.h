@@ -55,9 +55,11 @@ private:
     const int m_height = 0;
     int m_coverageRows = 0;
     int m_colourRows = 0;
-    // Per pixel: how much the mask covers it (0 none, 255 all) and the colour found.
+    // Per pixel: how much the mask covers it (0 none, 255 all).
     const std::size_t m_pixels = 0;
     std::unique_ptr<unsigned char[]> m_covered;
-    std::unique_ptr<unsigned char[]> m_colours;
+    // The colours found, R, G and B, of the covered pixels alone in the order of the pixels: a
+    // fraction of the page, which is read in that order too.
+    std::vector<unsigned char> m_colours;
     std::vector<std::array<unsigned char, 3>> m_palette;
 };
