@@ -91,43 +91,48 @@ BenchDjvu DjvuTestDocuments::fromPackagePdf(const BenchDjvu& named, const QStrin
 
 BenchDjvu DjvuTestDocuments::colour() const
 {
-    const QDir folder(m_folder);
-    const QString pdfPath = folder.filePath(QStringLiteral("colour-magazine.pdf"));
-    BenchDjvu document {QStringLiteral("colour compound"),
-                        {},
-                        QStringLiteral("pdf2djvu (colour) of %1 magazine-like pages written by "
-                                       "this program")
-                            .arg(colourPageCount)};
-    const QString path = folder.filePath(QStringLiteral("colour-magazine.djvu"));
-    const bool made = madeOnce(pdfPath,
-                               [](const QString& partPath) {
-                                   return ColourPdfWriter::write(partPath, colourPageCount);
-                               })
-        && madeOnce(path, [this, &pdfPath](const QString& partPath) {
-                          return pdfToDjvu({}, pdfPath, partPath);
-                      });
-    document.path = made ? path : QString();
-    return document;
+    return fromWrittenPdf({QStringLiteral("colour compound"),
+                           {},
+                           QStringLiteral("pdf2djvu (colour) of %1 magazine-like pages written by "
+                                          "this program")
+                               .arg(colourPageCount)},
+                          QStringLiteral("colour-magazine.pdf"), colourPageCount,
+                          QStringLiteral("colour-magazine.djvu"),
+                          [this](const QString& pdfPath, const QString& djvuPath) {
+                              return pdfToDjvu({}, pdfPath, djvuPath);
+                          });
 }
 
 BenchDjvu DjvuTestDocuments::scanned() const
 {
+    return fromWrittenPdf({QStringLiteral("colour scans"),
+                           {},
+                           QStringLiteral("c44 of %1 magazine-like pages written by this program "
+                                          "and rendered at %2 dpi, bundled with djvm")
+                               .arg(scannedPageCount)
+                               .arg(scannedDpi)},
+                          QStringLiteral("colour-scans.pdf"), scannedPageCount,
+                          QStringLiteral("colour-scans.djvu"),
+                          [this](const QString& pdfPath, const QString& djvuPath) {
+                              return scansToDjvu(pdfPath, djvuPath);
+                          });
+}
+
+BenchDjvu DjvuTestDocuments::fromWrittenPdf(const BenchDjvu& named, const QString& pdfName,
+                                            int pageCount, const QString& fileName,
+                                            const Conversion& convert) const
+{
     const QDir folder(m_folder);
-    const QString pdfPath = folder.filePath(QStringLiteral("colour-scans.pdf"));
-    BenchDjvu document {QStringLiteral("colour scans"),
-                        {},
-                        QStringLiteral("c44 of %1 magazine-like pages written by this program and "
-                                       "rendered at %2 dpi, bundled with djvm")
-                            .arg(scannedPageCount)
-                            .arg(scannedDpi)};
-    const QString path = folder.filePath(QStringLiteral("colour-scans.djvu"));
+    const QString pdfPath = folder.filePath(pdfName);
+    const QString path = folder.filePath(fileName);
     const bool made = madeOnce(pdfPath,
-                               [](const QString& partPath) {
-                                   return ColourPdfWriter::write(partPath, scannedPageCount);
+                               [pageCount](const QString& partPath) {
+                                   return ColourPdfWriter::write(partPath, pageCount);
                                })
-        && madeOnce(path, [this, &pdfPath](const QString& partPath) {
-                          return scansToDjvu(pdfPath, partPath);
+        && madeOnce(path, [&convert, &pdfPath](const QString& partPath) {
+                          return convert(pdfPath, partPath);
                       });
+    BenchDjvu document = named;
     document.path = made ? path : QString();
     return document;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include <QString>
 
 namespace zelmora::Bench {
@@ -40,6 +42,12 @@ public:
     BenchDjvu scanned() const;
 
 private:
+    using Conversion = std::function<bool(const QString& pdfPath, const QString& djvuPath)>;
+
+    // The DjVu file made once by convert from a PDF of pageCount pages that ColourPdfWriter
+    // writes once.
+    BenchDjvu fromWrittenPdf(const BenchDjvu& named, const QString& pdfName, int pageCount,
+                             const QString& fileName, const Conversion& convert) const;
     bool scansToDjvu(const QString& pdfPath, const QString& djvuPath) const;
     bool pdfToDjvu(const QStringList& options, const QString& pdfPath,
                    const QString& djvuPath) const;

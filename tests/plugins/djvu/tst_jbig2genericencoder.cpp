@@ -26,33 +26,6 @@ void collectPopplerMessage(const QString& message, const QVariant&)
     popplerMessages.append(message);
 }
 
-// A PDF of one page of width x height points with the mask drawn over it as a stencil, through
-// the converter's own PDF writer; empty on failure.
-QString writePdf(const QByteArray& mask, int width, int height, const QString& folder)
-{
-    ImageStore store;
-    QString error;
-    ConvertedImage image;
-    image.name = "Mk";
-    image.encoding = ConvertedImage::Encoding::Jbig2;
-    image.width = width;
-    image.height = height;
-    image.bitsPerComponent = 1;
-    image.stencil = true;
-    if (!store.open(folder, &error) || !store.append(mask, &image.span))
-        return {};
-    ConvertedPage page;
-    page.widthPoints = width;
-    page.heightPoints = height;
-    page.images.push_back(image);
-    page.contents = qCompress("q " + QByteArray::number(width) + " 0 0 "
-                              + QByteArray::number(height) + " 0 0 cm /Mk Do Q\n")
-                        .mid(4);
-    const CharacterCodes codes;
-    const QString path = folder + QStringLiteral("/mask.pdf");
-    return PdfFileWriter::write({page}, {}, codes, store, path, &error) ? path : QString();
-}
-
 // The arithmetic-coded data of a bitmap coded the plain way: every pixel's context gathered pixel
 // by pixel, white outside the image, and every pixel of a row that differs from the one above
 // coded on its own, in the order and with the contexts the coder's header announces.
@@ -83,6 +56,33 @@ QByteArray codedPixelByPixel(const Bitmap& bitmap, int width, int height)
         }
     }
     return coder.finish();
+}
+
+// A PDF of one page of width x height points with the mask drawn over it as a stencil, through
+// the converter's own PDF writer; empty on failure.
+QString writePdf(const QByteArray& mask, int width, int height, const QString& folder)
+{
+    ImageStore store;
+    QString error;
+    ConvertedImage image;
+    image.name = "Mk";
+    image.encoding = ConvertedImage::Encoding::Jbig2;
+    image.width = width;
+    image.height = height;
+    image.bitsPerComponent = 1;
+    image.stencil = true;
+    if (!store.open(folder, &error) || !store.append(mask, &image.span))
+        return {};
+    ConvertedPage page;
+    page.widthPoints = width;
+    page.heightPoints = height;
+    page.images.push_back(image);
+    page.contents = qCompress("q " + QByteArray::number(width) + " 0 0 "
+                              + QByteArray::number(height) + " 0 0 cm /Mk Do Q\n")
+                        .mid(4);
+    const CharacterCodes codes;
+    const QString path = folder + QStringLiteral("/mask.pdf");
+    return PdfFileWriter::write({page}, {}, codes, store, path, &error) ? path : QString();
 }
 
 } // namespace
