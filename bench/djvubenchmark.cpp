@@ -1,11 +1,12 @@
 // Times the DjVu document plug-in converting whole documents to PDF against `ddjvu -format=pdf`
-// in the same run, on three documents that it makes once with pdf2djvu (a bitonal book with a
-// text layer, colour compound pages with a text layer and a long manual of compound pages) and on
-// any DjVu files named on the command line. For each: the best wall time of each converter (the
-// plug-in's is the time until the viewer can show the first page), the speed-up, the plug-in's
-// time to its first progress signal, the PDF sizes, their ratio and their ratio to the DjVu file,
-// how the plug-in's pages look against ddjvu's (pagelook.h), and the words that pdftotext finds
-// on page 2 of each PDF, which shows whether the hidden text layer survived (ddjvu writes none).
+// in the same run, on four documents that it makes once (with pdf2djvu: a bitonal book with a
+// text layer, colour compound pages with a text layer and a long manual of compound pages; with
+// c44: colour pages scanned as pictures) and on any DjVu files named on the command line. For
+// each: the best wall time of each converter (the plug-in's is the time until the viewer can show
+// the first page), the speed-up, the plug-in's time to its first progress signal, the PDF sizes,
+// their ratio and their ratio to the DjVu file, how the plug-in's pages look against ddjvu's
+// (pagelook.h), and the words that pdftotext finds on page 2 of each PDF, which shows whether the
+// hidden text layer survived (ddjvu writes none).
 
 #include "bench/benchenvironment.h"
 #include "bench/conversionmeasurements.h"
@@ -147,6 +148,7 @@ int main(int argc, char* argv[])
         documents.append(made.bitonal());
         documents.append(made.colour());
         documents.append(made.compound());
+        documents.append(made.scanned());
     }
     for (const QString& path : parser.positionalArguments()) {
         const QFileInfo file(path);

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 
 namespace zelmora::Bench {
 
@@ -17,6 +18,8 @@ namespace {
 const QString manualPath = QStringLiteral("/usr/share/R/doc/manual/R-exts.pdf");
 const QString gnuplotManualPath = QStringLiteral("/usr/share/doc/gnuplot/gnuplot.pdf");
 constexpr int colourPageCount = 40;
+constexpr int scannedPageCount = 50;
+constexpr int scannedDpi = 150;
 
 // The file at path, made by `make` into a temporary file of the same folder unless it is there
 // already.
@@ -88,23 +91,92 @@ BenchDjvu DjvuTestDocuments::fromPackagePdf(const BenchDjvu& named, const QStrin
 
 BenchDjvu DjvuTestDocuments::colour() const
 {
+    return fromWrittenPdf({QStringLiteral("colour compound"),
+                           {},
+                           QStringLiteral("pdf2djvu (colour) of %1 magazine-like pages written by "
+                                          "this program")
+                               .arg(colourPageCount)},
+                          QStringLiteral("colour-magazine.pdf"), colourPageCount,
+                          QStringLiteral("colour-magazine.djvu"),
+                          [this](const QString& pdfPath, const QString& djvuPath) {
+                              return pdfToDjvu({}, pdfPath, djvuPath);
+                          });
+}
+
+BenchDjvu DjvuTestDocuments::scanned() const
+{
+    return fromWrittenPdf({QStringLiteral("colour scans"),
+                           {},
+                           QStringLiteral("c44 of %1 magazine-like pages written by this program "
+                                          "and rendered at %2 dpi, bundled with djvm")
+                               .arg(scannedPageCount)
+                               .arg(scannedDpi)},
+                          QStringLiteral("colour-scans.pdf"), scannedPageCount,
+                          QStringLiteral("colour-scans.djvu"),
+                          [this](const QString& pdfPath, const QString& djvuPath) {
+                              return scansToDjvu(pdfPath, djvuPath);
+                          });
+}
+
+BenchDjvu DjvuTestDocuments::fromWrittenPdf(const BenchDjvu& named, const QString& pdfName,
+                                            int pageCount, const QString& fileName,
+                                            const Conversion& convert) const
+{
     const QDir folder(m_folder);
-    const QString pdfPath = folder.filePath(QStringLiteral("colour-magazine.pdf"));
-    BenchDjvu document {QStringLiteral("colour compound"),
-                        {},
-                        QStringLiteral("pdf2djvu (colour) of %1 magazine-like pages written by "
-                                       "this program")
-                            .arg(colourPageCount)};
-    const QString path = folder.filePath(QStringLiteral("colour-magazine.djvu"));
+    const QString pdfPath = folder.filePath(pdfName);
+    const QString path = folder.filePath(fileName);
     const bool made = madeOnce(pdfPath,
-                               [](const QString& partPath) {
-                                   return ColourPdfWriter::write(partPath, colourPageCount);
+                               [pageCount](const QString& partPath) {
+                                   return ColourPdfWriter::write(partPath, pageCount);
                                })
-        && madeOnce(path, [this, &pdfPath](const QString& partPath) {
-                          return pdfToDjvu({}, pdfPath, partPath);
+        && madeOnce(path, [&convert, &pdfPath](const QString& partPath) {
+                          return convert(pdfPath, partPath);
                       });
+    BenchDjvu document = named;
     document.path = made ? path : QString();
     return document;
+}
+
+bool DjvuTestDocuments::scansToDjvu(const QString& pdfPath, const QString& djvuPath) const
+{
+    if (!toolInstalled(QStringLiteral("pdftoppm"), QStringLiteral("poppler-utils"))
+        || !toolInstalled(QStringLiteral("c44"), QStringLiteral("djvulibre-bin"))
+        || !toolInstalled(QStringLiteral("djvm"), QStringLiteral("djvulibre-bin"))) {
+        return false;
+    }
+    const QTemporaryDir work;
+    if (!work.isValid()) {
+        std::fprintf(stderr, "cannot make a temporary folder for the scans\n");
+        return false;
+    }
+    std::printf("making %s from %s with pdftoppm, c44 and djvm (once; a minute or two)\n",
+                qPrintable(djvuPath), qPrintable(pdfPath));
+    std::fflush(stdout);
+    const QString prefix = QDir(work.path()).filePath(QStringLiteral("page"));
+    if (!runTool(QStringLiteral("pdftoppm"),
+                 {QStringLiteral("-r"), QString::number(scannedDpi), pdfPath, prefix},
+                 m_timeoutSeconds)
+             .succeeded) {
+        return false;
+    }
+    // pdftoppm writes PPM files and pads the page numbers to one width, so that the names sort in
+    // page order.
+    const QStringList scans
+        = QDir(work.path()).entryList({QStringLiteral("page*.ppm")}, QDir::Files, QDir::Name);
+    QStringList arguments {QStringLiteral("-c"), djvuPath};
+    for (const QString& scan : std::as_const(scans)) {
+        const QString scanPath = QDir(work.path()).filePath(scan);
+        const QString pagePath = scanPath.chopped(4) + QStringLiteral(".djvu");
+        if (!runTool(QStringLiteral("c44"),
+                     {QStringLiteral("-dpi"), QString::number(scannedDpi), scanPath, pagePath},
+                     m_timeoutSeconds)
+                 .succeeded) {
+            return false;
+        }
+        arguments.append(pagePath);
+    }
+    return !scans.isEmpty()
+        && runTool(QStringLiteral("djvm"), arguments, m_timeoutSeconds).succeeded;
 }
 
 bool DjvuTestDocuments::pdfToDjvu(const QStringList& options, const QString& pdfPath,

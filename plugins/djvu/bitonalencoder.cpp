@@ -65,35 +65,14 @@ constexpr Code endOfLine = {0x1, 12};
 // Entries after the last change of a row, so that b1, b2 and a2 always exist.
 constexpr int sentinels = 4;
 
-// The first position from position on whose pixel is not of colour black, or width.
-int findChange(const unsigned char* row, int rowBytes, int width, int position, bool black)
-{
-    const unsigned long long same = black ? ~0ULL : 0ULL;
-    while (position < width) {
-        const int byte = position >> 3;
-        unsigned long long word = same;
-        if (byte + 8 <= rowBytes) {
-            word = qFromBigEndian<quint64>(row + byte);
-        } else {
-            unsigned char tail[8];
-            std::memset(tail, black ? 0xFF : 0x00, sizeof tail);
-            std::memcpy(tail, row + byte, std::size_t(rowBytes - byte));
-            word = qFromBigEndian<quint64>(tail);
-        }
-        const unsigned long long differing = (word ^ same) << (position & 7);
-        if (differing != 0)
-            return std::min(width, position + __builtin_clzll(differing));
-        position = (byte + 8) << 3;
-    }
-    return width;
-}
-
 } // namespace
 
 BitonalEncoder::BitonalEncoder(int width, int height)
     : m_width(std::max(width, 0))
     , m_height(std::max(height, 0))
-    , m_reference(sentinels, m_width)
+    // Room for a change at every pixel and the sentinels after them.
+    , m_reference(std::size_t(m_width) + sentinels + 1, m_width)
+    , m_current(m_reference.size(), m_width)
 {
     m_output.reserve(m_width / 8 * m_height / 16);
 }
@@ -113,22 +92,45 @@ QByteArray BitonalEncoder::finish()
         return {};
     put(endOfLine.bits, endOfLine.length);
     put(endOfLine.bits, endOfLine.length);
+    for (; m_bitCount >= 8; m_bitCount -= 8)
+        m_output.append(char(m_bits >> (m_bitCount - 8) & 0xFF));
     if (m_bitCount > 0)
-        put(0, 8 - m_bitCount);
+        m_output.append(char(m_bits << (8 - m_bitCount) & 0xFF));
+    m_bitCount = 0;
     return m_output;
 }
 
+// A machine word of the row at a time: its pixels that differ from the one before them (white
+// before the first) are its changes, taken from the left with count-leading-zeros.
 void BitonalEncoder::findChanges(const unsigned char* row, std::vector<int>& changes) const
 {
     const int rowBytes = (m_width + 7) / 8;
-    changes.clear();
-    bool black = false;
-    for (int position = findChange(row, rowBytes, m_width, 0, black); position < m_width;
-         position = findChange(row, rowBytes, m_width, position, black)) {
-        changes.push_back(position);
-        black = !black;
+    int* next = changes.data();
+    unsigned long long before = 0;
+    for (int byte = 0; byte < rowBytes; byte += 8) {
+        unsigned long long word = 0;
+        if (byte + 8 <= rowBytes) {
+            word = qFromBigEndian<quint64>(row + byte);
+        } else {
+            unsigned char tail[8] = {};
+            std::memcpy(tail, row + byte, std::size_t(rowBytes - byte));
+            word = qFromBigEndian<quint64>(tail);
+        }
+        unsigned long long changed = word ^ (word >> 1 | before << 63);
+        before = word & 1U;
+        while (changed != 0) {
+            const int bit = __builtin_clzll(changed);
+            const int position = byte * 8 + bit;
+            // Bits past the width are no pixels.
+            if (position >= m_width) {
+                byte = rowBytes;
+                break;
+            }
+            *next++ = position;
+            changed &= ~(1ULL << (63 - bit));
+        }
     }
-    changes.insert(changes.end(), sentinels, m_width);
+    std::fill_n(next, sentinels, m_width);
 }
 
 // The two-dimensional coding of T.6: a0 is the last coded position, a1 and a2 the next changes
@@ -184,12 +186,16 @@ void BitonalEncoder::putRun(int run, bool black)
     put(terminating[run % 64].bits, terminating[run % 64].length);
 }
 
+// Bits go out four bytes at a time: codes are at most 13 bits long, so that fewer than 45 are
+// ever held.
 void BitonalEncoder::put(unsigned code, int length)
 {
     m_bits = m_bits << length | code;
     m_bitCount += length;
-    while (m_bitCount >= 8) {
-        m_bitCount -= 8;
-        m_output.append(char(m_bits >> m_bitCount & 0xFF));
+    if (m_bitCount >= 32) {
+        m_bitCount -= 32;
+        char bytes[4];
+        qToBigEndian(quint32(m_bits >> m_bitCount), bytes);
+        m_output.append(bytes, 4);
     }
 }

@@ -4,6 +4,7 @@
 #include "plugins/djvu/djvupage.h"
 #include "plugins/djvu/foregroundcolours.h"
 #include "plugins/djvu/jbig2genericencoder.h"
+#include "plugins/djvu/maskcoverage.h"
 #include "plugins/djvu/pagelayers.h"
 
 #include <algorithm>
@@ -14,7 +15,7 @@ using Layer = DjvuPage::Layer;
 
 // The foreground colours are kept at a quarter of the page's resolution: fine enough for text of
 // a few colours, coarse enough to cost little next to the mask.
-constexpr int foregroundReduction = 4;
+constexpr int foregroundReduction = MaskCoverage::reduction;
 // JPEG quality of a foreground of many colours. Lower than the background's: the colours show
 // only inside the marks, a few pixels wide, where JPEG's loss hardly shows.
 constexpr int foregroundQuality = 50;
@@ -75,12 +76,20 @@ private:
 // rendering the colour layers costs. Poppler takes longer to decode it (some 40 ms more a page
 // drawn at 100 %), but the size of these documents, several times their DjVu's, was their fault;
 // bitonal pages keep Group 4 (PageConverter).
-bool encodeMask(const DjvuPage& page, CompoundLayers* out)
+//
+// The mask's coverage of the foreground's pixels is counted from the same rendering, which spares
+// the library a second one at the foreground's resolution.
+bool encodeMask(const DjvuPage& page, ForegroundColours& colours, CompoundLayers* out)
 {
     Jbig2GenericEncoder encoder(page.width(), page.height());
+    MaskCoverage coverage(page.width(), page.height(),
+                          [&](const char* rows, int count, int rowBytes) {
+                              return colours.addCoverage(rows, count, rowBytes);
+                          });
     const bool rendered = page.renderLayer(Layer::Mask, page.width(), page.height(),
                                            [&](char* rows, int count, int rowBytes) {
-                                               return encoder.writeRows(rows, count, rowBytes);
+                                               return coverage.addRows(rows, count, rowBytes)
+                                                   && encoder.writeRows(rows, count, rowBytes);
                                            });
     out->mask = rendered ? encoder.finish() : QByteArray();
     return !out->mask.isEmpty();
@@ -120,22 +129,15 @@ bool encodeBackground(const DjvuPage& page, const PageLayers& layers, int qualit
     return !out->backgroundJpeg.isEmpty();
 }
 
-bool encodeForeground(const DjvuPage& page, CompoundLayers* out)
+// Once the mask's coverage is in colours.
+bool encodeForeground(const DjvuPage& page, ForegroundColours& colours, CompoundLayers* out)
 {
     const int width = reduced(page.width(), foregroundReduction);
     const int height = reduced(page.height(), foregroundReduction);
-    if (qint64(width) * height > largestForeground)
-        return false;
-    ForegroundColours colours(width, height);
-    const bool rendered = page.renderLayer(Layer::Coverage, width, height,
-                                           [&](char* rows, int count, int rowBytes) {
-                                               return colours.addCoverage(rows, count, rowBytes);
-                                           })
-        && page.renderLayer(Layer::Foreground, width, height,
-                            [&](char* rows, int count, int rowBytes) {
-                                return colours.addColours(rows, count, rowBytes);
-                            });
-    if (!rendered)
+    if (!page.renderLayer(Layer::Foreground, width, height,
+                          [&](char* rows, int count, int rowBytes) {
+                              return colours.addColours(rows, count, rowBytes);
+                          }))
         return false;
     colours.finish();
     const auto& palette = colours.palette();
@@ -169,7 +171,11 @@ bool CompoundLayers::encode(const DjvuPage& page, const PageLayers& layers, int 
                             CompoundLayers* out)
 {
     *out = {};
-    // The foreground first: it tells soonest whether the page is too large to be kept in layers.
-    return encodeForeground(page, out) && encodeMask(page, out)
+    const int foregroundWidth = reduced(page.width(), foregroundReduction);
+    const int foregroundHeight = reduced(page.height(), foregroundReduction);
+    if (qint64(foregroundWidth) * foregroundHeight > largestForeground)
+        return false;
+    ForegroundColours colours(foregroundWidth, foregroundHeight);
+    return encodeMask(page, colours, out) && encodeForeground(page, colours, out)
         && encodeBackground(page, layers, jpegQuality, out);
 }

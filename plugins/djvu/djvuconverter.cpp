@@ -17,6 +17,9 @@
 #ifdef Q_OS_UNIX
 #include <sys/resource.h>
 #endif
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #ifdef Q_OS_LINUX
 #include <csignal>
 #include <cstdlib>
@@ -35,6 +38,19 @@ void limitMemory()
     constexpr rlim_t dataLimit = rlim_t(3) << 30;
     const rlimit limit {dataLimit, dataLimit};
     setrlimit(RLIMIT_DATA, &limit);
+#endif
+}
+
+// Every page takes and frees buffers of some megabytes (the library's decoded layers, its
+// renderings, our own), and by default the C library hands memory of that size back to the
+// system as soon as it is freed, so that each page faults it in afresh: on pages of scanned
+// colour that cost a quarter of the conversion's processor time. Freed memory is kept for the next
+// page instead, which holds the process at what its largest pages needed at once.
+void keepFreedMemory()
+{
+#ifdef __GLIBC__
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    mallopt(M_TRIM_THRESHOLD, 256 << 20);
 #endif
 }
 
@@ -58,6 +74,7 @@ void dieWithParent()
 int main(int argc, char* argv[])
 {
     dieWithParent();
+    keepFreedMemory();
     limitMemory();
     const QCoreApplication application(argc, argv);
     const QStringList arguments = QCoreApplication::arguments();

@@ -1,11 +1,15 @@
 #include "plugins/djvu/djvupage.h"
 
 #include <algorithm>
+#include <array>
 #include <libdjvu/ddjvuapi.h>
 #include <memory>
-#include <vector>
 
 #include <QtEndian>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -21,14 +25,40 @@ constexpr int bandPixels = 256 << 10;
 
 // One bit a pixel, most significant first, 1 for black (a level below 128), from a byte a pixel.
 // The library packs bits itself one pixel at a time behind a branch on each, which on text pages
-// cost more than the rendering; a byte a pixel it copies through a table, and this packs eight
-// at a time: the multiplication gathers the top bit of each byte of a word, the first byte's
-// into the top bit of the result, each into a bit of its own so that no two carry.
+// cost more than the rendering; a byte a pixel it copies through a table, and this packs them
+// sixteen at a time where SSE2 gathers the top bit of each byte (the first byte's into the lowest
+// bit, so each half is turned round through a table), and eight at a time otherwise: the
+// multiplication gathers the top bit of each byte of a word, the first byte's into the top bit of
+// the result, each into a bit of its own so that no two carry.
+#ifdef __SSE2__
+constexpr std::array<unsigned char, 256> blackBitsByWhiteMask()
+{
+    std::array<unsigned char, 256> bits {};
+    for (unsigned white = 0; white < 256; ++white) {
+        unsigned black = 0;
+        for (int k = 0; k < 8; ++k)
+            black |= ((white >> k & 1U) ^ 1U) << (7 - k);
+        bits[white] = static_cast<unsigned char>(black);
+    }
+    return bits;
+}
+
+constexpr std::array<unsigned char, 256> blackBits = blackBitsByWhiteMask();
+#endif
+
 void packBits(const unsigned char* grey, int width, unsigned char* bits)
 {
+    int x = 0;
+#ifdef __SSE2__
+    for (; x + 16 <= width; x += 16) {
+        const auto white = unsigned(
+            _mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(grey + x))));
+        *bits++ = blackBits[white & 0xFFU];
+        *bits++ = blackBits[white >> 8];
+    }
+#endif
     constexpr quint64 topBits = 0x0101010101010101ULL;
     constexpr quint64 gather = 0x8040201008040201ULL;
-    int x = 0;
     for (; x + 8 <= width; x += 8) {
         const quint64 white = qFromLittleEndian<quint64>(grey + x) >> 7 & topBits;
         *bits++ = static_cast<unsigned char>(~((white * gather) >> 56));
@@ -103,28 +133,30 @@ bool DjvuPage::renderBands(int mode, Format format, int width, int height,
     const int renderedBytes = format == Format::Rgb ? width * 3 : width;
     const int bytes = format == Format::Bits ? (width + 7) / 8 : renderedBytes;
     const int bandRows = std::clamp(bandPixels / width, 1, height);
-    std::vector<char> band(std::size_t(renderedBytes) * std::size_t(bandRows));
-    std::vector<char> packed(format == Format::Bits ? std::size_t(bytes) * std::size_t(bandRows)
-                                                    : 0);
+    // Left uninitialised: the library writes every byte of a band before it is read.
+    const std::unique_ptr<char[]> band(
+        new char[std::size_t(renderedBytes) * std::size_t(bandRows)]);
+    const std::unique_ptr<char[]> packed(
+        format == Format::Bits ? new char[std::size_t(bytes) * std::size_t(bandRows)] : nullptr);
     ddjvu_rect_t pageRect {0, 0, unsigned(width), unsigned(height)};
     for (int top = 0; top < height; top += bandRows) {
         const int rows = std::min(bandRows, height - top);
         ddjvu_rect_t bandRect {0, top, unsigned(width), unsigned(rows)};
         if (ddjvu_page_render(m_page, ddjvu_render_mode_t(mode), &pageRect, &bandRect,
                               pixelFormat.get(), static_cast<unsigned long>(renderedBytes),
-                              band.data())
+                              band.get())
             == 0)
             return false;
-        char* out = band.data();
+        char* out = band.get();
         if (format == Format::Bits) {
             for (int row = 0; row < rows; ++row) {
-                packBits(reinterpret_cast<const unsigned char*>(band.data())
+                packBits(reinterpret_cast<const unsigned char*>(band.get())
                              + std::ptrdiff_t(row) * renderedBytes,
                          width,
-                         reinterpret_cast<unsigned char*>(packed.data())
+                         reinterpret_cast<unsigned char*>(packed.get())
                              + std::ptrdiff_t(row) * bytes);
             }
-            out = packed.data();
+            out = packed.get();
         }
         if (!sink(out, rows, bytes))
             return false;

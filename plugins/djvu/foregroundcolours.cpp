@@ -51,11 +51,13 @@ ForegroundColours::ForegroundColours(int width, int height)
     : m_width(width)
     , m_height(height)
     , m_pixels(std::size_t(width) * std::size_t(height))
-    // Left uninitialised: every coverage is written before it is read, and a colour is read only
-    // where its coverage says it was written.
+    // Left uninitialised: every coverage is written before it is read.
     , m_covered(new unsigned char[m_pixels])
-    , m_colours(new unsigned char[m_pixels * 3])
-{ }
+{
+    // Room for every pixel, so that the colours never move; only what is written of it is ever
+    // touched.
+    m_colours.reserve(m_pixels * 3);
+}
 
 bool ForegroundColours::addCoverage(const char* rows, int count, int rowBytes)
 {
@@ -79,15 +81,14 @@ bool ForegroundColours::addColours(const char* rows, int count, int rowBytes)
     for (int i = 0; i < count; ++i, ++m_colourRows) {
         const auto* row
             = reinterpret_cast<const unsigned char*>(rows + std::ptrdiff_t(i) * rowBytes);
-        const std::size_t first = std::size_t(m_colourRows) * m_width;
+        const unsigned char* covered = m_covered.get() + std::size_t(m_colourRows) * m_width;
         for (int x = 0; x < m_width; ++x) {
-            const int covered = m_covered[first + x];
-            if (covered == 0)
+            if (covered[x] == 0)
                 continue;
-            const unsigned char* levels = table.forCoverage(covered);
-            unsigned char* colour = m_colours.get() + (first + x) * 3;
-            for (int c = 0; c < 3; ++c)
-                colour[c] = levels[row[x * 3 + c]];
+            const unsigned char* levels = table.forCoverage(covered[x]);
+            const unsigned char* shown = row + std::ptrdiff_t(x) * 3;
+            m_colours.insert(m_colours.end(),
+                             {levels[shown[0]], levels[shown[1]], levels[shown[2]]});
         }
     }
     return true;
@@ -115,12 +116,14 @@ int ForegroundColours::nearestEntry(const unsigned char* colour, int covered, bo
 
 bool ForegroundColours::seedPalette(int leastCovered)
 {
+    const unsigned char* next = m_colours.data();
     for (std::size_t pixel = 0; pixel < m_pixels; ++pixel) {
         const int covered = m_covered[pixel];
-        if (covered < leastCovered)
+        if (covered == 0)
             continue;
-        const unsigned char* colour = m_colours.get() + pixel * 3;
-        if (nearestEntry(colour, covered, true) >= 0)
+        const unsigned char* colour = next;
+        next += 3;
+        if (covered < leastCovered || nearestEntry(colour, covered, true) >= 0)
             continue;
         if (int(m_palette.size()) == maximumPaletteSize)
             return false;
@@ -161,16 +164,18 @@ QByteArray ForegroundColours::indexImage() const
     // Neighbouring pixels mostly show the same colour: its entry is looked up once.
     std::array<unsigned char, 3> lastColour {};
     bool seen = false;
+    const unsigned char* colour = m_colours.data();
     for (int y = 0; y < m_height; ++y) {
         unsigned char* row = target + std::ptrdiff_t(y) * rowBytes;
         for (int x = 0; x < m_width; ++x) {
             const std::size_t pixel = std::size_t(y) * m_width + x;
-            const unsigned char* colour = m_colours.get() + pixel * 3;
-            if (m_covered[pixel] != 0
-                && !(seen && std::equal(lastColour.cbegin(), lastColour.cend(), colour))) {
-                last = nearestEntry(colour, m_covered[pixel], false);
-                std::copy_n(colour, 3, lastColour.begin());
-                seen = true;
+            if (m_covered[pixel] != 0) {
+                if (!(seen && std::equal(lastColour.cbegin(), lastColour.cend(), colour))) {
+                    last = nearestEntry(colour, m_covered[pixel], false);
+                    std::copy_n(colour, 3, lastColour.begin());
+                    seen = true;
+                }
+                colour += 3;
             }
             const int bit = x * bits;
             row[bit / 8] |= static_cast<unsigned char>(last << (8 - bits - bit % 8));
@@ -184,9 +189,12 @@ QByteArray ForegroundColours::colourImage() const
     QByteArray out(qsizetype(m_pixels * 3), Qt::Uninitialized);
     auto* target = reinterpret_cast<unsigned char*>(out.data());
     std::array<unsigned char, 3> last {0, 0, 0};
+    const unsigned char* colour = m_colours.data();
     for (std::size_t pixel = 0; pixel < m_pixels; ++pixel) {
-        if (m_covered[pixel] != 0)
-            std::copy_n(m_colours.get() + pixel * 3, 3, last.begin());
+        if (m_covered[pixel] != 0) {
+            std::copy_n(colour, 3, last.begin());
+            colour += 3;
+        }
         std::copy(last.begin(), last.end(), target + pixel * 3);
     }
     return out;

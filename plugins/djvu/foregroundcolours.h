@@ -6,9 +6,10 @@
 
 #include <QByteArray>
 
-// The colours of a compound page's foreground at a reduced resolution, recovered from two
-// renderings of the library at that resolution: the foreground layer, which is its colours laid
-// over white wherever the mask covers a pixel in part, and the mask's coverage of each pixel. A
+// The colours of a compound page's foreground at a reduced resolution, recovered from the
+// library's rendering of the foreground layer at that resolution, which is its colours laid over
+// white wherever the mask covers a pixel in part, and the mask's coverage of each pixel (as the
+// library renders the mask reduced, or as MaskCoverage counts it from the full mask). A
 // pixel covered by a share a of the mask shows white * (1 - a) + colour * a, so the colour is
 // found again wherever a is above nought; where the mask does not reach, the colour does not
 // show, and the last colour found stands in for it, which keeps the image flat and small.
@@ -54,9 +55,11 @@ private:
     const int m_height = 0;
     int m_coverageRows = 0;
     int m_colourRows = 0;
-    // Per pixel: how much the mask covers it (0 none, 255 all) and the colour found.
+    // Per pixel: how much the mask covers it (0 none, 255 all).
     const std::size_t m_pixels = 0;
     std::unique_ptr<unsigned char[]> m_covered;
-    std::unique_ptr<unsigned char[]> m_colours;
+    // The colours found, R, G and B, of the covered pixels alone in the order of the pixels: a
+    // fraction of the page, which is read in that order too.
+    std::vector<unsigned char> m_colours;
     std::vector<std::array<unsigned char, 3>> m_palette;
 };

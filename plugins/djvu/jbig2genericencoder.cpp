@@ -11,6 +11,11 @@ namespace {
 constexpr int contexts = 1 << 16;
 // The context in which typical prediction codes whether a row repeats the one above.
 constexpr unsigned typicalRowContext = 0x9B25;
+// White bytes kept before each row (one) and after it, so that the eight bytes around any byte
+// of a row can be read at once.
+constexpr int rowMargin = 8;
+// Bytes of busy pixels found from each eight bytes read.
+constexpr int busyChunk = 6;
 
 enum SegmentType : unsigned char {
     immediateLosslessGenericRegion = 39,
@@ -76,8 +81,10 @@ QByteArray regionHeader(int width, int height)
 Jbig2GenericEncoder::Jbig2GenericEncoder(int width, int height)
     : m_width(std::max(width, 0))
     , m_height(std::max(height, 0))
-    , m_stride((m_width + 7) / 8 + 3)
+    , m_bytes((m_width + 7) / 8)
+    , m_stride(m_bytes + rowMargin)
     , m_rows(std::size_t(m_stride) * 3, 0)
+    , m_busy(std::size_t(m_bytes) + rowMargin, 0)
     , m_coder(contexts)
 { }
 
@@ -85,67 +92,104 @@ bool Jbig2GenericEncoder::writeRows(char* rows, int count, int rowBytes)
 {
     if (m_row + count > m_height)
         return false;
-    const int bytes = (m_width + 7) / 8;
     const auto lastByteMask = static_cast<unsigned char>(0xFF << ((8 - m_width % 8) % 8));
     for (int i = 0; i < count; ++i, ++m_row) {
         // The oldest row becomes the current one.
-        std::rotate(m_rows.begin(), m_rows.begin() + m_stride, m_rows.end());
-        unsigned char* current = m_rows.data() + 2 * m_stride;
-        std::memcpy(current + 1, rows + std::ptrdiff_t(i) * rowBytes, std::size_t(bytes));
-        if (bytes > 0)
-            current[bytes] &= lastByteMask;
+        std::swap(m_twoAbove, m_above);
+        std::swap(m_above, m_current);
+        unsigned char* current = row(m_current);
+        std::memcpy(current, rows + std::ptrdiff_t(i) * rowBytes, std::size_t(m_bytes));
+        if (m_bytes > 0)
+            current[m_bytes - 1] &= lastByteMask;
         encodeRow();
     }
     return true;
 }
 
+unsigned char* Jbig2GenericEncoder::row(int slot)
+{
+    return m_rows.data() + std::ptrdiff_t(slot) * m_stride + 1;
+}
+
+// A pixel whose sixteen neighbours and itself are white is coded in context 0 as white: such
+// pixels are marked 0 in m_busy, eight a byte like the rows, so that their runs can be coded at
+// once. The neighbours of a byte's pixels lie within the byte before and after it on each row.
+void Jbig2GenericEncoder::markBusyPixels(const unsigned char* twoAbove, const unsigned char* above,
+                                         const unsigned char* current)
+{
+    for (int byte = 0; byte < m_bytes; byte += busyChunk) {
+        // Bytes byte - 1 to byte + 6 of each row, byte - 1 in the top eight bits.
+        const quint64 far = qFromBigEndian<quint64>(twoAbove + byte - 1);
+        const quint64 near = qFromBigEndian<quint64>(above + byte - 1);
+        const quint64 here = qFromBigEndian<quint64>(current + byte - 1);
+        quint64 busy = 0;
+        if ((far | near | here) != 0) {
+            // A pixel is busy when a pixel up to two columns either side of it two rows above, up
+            // to three either side one row above, or one up to four left of it or itself on its
+            // own row is black. Left lies towards the top bit.
+            busy = far | far << 1 | far << 2 | far >> 1 | far >> 2;
+            busy |= near | near << 1 | near << 2 | near << 3 | near >> 1 | near >> 2 | near >> 3;
+            busy |= here | here >> 1 | here >> 2 | here >> 3 | here >> 4;
+        }
+        // Bytes byte to byte + 5, whose neighbours all lie within the bytes read.
+        for (int k = 0; k < busyChunk; ++k)
+            m_busy[std::size_t(byte + k)] = static_cast<unsigned char>(busy >> (48 - 8 * k));
+    }
+}
+
+// The first pixel from x on marked busy, or the width.
+int Jbig2GenericEncoder::nextBusy(int x) const
+{
+    while (x < m_width) {
+        const int byte = x >> 3;
+        const quint64 word = qFromBigEndian<quint64>(m_busy.data() + byte) << (x & 7);
+        if (word != 0)
+            return std::min(m_width, x + __builtin_clzll(word));
+        x = (byte + 8) << 3;
+    }
+    return m_width;
+}
+
 void Jbig2GenericEncoder::encodeRow()
 {
-    const unsigned char* twoAbove = m_rows.data() + 1;
-    const unsigned char* above = twoAbove + m_stride;
-    const unsigned char* current = above + m_stride;
-    // Above the first row lies a white row, which the buffers start with.
-    const bool typical = std::memcmp(current, above, std::size_t(m_stride - 3)) == 0;
+    const unsigned char* twoAbove = row(m_twoAbove);
+    const unsigned char* above = row(m_above);
+    const unsigned char* current = row(m_current);
+    // Above the first row lie white rows, which the buffers start with.
+    const bool typical = std::memcmp(current, above, std::size_t(m_bytes)) == 0;
     m_coder.encode(typicalRowContext, typical != m_previousTypical ? 1U : 0U);
     m_previousTypical = typical;
     if (typical)
         return;
-    // Whether the pixels of byte and all their neighbours are white, bar those of this row left
-    // of the byte, which history holds.
-    const auto isQuiet = [&](int byte) {
-        return (twoAbove[byte - 1] | twoAbove[byte] | twoAbove[byte + 1] | above[byte - 1]
-                | above[byte] | above[byte + 1] | current[byte])
-            == 0;
-    };
-    unsigned history = 0;
-    const int bytes = (m_width + 7) / 8;
-    for (int byte = 0; byte < bytes;) {
-        if (history == 0 && isQuiet(byte)) {
-            int end = byte + 1;
-            while (end < bytes && isQuiet(end))
-                ++end;
-            m_coder.encodeRun(0, 0, std::min(end * 8, m_width) - byte * 8);
-            byte = end;
-            continue;
+    markBusyPixels(twoAbove, above, current);
+    for (int x = 0; x < m_width;) {
+        const int busy = nextBusy(x);
+        m_coder.encodeRun(0, 0, busy - x);
+        x = busy;
+        // The busy pixels that follow, a byte at a time. Three bytes of each row around this
+        // one: pixel 8 * byte + j (j from -8 to 15) at bit 15 - j.
+        while (x < m_width) {
+            const int byte = x >> 3;
+            const unsigned farRow = unsigned(twoAbove[byte - 1]) << 16
+                | unsigned(twoAbove[byte]) << 8 | twoAbove[byte + 1];
+            const unsigned nearRow
+                = unsigned(above[byte - 1]) << 16 | unsigned(above[byte]) << 8 | above[byte + 1];
+            const unsigned hereRow
+                = unsigned(current[byte - 1]) << 16 | unsigned(current[byte]) << 8;
+            const unsigned busyPixels = m_busy[std::size_t(byte)];
+            const int last = std::min(8, m_width - byte * 8);
+            int i = x & 7;
+            for (; i < last && (busyPixels >> (7 - i) & 1U) != 0; ++i) {
+                // From the top: pixels x - 2 to x + 2 two rows above, x - 3 to x + 3 one above
+                // (the adaptive pixels among them), x - 4 to x - 1 of this row.
+                const unsigned context = (farRow >> (13 - i) & 0x1FU) << 11
+                    | (nearRow >> (12 - i) & 0x7FU) << 4 | (hereRow >> (16 - i) & 0xFU);
+                m_coder.encode(context, hereRow >> (15 - i) & 1U);
+            }
+            x = byte * 8 + i;
+            if (i < last)
+                break;
         }
-        // Three bytes of each row above around this one: pixel 8 * byte + j (j from -8 to 15)
-        // at bit 15 - j.
-        const unsigned farRow = unsigned(twoAbove[byte - 1]) << 16 | unsigned(twoAbove[byte]) << 8
-            | twoAbove[byte + 1];
-        const unsigned nearRow
-            = unsigned(above[byte - 1]) << 16 | unsigned(above[byte]) << 8 | above[byte + 1];
-        const unsigned pixels = current[byte];
-        const int last = std::min(8, m_width - byte * 8);
-        for (int i = 0; i < last; ++i) {
-            // From the top: pixels x - 2 to x + 2 two rows above, x - 3 to x + 3 one above
-            // (the adaptive pixels among them), x - 4 to x - 1 of this row.
-            const unsigned context = (farRow >> (13 - i) & 0x1FU) << 11
-                | (nearRow >> (12 - i) & 0x7FU) << 4 | (history & 0xFU);
-            const unsigned bit = pixels >> (7 - i) & 1U;
-            m_coder.encode(context, bit);
-            history = (history << 1 | bit) & 0xFU;
-        }
-        ++byte;
     }
 }
 

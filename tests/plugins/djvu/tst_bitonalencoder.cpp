@@ -131,6 +131,12 @@ void TestBitonalEncoder::roundTrips()
                      qPrintable(QStringLiteral("row %1 differs").arg(y)));
         }
     }
+    // Padding bits are not the image's.
+    Bitmap padded = bitmap;
+    for (std::size_t i = 0; i < padded.size(); i += std::size_t(rowBytes(width)))
+        padded[i + std::size_t(rowBytes(width)) - 1] |= 0xFF >> (width % 8 == 0 ? 8 : width % 8);
+    QCOMPARE(encodeInBands<BitonalEncoder>(padded, width, height, height),
+             encodeInBands<BitonalEncoder>(bitmap, width, height, height));
 }
 
 void TestBitonalEncoder::refusesRowsBeyondTheHeight()

@@ -2,6 +2,7 @@
 #include "plugins/djvu/convertedpage.h"
 #include "plugins/djvu/imagestore.h"
 #include "plugins/djvu/jbig2genericencoder.h"
+#include "plugins/djvu/mqencoder.h"
 #include "plugins/djvu/pdffilewriter.h"
 #include "tests/plugins/djvu/bitmaps.h"
 #include "tests/support/testenvironment.h"
@@ -23,6 +24,38 @@ QStringList popplerMessages;
 void collectPopplerMessage(const QString& message, const QVariant&)
 {
     popplerMessages.append(message);
+}
+
+// The arithmetic-coded data of a bitmap coded the plain way: every pixel's context gathered pixel
+// by pixel, white outside the image, and every pixel of a row that differs from the one above
+// coded on its own, in the order and with the contexts the coder's header announces.
+QByteArray codedPixelByPixel(const Bitmap& bitmap, int width, int height)
+{
+    const auto at = [&](int x, int y) {
+        return unsigned(x >= 0 && x < width && y >= 0 && pixel(bitmap, width, x, y));
+    };
+    MqEncoder coder(1 << 16);
+    bool previousTypical = false;
+    for (int y = 0; y < height; ++y) {
+        bool typical = true;
+        for (int x = 0; x < width && typical; ++x)
+            typical = at(x, y) == at(x, y - 1);
+        coder.encode(0x9B25, typical != previousTypical ? 1U : 0U);
+        previousTypical = typical;
+        if (typical)
+            continue;
+        for (int x = 0; x < width; ++x) {
+            unsigned context = 0;
+            for (int dx = -2; dx <= 2; ++dx)
+                context = context << 1 | at(x + dx, y - 2);
+            for (int dx = -3; dx <= 3; ++dx)
+                context = context << 1 | at(x + dx, y - 1);
+            for (int dx = -4; dx <= -1; ++dx)
+                context = context << 1 | at(x + dx, y);
+            coder.encode(context, at(x, y));
+        }
+    }
+    return coder.finish();
 }
 
 // A PDF of one page of width x height points with the mask drawn over it as a stencil, through
@@ -65,6 +98,8 @@ private slots:
     void initTestCase();
     void roundTripsThroughPoppler_data();
     void roundTripsThroughPoppler();
+    void codesAsPixelByPixel_data();
+    void codesAsPixelByPixel();
     void refusesRowsBeyondTheHeight();
 };
 
@@ -152,6 +187,24 @@ void TestJbig2GenericEncoder::roundTripsThroughPoppler()
                 QFAIL(qPrintable(QStringLiteral("pixel (%1, %2) differs").arg(x).arg(y)));
         }
     }
+}
+
+void TestJbig2GenericEncoder::codesAsPixelByPixel_data()
+{
+    roundTripsThroughPoppler_data();
+}
+
+// The white runs that the coder codes at once, and the neighbours it reads a byte at a time, must
+// come to the same decisions as coding each pixel in its gathered context.
+void TestJbig2GenericEncoder::codesAsPixelByPixel()
+{
+    const auto [width, height, bitmap] = fetchImage();
+
+    const QByteArray data = encodeInBands<Jbig2GenericEncoder>(bitmap, width, height, 5);
+    const QByteArray plain = codedPixelByPixel(bitmap, width, height);
+    QVERIFY(data.endsWith(plain));
+    // Two segment headers, the page information and the region's header before the coded data.
+    QCOMPARE(data.size() - plain.size(), 2 * 11 + 19 + 26);
 }
 
 void TestJbig2GenericEncoder::refusesRowsBeyondTheHeight()
