@@ -9,6 +9,7 @@
 #include "plugins/djvu/pageencoding.h"
 #include "plugins/djvu/pagelayers.h"
 #include "plugins/djvu/pagelinks.h"
+#include "plugins/djvu/pdfobjectwriter.h"
 #include "plugins/djvu/textlayer.h"
 
 #include <QCoreApplication>
@@ -17,10 +18,9 @@ namespace {
 
 using Encoding = ConvertedImage::Encoding;
 
-// zlib data as FlateDecode reads it: qCompress puts the length in four bytes before it.
 QByteArray flate(const QByteArray& data)
 {
-    return qCompress(data, 6).mid(4);
+    return PdfObjectWriter::flate(data, 6);
 }
 
 QByteArray number(double value)

@@ -9,6 +9,7 @@
 #include "plugins/djvu/pagetargets.h"
 #include "plugins/djvu/pageworkers.h"
 #include "plugins/djvu/pdffilewriter.h"
+#include "plugins/djvu/pdfobjectwriter.h"
 #include "plugins/djvu/phaselog.h"
 
 #include <atomic>
@@ -42,7 +43,7 @@ ConvertedPage blankPage(DjvuDocument& document, int pageIndex)
         page.heightPoints = info.height * pointsPerPixel;
     }
     // An empty content stream, compressed as the writer declares every page's to be.
-    page.contents = qCompress(QByteArray(), 6).mid(4);
+    page.contents = PdfObjectWriter::flate(QByteArray(), 6);
     return page;
 }
 

@@ -17,11 +17,6 @@ QByteArray number(qint64 value)
     return QByteArray::number(value);
 }
 
-QByteArray flate(const QByteArray& bytes)
-{
-    return qCompress(bytes, 9).mid(4);
-}
-
 // The entries of an image's dictionary besides /Length and /Mask.
 QByteArray imageEntries(const ConvertedImage& image)
 {
@@ -170,7 +165,7 @@ void PdfFileWriter::writeFont(const CharacterCodes& codes)
     for (int i = 1; i < glyphMap.size(); i += 2)
         glyphMap[i] = 1;
     const int fontFile = m_objects.newObject();
-    m_objects.writeStream(fontFile, "/Filter /FlateDecode", flate(trueTypeData()));
+    m_objects.writeStream(fontFile, "/Filter /FlateDecode", Syntax::flate(trueTypeData(), 9));
     const int descriptor = m_objects.newObject();
     m_objects.writeObject(descriptor,
                           "<< /Type /FontDescriptor /FontName /GlyphLessFont /Flags 5 /ItalicAngle "
@@ -180,7 +175,7 @@ void PdfFileWriter::writeFont(const CharacterCodes& codes)
                               + " /CapHeight " + number(ascent) + " /FontFile2 "
                               + Syntax::reference(fontFile) + " >>");
     const int glyphs = m_objects.newObject();
-    m_objects.writeStream(glyphs, "/Filter /FlateDecode", flate(glyphMap));
+    m_objects.writeStream(glyphs, "/Filter /FlateDecode", Syntax::flate(glyphMap, 9));
     const int cidFont = m_objects.newObject();
     m_objects.writeObject(cidFont,
                           "<< /Type /Font /Subtype /CIDFontType2 /BaseFont /GlyphLessFont"
@@ -189,7 +184,8 @@ void PdfFileWriter::writeFont(const CharacterCodes& codes)
                               + Syntax::reference(descriptor) + " /DW " + number(advanceWidth)
                               + " /CIDToGIDMap " + Syntax::reference(glyphs) + " >>");
     const int toUnicode = m_objects.newObject();
-    m_objects.writeStream(toUnicode, "/Filter /FlateDecode", flate(codes.toUnicodeMap()));
+    m_objects.writeStream(toUnicode, "/Filter /FlateDecode",
+                          Syntax::flate(codes.toUnicodeMap(), 9));
     m_objects.writeObject(fontObject,
                           "<< /Type /Font /Subtype /Type0 /BaseFont /GlyphLessFont /Encoding "
                           "/Identity-H /DescendantFonts ["
