@@ -2,7 +2,11 @@
 
 #include <algorithm>
 #include <array>
+#include <climits>
 #include <cstdlib>
+#include <cstring>
+
+#include <QtEndian>
 
 namespace {
 
@@ -45,6 +49,44 @@ const UnblendTable& unblendTable()
     return table;
 }
 
+// Pixels from x on that the mask does not reach, eight at a time; most of a page is such.
+int uncoveredRun(const unsigned char* covered, int x, int width)
+{
+    const int start = x;
+    while (x + 8 <= width && qFromUnaligned<quint64>(covered + x) == 0)
+        x += 8;
+    return x - start;
+}
+
+// The largest difference of one channel between two colours.
+int largestDifference(const unsigned char* colour, const std::array<unsigned char, 3>& other)
+{
+    int largest = 0;
+    for (std::size_t c = 0; c < 3; ++c)
+        largest = std::max(largest, std::abs(int(colour[c]) - int(other[c])));
+    return largest;
+}
+
+// Packs one index a byte into bits a pixel, most significant first.
+template<int bits>
+void packIndices(const unsigned char* indices, int width, unsigned char* row)
+{
+    constexpr int perByte = 8 / bits;
+    int x = 0;
+    for (; x + perByte <= width; x += perByte) {
+        unsigned byte = 0;
+        for (int k = 0; k < perByte; ++k)
+            byte = byte << bits | indices[x + k];
+        *row++ = static_cast<unsigned char>(byte);
+    }
+    if (x < width) {
+        unsigned byte = 0;
+        for (int k = 0; k < perByte; ++k)
+            byte = byte << bits | (x + k < width ? indices[x + k] : 0U);
+        *row = static_cast<unsigned char>(byte);
+    }
+}
+
 } // namespace
 
 ForegroundColours::ForegroundColours(int width, int height)
@@ -53,11 +95,8 @@ ForegroundColours::ForegroundColours(int width, int height)
     , m_pixels(std::size_t(width) * std::size_t(height))
     // Left uninitialised: every coverage is written before it is read.
     , m_covered(new unsigned char[m_pixels])
-{
-    // Room for every pixel, so that the colours never move; only what is written of it is ever
-    // touched.
-    m_colours.reserve(m_pixels * 3);
-}
+    , m_colours(new unsigned char[m_pixels * 3])
+{ }
 
 bool ForegroundColours::addCoverage(const char* rows, int count, int rowBytes)
 {
@@ -82,31 +121,33 @@ bool ForegroundColours::addColours(const char* rows, int count, int rowBytes)
         const auto* row
             = reinterpret_cast<const unsigned char*>(rows + std::ptrdiff_t(i) * rowBytes);
         const unsigned char* covered = m_covered.get() + std::size_t(m_colourRows) * m_width;
+        unsigned char* colour = m_colours.get() + m_colourBytes;
         for (int x = 0; x < m_width; ++x) {
+            x += uncoveredRun(covered, x, m_width);
+            if (x == m_width)
+                break;
             if (covered[x] == 0)
                 continue;
             const unsigned char* levels = table.forCoverage(covered[x]);
             const unsigned char* shown = row + std::ptrdiff_t(x) * 3;
-            m_colours.insert(m_colours.end(),
-                             {levels[shown[0]], levels[shown[1]], levels[shown[2]]});
+            *colour++ = levels[shown[0]];
+            *colour++ = levels[shown[1]];
+            *colour++ = levels[shown[2]];
         }
+        m_colourBytes = std::size_t(colour - m_colours.get());
     }
     return true;
 }
 
-int ForegroundColours::nearestEntry(const unsigned char* colour, int covered, bool within) const
+int ForegroundColours::nearestEntry(const unsigned char* colour) const
 {
     int best = -1;
     int bestDistance = 0;
     for (std::size_t entry = 0; entry < m_palette.size(); ++entry) {
         int distance = 0;
-        int largest = 0;
-        for (std::size_t c = 0; c < 3; ++c) {
-            const int difference = std::abs(int(colour[c]) - int(m_palette[entry][c]));
-            distance += difference;
-            largest = std::max(largest, difference);
-        }
-        if ((!within || largest <= tolerance(covered)) && (best < 0 || distance < bestDistance)) {
+        for (std::size_t c = 0; c < 3; ++c)
+            distance += std::abs(int(colour[c]) - int(m_palette[entry][c]));
+        if (best < 0 || distance < bestDistance) {
             best = int(entry);
             bestDistance = distance;
         }
@@ -116,18 +157,32 @@ int ForegroundColours::nearestEntry(const unsigned char* colour, int covered, bo
 
 bool ForegroundColours::seedPalette(int leastCovered)
 {
-    const unsigned char* next = m_colours.data();
+    const unsigned char* next = m_colours.get();
+    // Neighbouring pixels mostly show the same colour: how far it lies from the palette, the
+    // least over the entries of the largest difference of a channel, is found once while the
+    // palette stays as it is.
+    std::array<unsigned char, 3> lastColour {};
+    int lastDistance = -1;
     for (std::size_t pixel = 0; pixel < m_pixels; ++pixel) {
         const int covered = m_covered[pixel];
         if (covered == 0)
             continue;
         const unsigned char* colour = next;
         next += 3;
-        if (covered < leastCovered || nearestEntry(colour, covered, true) >= 0)
+        if (covered < leastCovered)
+            continue;
+        if (lastDistance < 0 || !std::equal(lastColour.cbegin(), lastColour.cend(), colour)) {
+            lastDistance = INT_MAX;
+            for (const std::array<unsigned char, 3>& entry : m_palette)
+                lastDistance = std::min(lastDistance, largestDifference(colour, entry));
+            std::copy_n(colour, 3, lastColour.begin());
+        }
+        if (lastDistance <= tolerance(covered))
             continue;
         if (int(m_palette.size()) == maximumPaletteSize)
             return false;
         m_palette.push_back({colour[0], colour[1], colour[2]});
+        lastDistance = 0;
     }
     return true;
 }
@@ -158,27 +213,43 @@ QByteArray ForegroundColours::indexImage() const
 {
     const int bits = bitsPerIndex();
     const int rowBytes = (m_width * bits + 7) / 8;
-    QByteArray out(qsizetype(rowBytes) * m_height, '\0');
+    QByteArray out(qsizetype(rowBytes) * m_height, Qt::Uninitialized);
     auto* target = reinterpret_cast<unsigned char*>(out.data());
-    int last = 0;
+    std::vector<unsigned char> indices(static_cast<std::size_t>(m_width));
+    unsigned char last = 0;
     // Neighbouring pixels mostly show the same colour: its entry is looked up once.
     std::array<unsigned char, 3> lastColour {};
     bool seen = false;
-    const unsigned char* colour = m_colours.data();
+    const unsigned char* colour = m_colours.get();
     for (int y = 0; y < m_height; ++y) {
-        unsigned char* row = target + std::ptrdiff_t(y) * rowBytes;
+        const unsigned char* covered = m_covered.get() + std::size_t(y) * m_width;
         for (int x = 0; x < m_width; ++x) {
-            const std::size_t pixel = std::size_t(y) * m_width + x;
-            if (m_covered[pixel] != 0) {
+            const int uncovered = uncoveredRun(covered, x, m_width);
+            std::memset(indices.data() + x, last, std::size_t(uncovered));
+            x += uncovered;
+            if (x == m_width)
+                break;
+            if (covered[x] != 0) {
                 if (!(seen && std::equal(lastColour.cbegin(), lastColour.cend(), colour))) {
-                    last = nearestEntry(colour, m_covered[pixel], false);
+                    last = static_cast<unsigned char>(nearestEntry(colour));
                     std::copy_n(colour, 3, lastColour.begin());
                     seen = true;
                 }
                 colour += 3;
             }
-            const int bit = x * bits;
-            row[bit / 8] |= static_cast<unsigned char>(last << (8 - bits - bit % 8));
+            indices[std::size_t(x)] = last;
+        }
+        unsigned char* row = target + std::ptrdiff_t(y) * rowBytes;
+        switch (bits) {
+        case 1:
+            packIndices<1>(indices.data(), m_width, row);
+            break;
+        case 2:
+            packIndices<2>(indices.data(), m_width, row);
+            break;
+        default:
+            packIndices<4>(indices.data(), m_width, row);
+            break;
         }
     }
     return out;
@@ -189,7 +260,7 @@ QByteArray ForegroundColours::colourImage() const
     QByteArray out(qsizetype(m_pixels * 3), Qt::Uninitialized);
     auto* target = reinterpret_cast<unsigned char*>(out.data());
     std::array<unsigned char, 3> last {0, 0, 0};
-    const unsigned char* colour = m_colours.data();
+    const unsigned char* colour = m_colours.get();
     for (std::size_t pixel = 0; pixel < m_pixels; ++pixel) {
         if (m_covered[pixel] != 0) {
             std::copy_n(colour, 3, last.begin());

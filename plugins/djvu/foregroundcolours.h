@@ -45,8 +45,8 @@ public:
     static constexpr int maximumPaletteSize = 16;
 
 private:
-    // The palette's entry for a colour seen through the given coverage; -1 when none is near.
-    int nearestEntry(const unsigned char* colour, int covered, bool within) const;
+    // The palette's entry nearest to a colour; -1 when the palette is empty.
+    int nearestEntry(const unsigned char* colour) const;
     bool seedPalette(int leastCovered);
     QByteArray indexImage() const;
     QByteArray colourImage() const;
@@ -59,7 +59,9 @@ private:
     const std::size_t m_pixels = 0;
     std::unique_ptr<unsigned char[]> m_covered;
     // The colours found, R, G and B, of the covered pixels alone in the order of the pixels: a
-    // fraction of the page, which is read in that order too.
-    std::vector<unsigned char> m_colours;
+    // fraction of the page, which is read in that order too. Room for every pixel, so that the
+    // colours never move; only what is written of it is ever touched.
+    std::unique_ptr<unsigned char[]> m_colours;
+    std::size_t m_colourBytes = 0;
     std::vector<std::array<unsigned char, 3>> m_palette;
 };

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <utility>
 
+#include <QtEndian>
+
 namespace {
 
 constexpr int cellPixels = MaskCoverage::reduction * MaskCoverage::reduction;
@@ -56,6 +58,7 @@ MaskCoverage::MaskCoverage(int width, int height, CoverageSink sink)
     // Counts of two cells a mask byte, one more for a last half byte.
     , m_counts(std::size_t(reduced(m_width)) + 1, 0)
     , m_levels(std::size_t(reduced(m_width)))
+    , m_wordCounts(std::size_t((m_width + 7) / 8 / 8) * 2, 0)
 { }
 
 bool MaskCoverage::addRows(const char* rows, int count, int rowBytes)
@@ -63,11 +66,22 @@ bool MaskCoverage::addRows(const char* rows, int count, int rowBytes)
     if (m_maskRows + count > m_height)
         return false;
     const int bytes = (m_width + 7) / 8;
+    const int words = bytes / 8;
     for (int i = 0; i < count; ++i, ++m_maskRows) {
         const auto* row
             = reinterpret_cast<const unsigned char*>(rows + std::ptrdiff_t(i) * rowBytes);
-        for (int byte = 0; byte < bytes; ++byte) {
-            // Mostly white: a cell gains nothing from a white byte.
+        for (int word = 0; word < words; ++word) {
+            const quint64 bits = qFromBigEndian<quint64>(row + std::ptrdiff_t(word) * 8);
+            // Mostly white: a cell gains nothing from a white word.
+            if (bits == 0)
+                continue;
+            // The count of black pixels in each half byte, summed in place.
+            quint64 halves = bits - (bits >> 1 & 0x5555555555555555ULL);
+            halves = (halves & 0x3333333333333333ULL) + (halves >> 2 & 0x3333333333333333ULL);
+            m_wordCounts[std::size_t(2 * word)] += halves >> 4 & 0x0F0F0F0F0F0F0F0FULL;
+            m_wordCounts[std::size_t(2 * word + 1)] += halves & 0x0F0F0F0F0F0F0F0FULL;
+        }
+        for (int byte = words * 8; byte < bytes; ++byte) {
             if (row[byte] == 0)
                 continue;
             const unsigned counts = halfCounts[row[byte]];
@@ -83,6 +97,15 @@ bool MaskCoverage::addRows(const char* rows, int count, int rowBytes)
 bool MaskCoverage::finishCellRow()
 {
     m_rowsLeft = reduction;
+    for (std::size_t word = 0; 2 * word < m_wordCounts.size(); ++word) {
+        const quint64 left = std::exchange(m_wordCounts[2 * word], 0);
+        const quint64 right = std::exchange(m_wordCounts[2 * word + 1], 0);
+        for (std::size_t k = 0; k < 8; ++k) {
+            const std::size_t cell = 2 * (8 * word + k);
+            m_counts[cell] = static_cast<unsigned char>(left >> (56 - 8 * k));
+            m_counts[cell + 1] = static_cast<unsigned char>(right >> (56 - 8 * k));
+        }
+    }
     for (std::size_t cell = 0; cell < m_levels.size(); ++cell)
         m_levels[cell] = static_cast<char>(levels[m_counts[cell]]);
     std::fill(m_counts.begin(), m_counts.end(), 0);

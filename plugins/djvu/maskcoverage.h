@@ -3,6 +3,8 @@
 #include <functional>
 #include <vector>
 
+#include <QtGlobal>
+
 // The share of each pixel of a quarter-resolution image that a page's mask covers, found from
 // the mask's rows at full resolution as they are rendered, rather than from a second rendering of
 // the mask at the lower resolution: each pixel gathers a cell of 4 x 4 mask pixels and shows the
@@ -43,4 +45,9 @@ private:
     // Black pixels counted in each cell of the current row of cells, then its coverage levels.
     std::vector<unsigned char> m_counts;
     std::vector<char> m_levels;
+    // The rows are counted eight mask bytes at a time, and these hold the counts of the current
+    // row of cells for each eight bytes: the left cells of each byte, then the right ones, a byte
+    // a cell with the first byte's cells in the top bits. Bytes past the last whole eight go to
+    // m_counts directly.
+    std::vector<quint64> m_wordCounts;
 };
