@@ -50,10 +50,11 @@ const UnblendTable& unblendTable()
 }
 
 // Pixels from x on that the mask does not reach, eight at a time; most of a page is such.
-int uncoveredRun(const unsigned char* covered, int x, int width)
+template<typename Index>
+Index uncoveredRun(const unsigned char* covered, Index x, Index end)
 {
-    const int start = x;
-    while (x + 8 <= width && qFromUnaligned<quint64>(covered + x) == 0)
+    const Index start = x;
+    while (x + 8 <= end && qFromUnaligned<quint64>(covered + x) == 0)
         x += 8;
     return x - start;
 }
@@ -73,6 +74,15 @@ void packIndices(const unsigned char* indices, int width, unsigned char* row)
 {
     constexpr int perByte = 8 / bits;
     int x = 0;
+    if constexpr (bits == 1) {
+        // Indices of 0 or 1, eight at a time: the multiplication gathers the low bit of each byte
+        // of a word, the first byte's into the top bit of the result, each into a bit of its own
+        // so that no two carry.
+        constexpr quint64 gather = 0x8040201008040201ULL;
+        for (; x + 8 <= width; x += 8)
+            *row++ = static_cast<unsigned char>((qFromLittleEndian<quint64>(indices + x) * gather)
+                                                >> 56);
+    }
     for (; x + perByte <= width; x += perByte) {
         unsigned byte = 0;
         for (int k = 0; k < perByte; ++k)
@@ -164,6 +174,9 @@ bool ForegroundColours::seedPalette(int leastCovered)
     std::array<unsigned char, 3> lastColour {};
     int lastDistance = -1;
     for (std::size_t pixel = 0; pixel < m_pixels; ++pixel) {
+        pixel += uncoveredRun(m_covered.get(), pixel, m_pixels);
+        if (pixel == m_pixels)
+            break;
         const int covered = m_covered[pixel];
         if (covered == 0)
             continue;

@@ -100,14 +100,20 @@ bool MaskCoverage::finishCellRow()
     for (std::size_t word = 0; 2 * word < m_wordCounts.size(); ++word) {
         const quint64 left = std::exchange(m_wordCounts[2 * word], 0);
         const quint64 right = std::exchange(m_wordCounts[2 * word + 1], 0);
-        for (std::size_t k = 0; k < 8; ++k) {
-            const std::size_t cell = 2 * (8 * word + k);
-            m_counts[cell] = static_cast<unsigned char>(left >> (56 - 8 * k));
-            m_counts[cell + 1] = static_cast<unsigned char>(right >> (56 - 8 * k));
+        const auto cells = m_levels.begin() + std::ptrdiff_t(16 * word);
+        if ((left | right) == 0) {
+            std::fill_n(cells, 16, char(levels[0]));
+            continue;
+        }
+        for (int k = 0; k < 8; ++k) {
+            cells[2 * k] = static_cast<char>(levels[left >> (56 - 8 * k) & 0xFFU]);
+            cells[2 * k + 1] = static_cast<char>(levels[right >> (56 - 8 * k) & 0xFFU]);
         }
     }
-    for (std::size_t cell = 0; cell < m_levels.size(); ++cell)
+    // The cells of the bytes past the last whole eight, and a last half byte's beyond them.
+    const std::size_t wordCells = 8 * m_wordCounts.size();
+    for (std::size_t cell = wordCells; cell < m_levels.size(); ++cell)
         m_levels[cell] = static_cast<char>(levels[m_counts[cell]]);
-    std::fill(m_counts.begin(), m_counts.end(), 0);
+    std::fill(m_counts.begin() + std::ptrdiff_t(wordCells), m_counts.end(), 0);
     return m_sink(m_levels.data(), 1, int(m_levels.size()));
 }
