@@ -147,12 +147,29 @@ void DjvuDocument::onMessagePosted(ddjvu_context_s*, void* document)
 
 void DjvuDocument::handleMessages()
 {
-    while (const ddjvu_message_t* message = ddjvu_message_peek(m_context.get())) {
+    // The library's look at an empty queue sleeps for a moment (a timed wait that has already
+    // expired, rounded up by the system's timer slack), which between the several looks of every
+    // page held each converting thread off its processor for a share of its time. The queue is
+    // looked at only while messages are known to be in it.
+    for (;;) {
+        {
+            const std::lock_guard<std::mutex> signal(m_signalLock);
+            if (m_handledMessages == m_postedMessages)
+                return;
+        }
+        const ddjvu_message_t* message = ddjvu_message_peek(m_context.get());
+        if (!message) {
+            // Announced, then dropped by the library.
+            const std::lock_guard<std::mutex> signal(m_signalLock);
+            m_handledMessages = m_postedMessages;
+            return;
+        }
         if (message->m_any.tag == DDJVU_ERROR && message->m_error.message)
             m_libraryError = QString::fromUtf8(message->m_error.message);
         else if (message->m_any.tag == DDJVU_NEWSTREAM)
             supplyStream(message->m_newstream.streamid, message->m_newstream.name);
         ddjvu_message_pop(m_context.get());
+        ++m_handledMessages;
     }
 }
 

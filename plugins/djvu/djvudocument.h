@@ -87,6 +87,8 @@ private:
     // they hold locks of their own: a thread never calls the library while holding it.
     std::mutex m_signalLock;
     unsigned long m_postedMessages = 0;
+    // Messages taken off the queue; guarded by m_lock.
+    unsigned long m_handledMessages = 0;
     std::condition_variable m_messagePosted;
     QString m_libraryError;
 };
