@@ -118,6 +118,7 @@ void DjvuDocument::waitUntil(const std::function<bool()>& done)
 {
     // A safety net only: every posted message ends the wait at once.
     constexpr std::chrono::milliseconds period(200);
+    bool quiet = false;
     for (;;) {
         unsigned long seen = 0;
         {
@@ -126,12 +127,12 @@ void DjvuDocument::waitUntil(const std::function<bool()>& done)
         }
         {
             const std::lock_guard<std::mutex> lock(m_lock);
-            handleMessages();
+            handleMessages(quiet);
             if (done())
                 return;
         }
         std::unique_lock<std::mutex> signal(m_signalLock);
-        m_messagePosted.wait_for(signal, period, [&] { return m_postedMessages != seen; });
+        quiet = !m_messagePosted.wait_for(signal, period, [&] { return m_postedMessages != seen; });
     }
 }
 
@@ -145,14 +146,15 @@ void DjvuDocument::onMessagePosted(ddjvu_context_s*, void* document)
     self->m_messagePosted.notify_all();
 }
 
-void DjvuDocument::handleMessages()
+void DjvuDocument::handleMessages(bool lookAnyway)
 {
     // The library's look at an empty queue sleeps for a moment (a timed wait that has already
     // expired, rounded up by the system's timer slack), which between the several looks of every
     // page held each converting thread off its processor for a share of its time. The queue is
-    // looked at only while messages are known to be in it.
-    for (;;) {
-        {
+    // looked at only while messages are known to be in it, and after a wait that no message
+    // ended, in case one came unannounced.
+    for (;; lookAnyway = false) {
+        if (!lookAnyway) {
             const std::lock_guard<std::mutex> signal(m_signalLock);
             if (m_handledMessages == m_postedMessages)
                 return;

@@ -70,8 +70,8 @@ private:
     // Called on the library's threads whenever it posts a message.
     static void onMessagePosted(ddjvu_context_s* context, void* document);
     // Pops every message waiting, giving the library the data it asks for; the caller holds
-    // m_lock.
-    void handleMessages();
+    // m_lock. Only messages announced by onMessagePosted are looked for, unless lookAnyway.
+    void handleMessages(bool lookAnyway);
     void supplyStream(int stream, const char* name);
     // The library's own words for its last error, or empty.
     QString libraryError();
