@@ -55,10 +55,10 @@ MaskCoverage::MaskCoverage(int width, int height, CoverageSink sink)
     , m_sink(std::move(sink))
     // The top row of cells takes what is left over of the height.
     , m_rowsLeft(m_height - (reduced(m_height) - 1) * reduction)
+    , m_wordCounts(std::size_t((m_width + 7) / 8 / 8) * 2, 0)
     // Counts of two cells a mask byte, one more for a last half byte.
     , m_counts(std::size_t(reduced(m_width)) + 1, 0)
     , m_levels(std::size_t(reduced(m_width)))
-    , m_wordCounts(std::size_t((m_width + 7) / 8 / 8) * 2, 0)
 { }
 
 bool MaskCoverage::addRows(const char* rows, int count, int rowBytes)

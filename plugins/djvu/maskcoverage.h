@@ -42,12 +42,12 @@ private:
     // Mask rows still to come before the current row of cells is complete.
     int m_rowsLeft = 0;
     int m_maskRows = 0;
-    // Black pixels counted in each cell of the current row of cells, then its coverage levels.
-    std::vector<unsigned char> m_counts;
-    std::vector<char> m_levels;
-    // The rows are counted eight mask bytes at a time, and these hold the counts of the current
-    // row of cells for each eight bytes: the left cells of each byte, then the right ones, a byte
-    // a cell with the first byte's cells in the top bits. Bytes past the last whole eight go to
-    // m_counts directly.
+    // The rows are counted eight mask bytes at a time, and these hold the black pixels counted in
+    // the current row of cells for each eight bytes: the left cells of each byte, then the right
+    // ones, a byte a cell with the first byte's cells in the top bits.
     std::vector<quint64> m_wordCounts;
+    // Black pixels counted in the cells of the bytes past the last whole eight, by cell.
+    std::vector<unsigned char> m_counts;
+    // The coverage levels of the current row of cells.
+    std::vector<char> m_levels;
 };
