@@ -137,12 +137,14 @@ void Jbig2GenericEncoder::markBusyPixels(const unsigned char* twoAbove, const un
     }
 }
 
-// The first pixel from x on marked busy, or the width.
-int Jbig2GenericEncoder::nextBusy(int x) const
+// The first pixel from x on whose mark in m_busy equals busy, or the width.
+int Jbig2GenericEncoder::nextMarked(int x, bool busy) const
 {
+    const quint64 flip = busy ? 0 : ~quint64(0);
     while (x < m_width) {
         const int byte = x >> 3;
-        const quint64 word = qFromBigEndian<quint64>(m_busy.data() + byte) << (x & 7);
+        // The bits shifted in at the bottom belong to the next eight bytes, read next time.
+        const quint64 word = (qFromBigEndian<quint64>(m_busy.data() + byte) ^ flip) << (x & 7);
         if (word != 0)
             return std::min(m_width, x + __builtin_clzll(word));
         x = (byte + 8) << 3;
@@ -163,34 +165,56 @@ void Jbig2GenericEncoder::encodeRow()
         return;
     markBusyPixels(twoAbove, above, current);
     for (int x = 0; x < m_width;) {
-        const int busy = nextBusy(x);
+        const int busy = nextMarked(x, true);
         m_coder.encodeRun(0, 0, busy - x);
-        x = busy;
-        // The busy pixels that follow, a byte at a time. Three bytes of each row around this
-        // one: pixel 8 * byte + j (j from -8 to 15) at bit 15 - j.
-        while (x < m_width) {
-            const int byte = x >> 3;
-            const unsigned farRow = unsigned(twoAbove[byte - 1]) << 16
-                | unsigned(twoAbove[byte]) << 8 | twoAbove[byte + 1];
-            const unsigned nearRow
-                = unsigned(above[byte - 1]) << 16 | unsigned(above[byte]) << 8 | above[byte + 1];
-            const unsigned hereRow
-                = unsigned(current[byte - 1]) << 16 | unsigned(current[byte]) << 8;
-            const unsigned busyPixels = m_busy[std::size_t(byte)];
-            const int last = std::min(8, m_width - byte * 8);
-            int i = x & 7;
-            for (; i < last && (busyPixels >> (7 - i) & 1U) != 0; ++i) {
-                // From the top: pixels x - 2 to x + 2 two rows above, x - 3 to x + 3 one above
-                // (the adaptive pixels among them), x - 4 to x - 1 of this row.
-                const unsigned context = (farRow >> (13 - i) & 0x1FU) << 11
-                    | (nearRow >> (12 - i) & 0x7FU) << 4 | (hereRow >> (16 - i) & 0xFU);
-                m_coder.encode(context, hereRow >> (15 - i) & 1U);
-            }
-            x = byte * 8 + i;
-            if (i < last)
-                break;
-        }
+        if (busy == m_width)
+            break;
+        x = nextMarked(busy, false);
+        encodeBusy(twoAbove, above, current, busy, x);
     }
+}
+
+// The context of the first pixel is gathered from three bytes of each row around it; from there
+// on it slides: each row's pixels enter at the top of a word that shifts left a pixel at a time
+// and is read again from the rows every 32 pixels.
+void Jbig2GenericEncoder::encodeBusy(const unsigned char* twoAbove, const unsigned char* above,
+                                     const unsigned char* current, int x, int end)
+{
+    const int first = x >> 3;
+    // Pixel 8 * first + j (j from -8 to 15) at bit 15 - j; i is x's place in its byte.
+    const unsigned farRow = unsigned(twoAbove[first - 1]) << 16 | unsigned(twoAbove[first]) << 8
+        | twoAbove[first + 1];
+    const unsigned nearRow
+        = unsigned(above[first - 1]) << 16 | unsigned(above[first]) << 8 | above[first + 1];
+    const unsigned hereRow = unsigned(current[first - 1]) << 16 | unsigned(current[first]) << 8;
+    const int i = x & 7;
+    // From the top: pixels x - 2 to x + 2 two rows above, x - 3 to x + 3 one above (the adaptive
+    // pixels among them), x - 4 to x - 1 of this row.
+    unsigned context = (farRow >> (13 - i) & 0x1FU) << 11 | (nearRow >> (12 - i) & 0x7FU) << 4
+        | (hereRow >> (16 - i) & 0xFU);
+    // At their top bits: pixel x + 3 two rows above, x + 4 one above and x itself, the pixels
+    // that enter the context after x.
+    quint64 far = 0;
+    quint64 near = 0;
+    quint64 here = 0;
+    const auto read = [&](int shift) {
+        far = qFromBigEndian<quint64>(twoAbove + (x >> 3)) << (shift + 3);
+        near = qFromBigEndian<quint64>(above + (x >> 3)) << (shift + 4);
+        here = qFromBigEndian<quint64>(current + (x >> 3)) << shift;
+    };
+    read(i);
+    m_coder.encodeEach(end - x, [&] {
+        if ((x & 31) == 0)
+            read(0);
+        const MqEncoder::Decision decision {context, unsigned(here >> 63)};
+        context = (context << 1 & 0xF7EEU) | unsigned(far >> 63) << 11 | unsigned(near >> 63) << 4
+            | decision.bit;
+        far <<= 1;
+        near <<= 1;
+        here <<= 1;
+        ++x;
+        return decision;
+    });
 }
 
 QByteArray Jbig2GenericEncoder::finish()
