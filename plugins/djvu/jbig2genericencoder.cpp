@@ -131,9 +131,10 @@ void Jbig2GenericEncoder::markBusyPixels(const unsigned char* twoAbove, const un
             busy |= near | near << 1 | near << 2 | near << 3 | near >> 1 | near >> 2 | near >> 3;
             busy |= here | here >> 1 | here >> 2 | here >> 3 | here >> 4;
         }
-        // Bytes byte to byte + 5, whose neighbours all lie within the bytes read.
-        for (int k = 0; k < busyChunk; ++k)
-            m_busy[std::size_t(byte + k)] = static_cast<unsigned char>(busy >> (48 - 8 * k));
+        // Bytes byte to byte + 5, whose neighbours all lie within the bytes read, in one store
+        // (the two bytes after them are stored again from the next bytes read, or are padding):
+        // a store a byte would keep nextMarked()'s reads of the row waiting for each of them.
+        qToBigEndian(busy << 8, m_busy.data() + byte);
     }
 }
 
@@ -174,38 +175,30 @@ void Jbig2GenericEncoder::encodeRow()
     }
 }
 
-// The context of the first pixel is gathered from three bytes of each row around it; from there
-// on it slides: each row's pixels enter at the top of a word that shifts left a pixel at a time
-// and is read again from the rows every 32 pixels.
+// Each row's pixels from the byte before x's on are read into a word, and the context slides
+// along them: the pixels that enter it after x come off the top of the words as they shift left a
+// pixel at a time. The words are read again from the rows every 32 pixels.
 void Jbig2GenericEncoder::encodeBusy(const unsigned char* twoAbove, const unsigned char* above,
                                      const unsigned char* current, int x, int end)
 {
-    const int first = x >> 3;
-    // Pixel 8 * first + j (j from -8 to 15) at bit 15 - j; i is x's place in its byte.
-    const unsigned farRow = unsigned(twoAbove[first - 1]) << 16 | unsigned(twoAbove[first]) << 8
-        | twoAbove[first + 1];
-    const unsigned nearRow
-        = unsigned(above[first - 1]) << 16 | unsigned(above[first]) << 8 | above[first + 1];
-    const unsigned hereRow = unsigned(current[first - 1]) << 16 | unsigned(current[first]) << 8;
-    const int i = x & 7;
+    // Pixel 8 * (x / 8) - 8 + j at bit 63 - j, shifted left by x % 8 + shift.
+    const auto read = [&x](const unsigned char* row, int shift) {
+        return qFromBigEndian<quint64>(row + (x >> 3) - 1) << ((x & 7) + shift);
+    };
     // From the top: pixels x - 2 to x + 2 two rows above, x - 3 to x + 3 one above (the adaptive
     // pixels among them), x - 4 to x - 1 of this row.
-    unsigned context = (farRow >> (13 - i) & 0x1FU) << 11 | (nearRow >> (12 - i) & 0x7FU) << 4
-        | (hereRow >> (16 - i) & 0xFU);
-    // At their top bits: pixel x + 3 two rows above, x + 4 one above and x itself, the pixels
-    // that enter the context after x.
-    quint64 far = 0;
-    quint64 near = 0;
-    quint64 here = 0;
-    const auto read = [&](int shift) {
-        far = qFromBigEndian<quint64>(twoAbove + (x >> 3)) << (shift + 3);
-        near = qFromBigEndian<quint64>(above + (x >> 3)) << (shift + 4);
-        here = qFromBigEndian<quint64>(current + (x >> 3)) << shift;
-    };
-    read(i);
+    unsigned context = unsigned(read(twoAbove, 6) >> 59) << 11 | unsigned(read(above, 5) >> 57) << 4
+        | unsigned(read(current, 4) >> 60);
+    // At their top bits: x + 3 two rows above, x + 4 one row above and x itself.
+    quint64 far = read(twoAbove, 11);
+    quint64 near = read(above, 12);
+    quint64 here = read(current, 8);
     m_coder.encodeEach(end - x, [&] {
-        if ((x & 31) == 0)
-            read(0);
+        if ((x & 31) == 0) {
+            far = read(twoAbove, 11);
+            near = read(above, 12);
+            here = read(current, 8);
+        }
         const MqEncoder::Decision decision {context, unsigned(here >> 63)};
         context = (context << 1 & 0xF7EEU) | unsigned(far >> 63) << 11 | unsigned(near >> 63) << 4
             | decision.bit;
