@@ -41,8 +41,10 @@ public:
             const unsigned state = unsigned(m_states[context]);
             if (bit == (state & 1U)) {
                 const std::uint32_t lps = transitions[state].lps;
+                const std::uint32_t room = m_interval - 0x8000U;
+                // Mostly the whole run fits, which a product shows faster than a quotient.
                 const std::uint32_t quiet
-                    = std::min<std::uint32_t>((m_interval - 0x8000U) / lps, std::uint32_t(count));
+                    = std::uint64_t(count) * lps <= room ? std::uint32_t(count) : room / lps;
                 m_interval -= quiet * lps;
                 m_low += quiet * lps;
                 count -= int(quiet);
