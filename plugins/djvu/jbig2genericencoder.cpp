@@ -131,18 +131,21 @@ void Jbig2GenericEncoder::markBusyPixels(const unsigned char* twoAbove, const un
             busy |= near | near << 1 | near << 2 | near << 3 | near >> 1 | near >> 2 | near >> 3;
             busy |= here | here >> 1 | here >> 2 | here >> 3 | here >> 4;
         }
-        // Bytes byte to byte + 5, whose neighbours all lie within the bytes read.
-        for (int k = 0; k < busyChunk; ++k)
-            m_busy[std::size_t(byte + k)] = static_cast<unsigned char>(busy >> (48 - 8 * k));
+        // Bytes byte to byte + 5, whose neighbours all lie within the bytes read, in one store
+        // (the two bytes after them are stored again from the next bytes read, or are padding):
+        // a store a byte would keep nextMarked()'s reads of the row waiting for each of them.
+        qToBigEndian(busy << 8, m_busy.data() + byte);
     }
 }
 
-// The first pixel from x on marked busy, or the width.
-int Jbig2GenericEncoder::nextBusy(int x) const
+// The first pixel from x on whose mark in m_busy equals busy, or the width.
+int Jbig2GenericEncoder::nextMarked(int x, bool busy) const
 {
+    const quint64 flip = busy ? 0 : ~quint64(0);
     while (x < m_width) {
         const int byte = x >> 3;
-        const quint64 word = qFromBigEndian<quint64>(m_busy.data() + byte) << (x & 7);
+        // The bits shifted in at the bottom belong to the next eight bytes, read next time.
+        const quint64 word = (qFromBigEndian<quint64>(m_busy.data() + byte) ^ flip) << (x & 7);
         if (word != 0)
             return std::min(m_width, x + __builtin_clzll(word));
         x = (byte + 8) << 3;
@@ -163,34 +166,48 @@ void Jbig2GenericEncoder::encodeRow()
         return;
     markBusyPixels(twoAbove, above, current);
     for (int x = 0; x < m_width;) {
-        const int busy = nextBusy(x);
+        const int busy = nextMarked(x, true);
         m_coder.encodeRun(0, 0, busy - x);
-        x = busy;
-        // The busy pixels that follow, a byte at a time. Three bytes of each row around this
-        // one: pixel 8 * byte + j (j from -8 to 15) at bit 15 - j.
-        while (x < m_width) {
-            const int byte = x >> 3;
-            const unsigned farRow = unsigned(twoAbove[byte - 1]) << 16
-                | unsigned(twoAbove[byte]) << 8 | twoAbove[byte + 1];
-            const unsigned nearRow
-                = unsigned(above[byte - 1]) << 16 | unsigned(above[byte]) << 8 | above[byte + 1];
-            const unsigned hereRow
-                = unsigned(current[byte - 1]) << 16 | unsigned(current[byte]) << 8;
-            const unsigned busyPixels = m_busy[std::size_t(byte)];
-            const int last = std::min(8, m_width - byte * 8);
-            int i = x & 7;
-            for (; i < last && (busyPixels >> (7 - i) & 1U) != 0; ++i) {
-                // From the top: pixels x - 2 to x + 2 two rows above, x - 3 to x + 3 one above
-                // (the adaptive pixels among them), x - 4 to x - 1 of this row.
-                const unsigned context = (farRow >> (13 - i) & 0x1FU) << 11
-                    | (nearRow >> (12 - i) & 0x7FU) << 4 | (hereRow >> (16 - i) & 0xFU);
-                m_coder.encode(context, hereRow >> (15 - i) & 1U);
-            }
-            x = byte * 8 + i;
-            if (i < last)
-                break;
-        }
+        if (busy == m_width)
+            break;
+        x = nextMarked(busy, false);
+        encodeBusy(twoAbove, above, current, busy, x);
     }
+}
+
+// Each row's pixels from the byte before x's on are read into a word, and the context slides
+// along them: the pixels that enter it after x come off the top of the words as they shift left a
+// pixel at a time. The words are read again from the rows every 32 pixels.
+void Jbig2GenericEncoder::encodeBusy(const unsigned char* twoAbove, const unsigned char* above,
+                                     const unsigned char* current, int x, int end)
+{
+    // Pixel 8 * (x / 8) - 8 + j at bit 63 - j, shifted left by x % 8 + shift.
+    const auto read = [&x](const unsigned char* row, int shift) {
+        return qFromBigEndian<quint64>(row + (x >> 3) - 1) << ((x & 7) + shift);
+    };
+    // From the top: pixels x - 2 to x + 2 two rows above, x - 3 to x + 3 one above (the adaptive
+    // pixels among them), x - 4 to x - 1 of this row.
+    unsigned context = unsigned(read(twoAbove, 6) >> 59) << 11 | unsigned(read(above, 5) >> 57) << 4
+        | unsigned(read(current, 4) >> 60);
+    // At their top bits: x + 3 two rows above, x + 4 one row above and x itself.
+    quint64 far = read(twoAbove, 11);
+    quint64 near = read(above, 12);
+    quint64 here = read(current, 8);
+    m_coder.encodeEach(end - x, [&] {
+        if ((x & 31) == 0) {
+            far = read(twoAbove, 11);
+            near = read(above, 12);
+            here = read(current, 8);
+        }
+        const MqEncoder::Decision decision {context, unsigned(here >> 63)};
+        context = (context << 1 & 0xF7EEU) | unsigned(far >> 63) << 11 | unsigned(near >> 63) << 4
+            | decision.bit;
+        far <<= 1;
+        near <<= 1;
+        here <<= 1;
+        ++x;
+        return decision;
+    });
 }
 
 QByteArray Jbig2GenericEncoder::finish()

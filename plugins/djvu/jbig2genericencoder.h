@@ -34,8 +34,11 @@ private:
     unsigned char* row(int slot);
     void markBusyPixels(const unsigned char* twoAbove, const unsigned char* above,
                         const unsigned char* current);
-    int nextBusy(int x) const;
+    int nextMarked(int x, bool busy) const;
     void encodeRow();
+    // Codes pixels x to end - 1 of the current row, all busy.
+    void encodeBusy(const unsigned char* twoAbove, const unsigned char* above,
+                    const unsigned char* current, int x, int end);
 
     const int m_width = 0;
     const int m_height = 0;

@@ -1,6 +1,16 @@
 #include "plugins/djvu/mqencoder.h"
 
-const MqEncoder::Probability MqEncoder::probabilities[47] = {
+namespace {
+
+struct Probability
+{
+    std::uint16_t lps;
+    std::uint8_t nextMore;
+    std::uint8_t nextLess;
+    std::uint8_t switchMore;
+};
+
+constexpr Probability probabilities[47] = {
     {0x5601, 1, 1, 1},   {0x3401, 2, 6, 0},   {0x1801, 3, 9, 0},   {0x0AC1, 4, 12, 0},
     {0x0521, 5, 29, 0},  {0x0221, 38, 33, 0}, {0x5601, 7, 6, 1},   {0x5401, 8, 14, 0},
     {0x4801, 9, 14, 0},  {0x3801, 10, 14, 0}, {0x3001, 11, 17, 0}, {0x2401, 12, 18, 0},
@@ -15,29 +25,39 @@ const MqEncoder::Probability MqEncoder::probabilities[47] = {
     {0x0005, 45, 42, 0}, {0x0001, 45, 43, 0}, {0x5601, 46, 46, 0},
 };
 
+} // namespace
+
+// State 2i + m is probability i with m the more probable symbol.
+const std::array<MqEncoder::Transition, 94> MqEncoder::transitions = [] {
+    std::array<Transition, 94> table {};
+    for (unsigned state = 0; state < table.size(); ++state) {
+        const Probability& probability = probabilities[state >> 1];
+        const unsigned more = state & 1U;
+        table[state] = {probability.lps, State(probability.nextMore << 1 | more),
+                        State(probability.nextLess << 1 | (more ^ probability.switchMore))};
+    }
+    return table;
+}();
+
 MqEncoder::MqEncoder(int contexts)
     : m_states(std::size_t(contexts), State {})
-    , m_output(1, '\0')
+    , m_output(1, 0)
 { }
 
 // A byte after 0xFF carries only seven bits, so that no marker code can appear in the data.
-void MqEncoder::byteOut()
+MqEncoder::Flushed MqEncoder::byteOut(std::uint32_t low)
 {
-    auto last = static_cast<unsigned char>(m_output.back());
-    if (last != 0xFF && m_low >= 0x8000000U) {
+    unsigned char& last = m_output.back();
+    if (last != 0xFF && low >= 0x8000000U) {
         ++last;
-        m_output.back() = char(last);
-        m_low &= 0x7FFFFFFU;
+        low &= 0x7FFFFFFU;
     }
     if (last == 0xFF) {
-        m_output.append(char(m_low >> 20));
-        m_low &= 0xFFFFFU;
-        m_count = 7;
-    } else {
-        m_output.append(char(m_low >> 19));
-        m_low &= 0x7FFFFU;
-        m_count = 8;
+        m_output.push_back(static_cast<unsigned char>(low >> 20));
+        return {low & 0xFFFFFU, 7};
     }
+    m_output.push_back(static_cast<unsigned char>(low >> 19));
+    return {low & 0x7FFFFU, 8};
 }
 
 QByteArray MqEncoder::finish()
@@ -48,12 +68,13 @@ QByteArray MqEncoder::finish()
     m_low |= 0xFFFFU;
     if (m_low >= top)
         m_low -= 0x8000U;
-    m_low <<= m_count;
-    byteOut();
-    m_low <<= m_count;
-    byteOut();
-    if (static_cast<unsigned char>(m_output.back()) != 0xFF)
-        m_output.append(char(0xFF));
-    m_output.append(char(0xAC));
-    return m_output.mid(1);
+    for (int i = 0; i < 2; ++i) {
+        const Flushed flushed = byteOut(m_low << m_count);
+        m_low = flushed.low;
+        m_count = flushed.bitsLeft;
+    }
+    if (m_output.back() != 0xFF)
+        m_output.push_back(0xFF);
+    m_output.push_back(0xAC);
+    return QByteArray(reinterpret_cast<const char*>(m_output.data()) + 1, int(m_output.size()) - 1);
 }
