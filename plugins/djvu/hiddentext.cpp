@@ -1,7 +1,6 @@
 #include "plugins/djvu/hiddentext.h"
 
 #include "plugins/djvu/djvudocument.h"
-#include "plugins/djvu/expressionlock.h"
 
 #include <libdjvu/ddjvuapi.h>
 #include <libdjvu/miniexp.h>
@@ -47,7 +46,6 @@ void collectRuns(miniexp_t zone, std::vector<TextRun>& runs, int depth, const in
 std::vector<TextRun> readHiddenText(DjvuDocument& document, int pageIndex)
 {
     std::vector<TextRun> runs;
-    const std::lock_guard<std::mutex> lock(expressionLock());
     miniexp_t text = miniexp_dummy;
     document.waitUntil([&] {
         text = ddjvu_document_get_pagetext(document.handle(), pageIndex, "word");

@@ -20,5 +20,5 @@ struct TextRun
 
 // Reads the hidden text layer of one page, in the file's order (lines, then words in a line).
 // Empty when the page has none or it cannot be read.
-// Holds expressionLock() meanwhile.
+// The caller holds expressionLock().
 std::vector<TextRun> readHiddenText(DjvuDocument& document, int pageIndex);

@@ -5,6 +5,8 @@
 #include "plugins/djvu/compoundencoder.h"
 #include "plugins/djvu/djvudocument.h"
 #include "plugins/djvu/djvupage.h"
+#include "plugins/djvu/expressionlock.h"
+#include "plugins/djvu/hiddentext.h"
 #include "plugins/djvu/imagestore.h"
 #include "plugins/djvu/pageencoding.h"
 #include "plugins/djvu/pagelayers.h"
@@ -81,17 +83,34 @@ bool PageConverter::convert(int pageIndex, ConvertedPage* page, QString* error)
     page->widthPoints = source->width() * pointsPerPixel;
     page->heightPoints = source->height() * pointsPerPixel;
     page->rotation = source->rotation();
+    // The text and the links come from the library's s-expressions, which one lock guards for
+    // every converting thread and which take a good share of a bitonal page's time to make. When
+    // another thread holds the lock, the images are made first, so that a thread waits for it
+    // only when it has nothing else to do.
+    std::vector<TextRun> text;
+    bool expressionsRead = false;
+    std::unique_lock<std::mutex> expressions(expressionLock(), std::try_to_lock);
+    const auto readExpressions = [&] {
+        text = readHiddenText(m_document, pageIndex);
+        page->links = readPageLinks(m_document, pageIndex, m_targets, pointsPerPixel);
+        expressions.unlock();
+        expressionsRead = true;
+    };
+    if (expressions.owns_lock())
+        readExpressions();
     QByteArray drawing;
     if (!(source->isCompound() && addLayers(pageIndex, *source, page, &drawing))
         && !addWholePage(*source, page, &drawing)) {
         *error = failure("Page %1 could not be converted.", pageIndex);
         return false;
     }
+    if (!expressionsRead) {
+        expressions.lock();
+        readExpressions();
+    }
     // The page in the file's pixels, scaled to points: the images, then the text.
-    page->contents = flate(
-        "q " + number(pointsPerPixel) + " 0 0 " + number(pointsPerPixel) + " 0 0 cm\n" + drawing
-        + textLayerOperators(readHiddenText(m_document, pageIndex), m_codes) + "Q\n");
-    page->links = readPageLinks(m_document, pageIndex, m_targets, pointsPerPixel);
+    page->contents = flate("q " + number(pointsPerPixel) + " 0 0 " + number(pointsPerPixel)
+                           + " 0 0 cm\n" + drawing + textLayerOperators(text, m_codes) + "Q\n");
     return true;
 }
 

@@ -1,7 +1,6 @@
 #include "plugins/djvu/pagelinks.h"
 
 #include "plugins/djvu/djvudocument.h"
-#include "plugins/djvu/expressionlock.h"
 #include "plugins/djvu/pagetargets.h"
 
 #include <cstdlib>
@@ -65,7 +64,6 @@ std::vector<ConvertedLink> readPageLinks(DjvuDocument& document, int pageIndex,
                                          const PageTargets& targets, double pointsPerPixel)
 {
     std::vector<ConvertedLink> links;
-    const std::lock_guard<std::mutex> lock(expressionLock());
     miniexp_t annotations = miniexp_dummy;
     document.waitUntil([&] {
         annotations = ddjvu_document_get_pageanno(document.handle(), pageIndex);

@@ -12,6 +12,6 @@ class PageTargets;
 // rectangle; a link to a page the document lacks, or with no target, is left out. DjVu
 // coordinates are the page's pixels from its bottom-left corner, scaled here by pointsPerPixel.
 //
-// Runs on the thread that owns the document; holds expressionLock() meanwhile.
+// Runs on the thread that owns the document; the caller holds expressionLock().
 std::vector<ConvertedLink> readPageLinks(DjvuDocument& document, int pageIndex,
                                          const PageTargets& targets, double pointsPerPixel);
