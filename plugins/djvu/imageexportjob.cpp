@@ -1,5 +1,6 @@
 #include "plugins/djvu/imageexportjob.h"
 
+#include "plugins/djvu/bitonalpng.h"
 #include "plugins/djvu/colourencoder.h"
 #include "plugins/djvu/converteroutput.h"
 #include "plugins/djvu/djvudocument.h"
@@ -9,15 +10,12 @@
 #include "plugins/djvu/pageworkers.h"
 
 #include <atomic>
-#include <cstring>
 #include <memory>
 
-#include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QImage>
 
 using ConverterProtocol::Kind;
 
@@ -28,29 +26,13 @@ QString tr(const char* text)
     return QCoreApplication::translate("ImageExportJob", text);
 }
 
-// A bitonal page as a one-bit image, 0 white and 1 black as the renderer gives it; a page with
-// nothing to render stays white.
+// A bitonal page as a one-bit image; a page with nothing to render stays white.
 QByteArray bitonalPng(const DjvuPage& page)
 {
-    QImage image(page.width(), page.height(), QImage::Format_Mono);
-    if (image.isNull())
-        return {};
-    image.setColorTable({qRgb(255, 255, 255), qRgb(0, 0, 0)});
-    image.setDotsPerMeterX(qRound(page.dpi() / 0.0254));
-    image.setDotsPerMeterY(qRound(page.dpi() / 0.0254));
-    int row = 0;
-    const bool rendered = page.render([&](char* rows, int count, int rowBytes) {
-        for (int i = 0; i < count; ++i, ++row)
-            std::memcpy(image.scanLine(row), rows + std::ptrdiff_t(i) * rowBytes,
-                        std::size_t(rowBytes));
-        return true;
-    });
-    if (!rendered)
-        image.fill(0);
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    return image.save(&buffer, "PNG") ? png : QByteArray();
+    BitonalPng png(page.width(), page.height(), page.dpi());
+    const bool rendered = page.render(
+        [&](char* rows, int count, int rowBytes) { return png.writeRows(rows, count, rowBytes); });
+    return rendered ? png.finish() : BitonalPng(page.width(), page.height(), page.dpi()).finish();
 }
 
 bool writeFile(const QString& path, const QString& workFolder, const QByteArray& bytes)
