@@ -1,10 +1,9 @@
 #include "plugins/djvu/bitonalencoder.h"
 
+#include "plugins/djvu/bitwords.h"
+
 #include <algorithm>
 #include <cstdlib>
-#include <cstring>
-
-#include <QtEndian>
 
 namespace {
 
@@ -108,14 +107,7 @@ void BitonalEncoder::findChanges(const unsigned char* row, std::vector<int>& cha
     int* next = changes.data();
     unsigned long long before = 0;
     for (int byte = 0; byte < rowBytes; byte += 8) {
-        unsigned long long word = 0;
-        if (byte + 8 <= rowBytes) {
-            word = qFromBigEndian<quint64>(row + byte);
-        } else {
-            unsigned char tail[8] = {};
-            std::memcpy(tail, row + byte, std::size_t(rowBytes - byte));
-            word = qFromBigEndian<quint64>(tail);
-        }
+        const unsigned long long word = BitWords::rowWord(row, rowBytes, byte);
         unsigned long long changed = word ^ (word >> 1 | before << 63);
         before = word & 1U;
         while (changed != 0) {
@@ -194,8 +186,6 @@ void BitonalEncoder::put(unsigned code, int length)
     m_bitCount += length;
     if (m_bitCount >= 32) {
         m_bitCount -= 32;
-        char bytes[4];
-        qToBigEndian(quint32(m_bits >> m_bitCount), bytes);
-        m_output.append(bytes, 4);
+        BitWords::appendBigEndian32(m_output, quint32(m_bits >> m_bitCount));
     }
 }

@@ -1,13 +1,12 @@
 #include "plugins/djvu/bitonalpng.h"
 
+#include "plugins/djvu/bitwords.h"
 #include "plugins/djvu/pdfobjectwriter.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <limits>
-
-#include <QtEndian>
 
 namespace {
 
@@ -37,19 +36,12 @@ quint32 crc32(const QByteArray& bytes)
     return value ^ 0xFFFFFFFFU;
 }
 
-void appendNumber(QByteArray& out, quint32 value)
-{
-    char bytes[4];
-    qToBigEndian(value, bytes);
-    out.append(bytes, 4);
-}
-
 void appendChunk(QByteArray& out, const char* type, const QByteArray& data)
 {
-    appendNumber(out, quint32(data.size()));
+    BitWords::appendBigEndian32(out, quint32(data.size()));
     const QByteArray typed = QByteArray(type, 4) + data;
     out.append(typed);
-    appendNumber(out, crc32(typed));
+    BitWords::appendBigEndian32(out, crc32(typed));
 }
 
 } // namespace
@@ -84,14 +76,14 @@ QByteArray BitonalPng::finish()
     m_rows = m_height;
 
     QByteArray header;
-    appendNumber(header, quint32(m_width));
-    appendNumber(header, quint32(m_height));
+    BitWords::appendBigEndian32(header, quint32(m_width));
+    BitWords::appendBigEndian32(header, quint32(m_height));
     // One bit a pixel, indices into a palette, the usual compression and filtering, no interlace.
     header.append("\x01\x03\x00\x00\x00", 5);
     QByteArray resolution;
     const auto dotsPerMetre = quint32(std::lround(m_dotsPerInch / 0.0254));
-    appendNumber(resolution, dotsPerMetre);
-    appendNumber(resolution, dotsPerMetre);
+    BitWords::appendBigEndian32(resolution, dotsPerMetre);
+    BitWords::appendBigEndian32(resolution, dotsPerMetre);
     resolution.append('\x01');
 
     QByteArray out("\x89PNG\r\n\x1a\n", 8);

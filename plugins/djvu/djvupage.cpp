@@ -1,5 +1,7 @@
 #include "plugins/djvu/djvupage.h"
 
+#include "plugins/djvu/bitwords.h"
+
 #include <algorithm>
 #include <array>
 #include <libdjvu/ddjvuapi.h>
@@ -27,9 +29,8 @@ constexpr int bandPixels = 256 << 10;
 // The library packs bits itself one pixel at a time behind a branch on each, which on text pages
 // cost more than the rendering; a byte a pixel it copies through a table, and this packs them
 // sixteen at a time where SSE2 gathers the top bit of each byte (the first byte's into the lowest
-// bit, so each half is turned round through a table), and eight at a time otherwise: the
-// multiplication gathers the top bit of each byte of a word, the first byte's into the top bit of
-// the result, each into a bit of its own so that no two carry.
+// bit, so each half is turned round through a table), and eight at a time otherwise, gathered
+// from a word of them.
 #ifdef __SSE2__
 constexpr std::array<unsigned char, 256> blackBitsByWhiteMask()
 {
@@ -58,10 +59,9 @@ void packBits(const unsigned char* grey, int width, unsigned char* bits)
     }
 #endif
     constexpr quint64 topBits = 0x0101010101010101ULL;
-    constexpr quint64 gather = 0x8040201008040201ULL;
     for (; x + 8 <= width; x += 8) {
         const quint64 white = qFromLittleEndian<quint64>(grey + x) >> 7 & topBits;
-        *bits++ = static_cast<unsigned char>(~((white * gather) >> 56));
+        *bits++ = static_cast<unsigned char>(~BitWords::gatherLowBits(white));
     }
     if (x < width) {
         unsigned byte = 0;

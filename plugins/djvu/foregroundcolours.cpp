@@ -1,5 +1,7 @@
 #include "plugins/djvu/foregroundcolours.h"
 
+#include "plugins/djvu/bitwords.h"
+
 #include <algorithm>
 #include <array>
 #include <climits>
@@ -75,13 +77,9 @@ void packIndices(const unsigned char* indices, int width, unsigned char* row)
     constexpr int perByte = 8 / bits;
     int x = 0;
     if constexpr (bits == 1) {
-        // Indices of 0 or 1, eight at a time: the multiplication gathers the low bit of each byte
-        // of a word, the first byte's into the top bit of the result, each into a bit of its own
-        // so that no two carry.
-        constexpr quint64 gather = 0x8040201008040201ULL;
+        // Indices of 0 or 1, eight at a time.
         for (; x + 8 <= width; x += 8)
-            *row++ = static_cast<unsigned char>((qFromLittleEndian<quint64>(indices + x) * gather)
-                                                >> 56);
+            *row++ = BitWords::gatherLowBits(qFromLittleEndian<quint64>(indices + x));
     }
     for (; x + perByte <= width; x += perByte) {
         unsigned byte = 0;

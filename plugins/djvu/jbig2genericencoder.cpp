@@ -1,5 +1,7 @@
 #include "plugins/djvu/jbig2genericencoder.h"
 
+#include "plugins/djvu/bitwords.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -22,21 +24,14 @@ enum SegmentType : unsigned char {
     pageInformation = 48,
 };
 
-void appendNumber(QByteArray& out, quint32 value)
-{
-    char bytes[4];
-    qToBigEndian(value, bytes);
-    out.append(bytes, 4);
-}
-
 // A segment header that refers to no other segment and belongs to page 1.
 void appendSegment(QByteArray& out, quint32 number, SegmentType type, const QByteArray& data)
 {
-    appendNumber(out, number);
+    BitWords::appendBigEndian32(out, number);
     out.append(char(type));
     out.append('\0');
     out.append('\1');
-    appendNumber(out, quint32(data.size()));
+    BitWords::appendBigEndian32(out, quint32(data.size()));
     out.append(data);
 }
 
@@ -45,10 +40,10 @@ void appendSegment(QByteArray& out, quint32 number, SegmentType type, const QByt
 QByteArray sizedFields(int width, int height)
 {
     QByteArray data;
-    appendNumber(data, quint32(width));
-    appendNumber(data, quint32(height));
-    appendNumber(data, 0);
-    appendNumber(data, 0);
+    BitWords::appendBigEndian32(data, quint32(width));
+    BitWords::appendBigEndian32(data, quint32(height));
+    BitWords::appendBigEndian32(data, 0);
+    BitWords::appendBigEndian32(data, 0);
     return data;
 }
 

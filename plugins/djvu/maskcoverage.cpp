@@ -1,11 +1,10 @@
 #include "plugins/djvu/maskcoverage.h"
 
+#include "plugins/djvu/bitwords.h"
+
 #include <algorithm>
 #include <array>
-#include <cstring>
 #include <utility>
-
-#include <QtEndian>
 
 namespace {
 
@@ -28,25 +27,6 @@ constexpr std::array<unsigned char, cellPixels + 1> levelsByCount()
 
 constexpr std::array<unsigned char, cellPixels + 1> levels = levelsByCount();
 
-// Black pixels in each half of a mask byte, the left half's in the high nibble: looked up, since
-// a population count is a call where the processor's own instruction cannot be assumed.
-constexpr std::array<unsigned char, 256> halfCountsByByte()
-{
-    std::array<unsigned char, 256> counts {};
-    for (unsigned byte = 0; byte < 256; ++byte) {
-        unsigned left = 0;
-        unsigned right = 0;
-        for (int k = 0; k < 4; ++k) {
-            left += byte >> (4 + k) & 1U;
-            right += byte >> k & 1U;
-        }
-        counts[byte] = static_cast<unsigned char>(left << 4 | right);
-    }
-    return counts;
-}
-
-constexpr std::array<unsigned char, 256> halfCounts = halfCountsByByte();
-
 } // namespace
 
 MaskCoverage::MaskCoverage(int width, int height, CoverageSink sink)
@@ -55,10 +35,9 @@ MaskCoverage::MaskCoverage(int width, int height, CoverageSink sink)
     , m_sink(std::move(sink))
     // The top row of cells takes what is left over of the height.
     , m_rowsLeft(m_height - (reduced(m_height) - 1) * reduction)
-    , m_wordCounts(std::size_t((m_width + 7) / 8 / 8) * 2, 0)
-    // Counts of two cells a mask byte, one more for a last half byte.
-    , m_counts(std::size_t(reduced(m_width)) + 1, 0)
-    , m_levels(std::size_t(reduced(m_width)))
+    , m_wordCounts(std::size_t((m_width + 63) / 64) * 2, 0)
+    // Sixteen cells for each eight mask bytes, those past the width unused.
+    , m_levels(m_wordCounts.size() * 8)
 { }
 
 bool MaskCoverage::addRows(const char* rows, int count, int rowBytes)
@@ -66,27 +45,19 @@ bool MaskCoverage::addRows(const char* rows, int count, int rowBytes)
     if (m_maskRows + count > m_height)
         return false;
     const int bytes = (m_width + 7) / 8;
-    const int words = bytes / 8;
     for (int i = 0; i < count; ++i, ++m_maskRows) {
         const auto* row
             = reinterpret_cast<const unsigned char*>(rows + std::ptrdiff_t(i) * rowBytes);
-        for (int word = 0; word < words; ++word) {
-            const quint64 bits = qFromBigEndian<quint64>(row + std::ptrdiff_t(word) * 8);
+        for (std::size_t word = 0; 2 * word < m_wordCounts.size(); ++word) {
+            const quint64 bits = BitWords::rowWord(row, bytes, int(8 * word));
             // Mostly white: a cell gains nothing from a white word.
             if (bits == 0)
                 continue;
             // The count of black pixels in each half byte, summed in place.
             quint64 halves = bits - (bits >> 1 & 0x5555555555555555ULL);
             halves = (halves & 0x3333333333333333ULL) + (halves >> 2 & 0x3333333333333333ULL);
-            m_wordCounts[std::size_t(2 * word)] += halves >> 4 & 0x0F0F0F0F0F0F0F0FULL;
-            m_wordCounts[std::size_t(2 * word + 1)] += halves & 0x0F0F0F0F0F0F0F0FULL;
-        }
-        for (int byte = words * 8; byte < bytes; ++byte) {
-            if (row[byte] == 0)
-                continue;
-            const unsigned counts = halfCounts[row[byte]];
-            m_counts[std::size_t(2 * byte)] += static_cast<unsigned char>(counts >> 4);
-            m_counts[std::size_t(2 * byte + 1)] += static_cast<unsigned char>(counts & 0xFU);
+            m_wordCounts[2 * word] += halves >> 4 & 0x0F0F0F0F0F0F0F0FULL;
+            m_wordCounts[2 * word + 1] += halves & 0x0F0F0F0F0F0F0F0FULL;
         }
         if (--m_rowsLeft == 0 && !finishCellRow())
             return false;
@@ -110,10 +81,5 @@ bool MaskCoverage::finishCellRow()
             cells[2 * k + 1] = static_cast<char>(levels[right >> (56 - 8 * k) & 0xFFU]);
         }
     }
-    // The cells of the bytes past the last whole eight, and a last half byte's beyond them.
-    const std::size_t wordCells = 8 * m_wordCounts.size();
-    for (std::size_t cell = wordCells; cell < m_levels.size(); ++cell)
-        m_levels[cell] = static_cast<char>(levels[m_counts[cell]]);
-    std::fill(m_counts.begin() + std::ptrdiff_t(wordCells), m_counts.end(), 0);
-    return m_sink(m_levels.data(), 1, int(m_levels.size()));
+    return m_sink(m_levels.data(), 1, reduced(m_width));
 }

@@ -42,12 +42,11 @@ private:
     // Mask rows still to come before the current row of cells is complete.
     int m_rowsLeft = 0;
     int m_maskRows = 0;
-    // The rows are counted eight mask bytes at a time, and these hold the black pixels counted in
-    // the current row of cells for each eight bytes: the left cells of each byte, then the right
-    // ones, a byte a cell with the first byte's cells in the top bits.
+    // The rows are counted eight mask bytes at a time (the last eight padded with white), and
+    // these hold the black pixels counted in the current row of cells for each eight bytes: the
+    // left cells of each byte, then the right ones, a byte a cell with the first byte's cells in
+    // the top bits.
     std::vector<quint64> m_wordCounts;
-    // Black pixels counted in the cells of the bytes past the last whole eight, by cell.
-    std::vector<unsigned char> m_counts;
     // The coverage levels of the current row of cells.
     std::vector<char> m_levels;
 };
