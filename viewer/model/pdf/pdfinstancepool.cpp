@@ -4,7 +4,6 @@
 
 #include <algorithm>
 
-#include <QFileInfo>
 #include <QThreadPool>
 
 #include <poppler-qt6.h>
@@ -47,12 +46,6 @@ int maximumInstancesFor(const PdfSource& source)
 }
 
 } // namespace
-
-PdfSource PdfSource::of(const QString& filePath)
-{
-    const QFileInfo info(filePath);
-    return {info.absoluteFilePath(), info.size(), info.lastModified()};
-}
 
 PdfInstancePool::Lease::Lease(PdfInstancePool* pool, PdfInstance* instance)
     : m_pool(pool)
@@ -259,8 +252,7 @@ bool PdfInstancePool::mayLoadAnother() const
 std::unique_ptr<PdfInstance> PdfInstancePool::loadAnother(const QByteArray& password,
                                                           int numberOfPages) const
 {
-    const PdfSource now = PdfSource::of(m_source.filePath);
-    if (now.size != m_source.size || now.lastModified != m_source.lastModified) {
+    if (!m_source.isUnchanged()) {
         return nullptr;
     }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "viewer/model/pdf/pdfsource.h"
+
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -20,17 +22,6 @@ class Page;
 namespace zelmora::Model {
 
 class PdfInstance;
-
-// The file a document was loaded from, as it was just before loading: further instances are only
-// loaded while the file still has this size and modification time.
-struct PdfSource
-{
-    QString filePath;
-    qint64 size = -1;
-    QDateTime lastModified;
-
-    static PdfSource of(const QString& filePath);
-};
 
 // The Poppler documents of one file that together serve one PdfDocument.
 //
