@@ -3,11 +3,15 @@
 #include "viewer/model/document.h"
 #include "viewer/model/formfield.h"
 #include "viewer/model/page.h"
+#include "viewer/model/pdf/contentcost.h"
 #include "viewer/model/pdf/pdfdocumentfactory.h"
+#include "viewer/model/pdf/pdfpage.h"
 
 #include <memory>
 
 #include <QTemporaryDir>
+
+#include <poppler-qt6.h>
 
 using namespace zelmora;
 using zelmora::Test::PdfBuilder;
@@ -19,6 +23,13 @@ QByteArray savedStates()
 {
     return QByteArray("q Q ").repeated(100);
 }
+
+// Listed this often, the page's content runs past the budget of operators.
+constexpr int damagingRepeats = 60000;
+
+// Shown at one point, glyphs are too small for Poppler to keep more than some tens of thousands
+// of them, so that a page may show as many bytes as the budget allows and still be read at once.
+const qreal tinySize = 1.0;
 
 // The first page of the builder's file, with the document that owns it.
 struct LoadedPage
@@ -51,8 +62,9 @@ LoadedPage loadWordPage(int repeats, const QString& folder, const QString& name)
 
 } // namespace
 
-// Pages whose content lists the same stream many times: past a budget of operators the page is
-// damaged, blank and without text, and it is not run again.
+// Pages whose content costs Poppler more than a budget, counted before Poppler reads them: a
+// stream listed many times, forms drawn inside forms; past the budget of operators the page is
+// damaged, blank and without text, and past the budget of shown text it has no text.
 class TestPdfContentBudget : public QObject
 {
     Q_OBJECT
@@ -65,6 +77,10 @@ private slots:
     void damagedPageIsNotRunAgain();
     void stoppedReadingIsNotKept_data();
     void stoppedReadingIsNotKept();
+    void textPastItsBudgetIsDrawnWithoutText_data();
+    void textPastItsBudgetIsDrawnWithoutText();
+    void formsAreCountedAtEachUse_data();
+    void formsAreCountedAtEachUse();
     void textFieldWithAbsurdFontSizeHasNoEditor_data();
     void textFieldWithAbsurdFontSizeHasNoEditor();
 
@@ -82,7 +98,7 @@ void TestPdfContentBudget::damagedPageHasNoImageAndNoText_data()
     QTest::addColumn<int>("repeats");
     QTest::addColumn<bool>("damaged");
     QTest::newRow("listed 10 times") << 10 << false;
-    QTest::newRow("listed 6000 times") << 6000 << true;
+    QTest::newRow("listed 60000 times") << damagingRepeats << true;
 }
 
 void TestPdfContentBudget::damagedPageHasNoImageAndNoText()
@@ -104,30 +120,30 @@ void TestPdfContentBudget::damagedPageHasNoImageAndNoText()
     QCOMPARE(page->render(36, 36, Rotation0, QRect()).isNull(), damaged);
 }
 
-// Counts the polls of the caller's check: the first rendering stops at the budget, the next one
-// does not run the page at all.
+// The content is counted before Poppler draws anything: a damaged page is never run, so that
+// Poppler never polls the caller's check, and once found damaged it is not even counted again.
 void TestPdfContentBudget::damagedPageIsNotRunAgain()
 {
     PdfBuilder builder;
     builder.addPage();
     builder.addContent(0, savedStates());
-    builder.setContentRepeats(0, 6000);
+    builder.setContentRepeats(0, damagingRepeats);
     const LoadedPage loaded = loadFirstPage(builder, m_folder.path(), QStringLiteral("again.pdf"));
     QVERIFY(loaded.page);
     const Model::Page* page = loaded.page.get();
 
-    int polls = 0;
-    const Model::Page::AbortCheck count = [&polls] {
-        ++polls;
+    int asked = 0;
+    const Model::Page::AbortCheck count = [&asked] {
+        ++asked;
         return false;
     };
+    const quint64 polled = Model::PdfPage::abortCheckCounts().asked;
     QVERIFY(page->render(36, 36, Rotation0, QRect(), count).isNull());
-    // The whole content would be polled some 120000 times.
-    QVERIFY2(polls > 0 && polls < 60000, qPrintable(QString::number(polls)));
+    QCOMPARE(Model::PdfPage::abortCheckCounts().asked, polled);
 
-    polls = 0;
+    asked = 0;
     QVERIFY(page->render(36, 36, Rotation0, QRect(), count).isNull());
-    QCOMPARE(polls, 0);
+    QCOMPARE(asked, 0);
 }
 
 void TestPdfContentBudget::stoppedReadingIsNotKept_data()
@@ -135,8 +151,8 @@ void TestPdfContentBudget::stoppedReadingIsNotKept_data()
     damagedPageHasNoImageAndNoText_data();
 }
 
-// A reading of the characters stopped by its caller stops the run against the budget at once, and
-// leaves neither a verdict on the page nor its text behind.
+// A reading of the characters stopped by its caller stops the count of the content where it was
+// asked, and leaves neither a verdict on the page nor its text behind.
 void TestPdfContentBudget::stoppedReadingIsNotKept()
 {
     QFETCH(int, repeats);
@@ -147,15 +163,97 @@ void TestPdfContentBudget::stoppedReadingIsNotKept()
     QVERIFY(loaded.page);
     const Model::Page* page = loaded.page.get();
 
-    int polls = 0;
-    const Model::Page::AbortCheck stopSoon = [&polls] {
-        return ++polls > 10;
+    int asked = 0;
+    const Model::Page::AbortCheck stopSecond = [&asked] {
+        return ++asked > 1;
     };
-    QVERIFY(page->characters(stopSoon).isEmpty());
-    // The whole content would be polled some 200 or 120000 times.
-    QVERIFY2(polls <= 20, qPrintable(QString::number(polls)));
+    QVERIFY(page->characters(stopSecond).isEmpty());
+    QCOMPARE(asked, 2);
 
     QCOMPARE(page->characters().isEmpty(), damaged);
+}
+
+void TestPdfContentBudget::textPastItsBudgetIsDrawnWithoutText_data()
+{
+    QTest::addColumn<qint64>("tinyBytes");
+    QTest::addColumn<bool>("hasText");
+    // With the word's five bytes, the page shows as many bytes as the budget allows.
+    QTest::newRow("at the budget") << qint64(Model::ContentCost::maximumShownBytes - 5) << true;
+    QTest::newRow("one byte past") << qint64(Model::ContentCost::maximumShownBytes - 4) << false;
+}
+
+// The text of a page goes when its text alone is past the budget, while the page is still drawn;
+// a page at the budget gives its whole text, as Poppler reads it.
+void TestPdfContentBudget::textPastItsBudgetIsDrawnWithoutText()
+{
+    QFETCH(qint64, tinyBytes);
+    QFETCH(bool, hasText);
+
+    PdfBuilder builder;
+    builder.addPage();
+    builder.addText(0, QPointF(72, 72), 12, QStringLiteral("Hello"));
+    builder.addText(0, QPointF(72, 144), tinySize, QString(qsizetype(tinyBytes), QLatin1Char('a')));
+    const QString name = QStringLiteral("shown%1.pdf").arg(tinyBytes);
+    const LoadedPage loaded = loadFirstPage(builder, m_folder.path(), name);
+    QVERIFY(loaded.page);
+    const Model::Page* page = loaded.page.get();
+
+    const QRectF whole(QPointF(), page->size());
+    const QString text = page->text(whole);
+    if (hasText) {
+        const std::unique_ptr<Poppler::Document> poppler
+            = Poppler::Document::load(m_folder.filePath(name));
+        QVERIFY(poppler != nullptr);
+        QCOMPARE(text, poppler->page(0)->text(QRectF()).simplified());
+        QVERIFY(text.startsWith(QLatin1String("Hello")));
+    } else {
+        QVERIFY(text.isEmpty());
+    }
+    QCOMPARE(page->search(QStringLiteral("Hello"), false, false).isEmpty(), !hasText);
+    QVERIFY(!page->render(36, 36, Rotation0, QRect()).isNull());
+}
+
+void TestPdfContentBudget::formsAreCountedAtEachUse_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("depth");
+    QTest::addColumn<bool>("damaged");
+    // Forms of ten operators or fewer, in which Poppler never asks whether to stop.
+    QTest::newRow("7 deep, 10 each") << 10 << 7 << true;
+    QTest::newRow("2 deep, 300 each") << 300 << 2 << false;
+    QTest::newRow("2 deep, 10000 each") << 10000 << 2 << true;
+    QTest::newRow("4 deep, 10 each") << 10 << 4 << false;
+}
+
+// Forms drawn inside forms count at each use with their own content, and a page past the budget
+// is refused before Poppler draws or reads anything of it.
+void TestPdfContentBudget::formsAreCountedAtEachUse()
+{
+    QFETCH(int, width);
+    QFETCH(int, depth);
+    QFETCH(bool, damaged);
+
+    PdfBuilder builder;
+    builder.addPage();
+    builder.addText(0, QPointF(72, 72), 12, QStringLiteral("Hello"));
+    builder.addNestedFills(0, width, depth);
+    const LoadedPage loaded = loadFirstPage(builder, m_folder.path(),
+                                            QStringLiteral("forms%1x%2.pdf").arg(width).arg(depth));
+    QVERIFY(loaded.page);
+    const Model::Page* page = loaded.page.get();
+
+    const Model::Page::AbortCheck goOn = [] {
+        return false;
+    };
+    QCOMPARE(page->characters(goOn).isEmpty(), damaged);
+    if (damaged) {
+        const quint64 polled = Model::PdfPage::abortCheckCounts().asked;
+        QVERIFY(page->render(1, 1, Rotation0, QRect(), goOn).isNull());
+        QCOMPARE(Model::PdfPage::abortCheckCounts().asked, polled);
+        QCOMPARE(page->textFromTextBoxes(QRectF(QPointF(), page->size())), QString());
+    } else {
+        QCOMPARE(page->search(QStringLiteral("Hello"), false, false).size(), 1);
+    }
 }
 
 void TestPdfContentBudget::textFieldWithAbsurdFontSizeHasNoEditor_data()

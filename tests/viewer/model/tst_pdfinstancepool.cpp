@@ -13,6 +13,7 @@
 #include <poppler-qt6.h>
 
 using namespace zelmora;
+using Model::PdfContentCosts;
 using Model::PdfInstancePool;
 using Model::PdfSource;
 
@@ -33,6 +34,8 @@ private slots:
     void waiterForAnotherInstanceGetsThePrimaryAfterAnEdit();
     void changedFileLoadsNoOtherInstance();
     void lockedDocumentUsesThePrimaryUntilUnlocked();
+    void contentIsCountedFromTheFileAsLoaded_data();
+    void contentIsCountedFromTheFileAsLoaded();
 
 private:
     std::unique_ptr<PdfInstancePool> makePool(const QString& path, int maximum = 4);
@@ -304,6 +307,50 @@ void TestPdfInstancePool::lockedDocumentUsesThePrimaryUntilUnlocked()
     QVERIFY(first.document() != second.document());
     QVERIFY(!second.document()->isLocked());
     QCOMPARE(renderFirstPage(second), renderFirstPage(first));
+}
+
+void TestPdfInstancePool::contentIsCountedFromTheFileAsLoaded_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QByteArray>("password");
+    QTest::addColumn<bool>("changed");
+    QTest::addColumn<bool>("counted");
+
+    QTest::newRow("plain") << m_path << QByteArray() << false << true;
+    QTest::newRow("unlocked with a password")
+        << fixture("locked-aes128-ascii.pdf") << QByteArray("secret") << false << true;
+    // Its pages might no longer be those that Poppler shows.
+    QTest::newRow("changed since it was loaded") << m_path << QByteArray() << true << false;
+}
+
+// qpdf reads the file with the password that unlocked it, and only while the file is unchanged.
+void TestPdfInstancePool::contentIsCountedFromTheFileAsLoaded()
+{
+    QFETCH(QString, path);
+    QFETCH(QByteArray, password);
+    QFETCH(bool, changed);
+    QFETCH(bool, counted);
+
+    const QString copy = m_directory.filePath(QStringLiteral("counted.pdf"));
+    QFile::remove(copy);
+    QVERIFY(QFile::copy(path, copy));
+    const auto pool = makePool(copy);
+    if (!password.isEmpty()) {
+        const PdfInstancePool::Lease lease = pool->acquirePrimary();
+        QVERIFY(!lease.document()->unlock(password, password));
+        pool->setUnlocked(password, lease.document()->numPages());
+    }
+    if (changed) {
+        QFile file(copy);
+        QVERIFY(file.open(QIODevice::Append));
+        file.write("\n% appended after loading\n");
+    }
+
+    const PdfContentCosts::Count count = pool->contentCost(0, {});
+    QCOMPARE(count.outcome == PdfContentCosts::Outcome::Counted, counted);
+    QCOMPARE(count.cost.operations > 0, counted);
+    QCOMPARE(pool->contentCost(pool->numberOfPages(), {}).outcome,
+             PdfContentCosts::Outcome::Uncounted);
 }
 
 ZELMORA_TEST_MAIN(TestPdfInstancePool)

@@ -92,6 +92,7 @@ PdfInstancePool::PdfInstancePool(std::unique_ptr<Poppler::Document> primary, Pdf
     , m_renderBackend(int(m_primary->document()->renderBackend()))
     , m_locked(m_primary->document()->isLocked())
     , m_numberOfPages(m_locked ? 0 : m_primary->document()->numPages())
+    , m_contentCosts(m_source)
 {
     m_slots.push_back({std::unique_ptr<PdfInstance>(m_primary), false, 0});
     m_clock.start();
@@ -240,6 +241,19 @@ void PdfInstancePool::release(PdfInstance* instance)
         dropped = takeIdle();
     }
     m_released.notify_all();
+}
+
+PdfContentCosts::Count PdfInstancePool::contentCost(int index,
+                                                    const std::function<bool()>& shouldStop)
+{
+    QByteArray password;
+    int numberOfPages = 0;
+    {
+        const std::lock_guard<std::mutex> locker(m_mutex);
+        password = m_password;
+        numberOfPages = m_numberOfPages;
+    }
+    return m_contentCosts.count(index, numberOfPages, password, shouldStop);
 }
 
 bool PdfInstancePool::mayLoadAnother() const

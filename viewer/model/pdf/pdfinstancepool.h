@@ -1,8 +1,10 @@
 #pragma once
 
+#include "viewer/model/pdf/pdfcontentcosts.h"
 #include "viewer/model/pdf/pdfsource.h"
 
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -33,6 +35,9 @@ class PdfInstance;
 // user has edited anything (markEdited()), every page is read from the primary alone, so that
 // nothing is ever drawn or found without the edits, and the other instances are dropped. An
 // instance unused for a while is dropped too.
+//
+// Beside the instances, the pool keeps the cost of each page's content (PdfContentCosts), which
+// decides whether Poppler may draw a page and read its text.
 //
 // The number of instances is bounded by the global thread pool's threads and the GUI thread, and
 // by a memory budget estimated from the file's size; the environment variable
@@ -92,6 +97,10 @@ public:
     int maximumInstances() const { return m_maximumInstances; }
     int instanceCount() const;
 
+    // The cost of the content of the page with the 0-based index; `shouldStop` may end the count.
+    // Any thread.
+    PdfContentCosts::Count contentCost(int index, const std::function<bool()>& shouldStop);
+
 private:
     struct Slot
     {
@@ -125,6 +134,7 @@ private:
     bool m_sourceChanged = false;
     QByteArray m_password;
     QColor m_paperColor;
+    PdfContentCosts m_contentCosts;
 };
 
 } // namespace zelmora::Model
