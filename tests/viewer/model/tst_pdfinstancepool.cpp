@@ -3,6 +3,7 @@
 #include "viewer/model/pdf/pdfinstancepool.h"
 
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <optional>
 
@@ -36,9 +37,12 @@ private slots:
     void lockedDocumentUsesThePrimaryUntilUnlocked();
     void contentIsCountedFromTheFileAsLoaded_data();
     void contentIsCountedFromTheFileAsLoaded();
+    void sparesAndTheReaderGoOnceIdle();
 
 private:
-    std::unique_ptr<PdfInstancePool> makePool(const QString& path, int maximum = 4);
+    std::unique_ptr<PdfInstancePool> makePool(const QString& path, int maximum = 4,
+                                              std::chrono::milliseconds idleRelease
+                                              = PdfInstancePool::defaultIdleRelease);
 
     QTemporaryDir m_directory;
     QString m_path;
@@ -128,11 +132,14 @@ void TestPdfInstancePool::cleanup()
     qunsetenv("KESTROVA_PDF_INSTANCES");
 }
 
-std::unique_ptr<PdfInstancePool> TestPdfInstancePool::makePool(const QString& path, int maximum)
+std::unique_ptr<PdfInstancePool>
+TestPdfInstancePool::makePool(const QString& path, int maximum,
+                              std::chrono::milliseconds idleRelease)
 {
     qputenv("KESTROVA_PDF_INSTANCES", QByteArray::number(maximum));
     const PdfSource source = PdfSource::of(path);
-    auto pool = std::make_unique<PdfInstancePool>(Poppler::Document::load(path), source);
+    auto pool
+        = std::make_unique<PdfInstancePool>(Poppler::Document::load(path), source, idleRelease);
     qunsetenv("KESTROVA_PDF_INSTANCES");
     return pool;
 }
@@ -351,6 +358,32 @@ void TestPdfInstancePool::contentIsCountedFromTheFileAsLoaded()
     QCOMPARE(count.cost.operations > 0, counted);
     QCOMPARE(pool->contentCost(pool->numberOfPages(), {}).outcome,
              PdfContentCosts::Outcome::Uncounted);
+}
+
+// Once nothing has been read for the quiet spell, the pool lets go of its spare instances and of
+// qpdf's reading of the file; a spare still leased stays until it is given back.
+void TestPdfInstancePool::sparesAndTheReaderGoOnceIdle()
+{
+    const auto pool = makePool(m_path, 4, std::chrono::milliseconds(100));
+    {
+        std::optional<PdfInstancePool::Lease> first(pool->acquireAny());
+        const PdfInstancePool::Lease second = pool->acquireAny();
+        QCOMPARE(pool->instanceCount(), 2);
+        QCOMPARE(pool->contentCost(0, {}).outcome, PdfContentCosts::Outcome::Counted);
+        QVERIFY(pool->isContentReaderOpen());
+        first.reset();
+
+        QTRY_VERIFY_WITH_TIMEOUT(!pool->isContentReaderOpen(), watchdogMs);
+        QCOMPARE(pool->instanceCount(), 2);
+        QCOMPARE(second.document()->numPages(), 3);
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(pool->instanceCount(), 1, watchdogMs);
+
+    // Counted pages keep their cost; another page opens the reader again.
+    QCOMPARE(pool->contentCost(0, {}).outcome, PdfContentCosts::Outcome::Counted);
+    QVERIFY(!pool->isContentReaderOpen());
+    QCOMPARE(pool->contentCost(1, {}).outcome, PdfContentCosts::Outcome::Counted);
+    QVERIFY(pool->isContentReaderOpen());
 }
 
 ZELMORA_TEST_MAIN(TestPdfInstancePool)

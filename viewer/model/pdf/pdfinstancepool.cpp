@@ -84,7 +84,8 @@ void PdfInstancePool::Lease::replaceDocument(std::unique_ptr<Poppler::Document> 
     m_instance->replaceDocument(std::move(document));
 }
 
-PdfInstancePool::PdfInstancePool(std::unique_ptr<Poppler::Document> primary, PdfSource source)
+PdfInstancePool::PdfInstancePool(std::unique_ptr<Poppler::Document> primary, PdfSource source,
+                                 std::chrono::milliseconds idleRelease)
     : m_primary(new PdfInstance(std::move(primary)))
     , m_source(std::move(source))
     , m_maximumInstances(maximumInstancesFor(m_source))
@@ -93,14 +94,17 @@ PdfInstancePool::PdfInstancePool(std::unique_ptr<Poppler::Document> primary, Pdf
     , m_locked(m_primary->document()->isLocked())
     , m_numberOfPages(m_locked ? 0 : m_primary->document()->numPages())
     , m_contentCosts(m_source)
+    , m_idleRelease(idleRelease, [this] { releaseIdle(); })
 {
     m_slots.push_back({std::unique_ptr<PdfInstance>(m_primary), false, 0});
     m_clock.start();
 }
 
-// Every lease has ended, so no instance is locked; the primary goes last.
+// Every lease has ended, so no instance is locked; the primary goes last. The idle release may
+// still be at work until its member ends.
 PdfInstancePool::~PdfInstancePool()
 {
+    const std::lock_guard<std::mutex> locker(m_mutex);
     while (m_slots.size() > 1) {
         m_slots.pop_back();
     }
@@ -230,6 +234,7 @@ void PdfInstancePool::release(PdfInstance* instance)
     instance->mutex()->unlock();
 
     std::vector<std::unique_ptr<PdfInstance>> dropped;
+    bool holdsMore = false;
     {
         const std::lock_guard<std::mutex> locker(m_mutex);
         for (Slot& slot : m_slots) {
@@ -239,8 +244,12 @@ void PdfInstancePool::release(PdfInstance* instance)
             }
         }
         dropped = takeIdle();
+        holdsMore = m_slots.size() > 1 || m_contentRead;
     }
     m_released.notify_all();
+    if (holdsMore) {
+        m_idleRelease.touch();
+    }
 }
 
 PdfContentCosts::Count PdfInstancePool::contentCost(int index,
@@ -252,8 +261,30 @@ PdfContentCosts::Count PdfInstancePool::contentCost(int index,
         const std::lock_guard<std::mutex> locker(m_mutex);
         password = m_password;
         numberOfPages = m_numberOfPages;
+        m_contentRead = true;
     }
-    return m_contentCosts.count(index, numberOfPages, password, shouldStop);
+    const PdfContentCosts::Count count
+        = m_contentCosts.count(index, numberOfPages, password, shouldStop);
+    m_idleRelease.touch();
+    return count;
+}
+
+void PdfInstancePool::releaseIdle()
+{
+    std::vector<std::unique_ptr<PdfInstance>> dropped;
+    {
+        const std::lock_guard<std::mutex> locker(m_mutex);
+        for (auto slot = m_slots.begin() + 1; slot != m_slots.end();) {
+            if (slot->busy) {
+                ++slot;
+                continue;
+            }
+            dropped.push_back(std::move(slot->instance));
+            slot = m_slots.erase(slot);
+        }
+        m_contentRead = false;
+    }
+    m_contentCosts.release();
 }
 
 bool PdfInstancePool::mayLoadAnother() const

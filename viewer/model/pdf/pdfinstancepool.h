@@ -1,8 +1,10 @@
 #pragma once
 
+#include "viewer/model/pdf/idlerelease.h"
 #include "viewer/model/pdf/pdfcontentcosts.h"
 #include "viewer/model/pdf/pdfsource.h"
 
+#include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <memory>
@@ -34,7 +36,8 @@ class PdfInstance;
 // the same file is loaded, with the primary's render hints, paper colour and password. Once the
 // user has edited anything (markEdited()), every page is read from the primary alone, so that
 // nothing is ever drawn or found without the edits, and the other instances are dropped. An
-// instance unused for a while is dropped too.
+// instance unused for a while is dropped too, and once nothing at all has been read for a few
+// seconds, every instance but the primary goes, with qpdf's reading of the file.
 //
 // Beside the instances, the pool keeps the cost of each page's content (PdfContentCosts), which
 // decides whether Poppler may draw a page and read its text.
@@ -69,7 +72,12 @@ public:
         PdfInstance* m_instance;
     };
 
-    PdfInstancePool(std::unique_ptr<Poppler::Document> primary, PdfSource source);
+    // How long nothing must have been read before the pool lets go of what it keeps beyond the
+    // primary.
+    static constexpr std::chrono::milliseconds defaultIdleRelease {5000};
+
+    PdfInstancePool(std::unique_ptr<Poppler::Document> primary, PdfSource source,
+                    std::chrono::milliseconds idleRelease = defaultIdleRelease);
     ~PdfInstancePool();
 
     Lease acquirePrimary();
@@ -100,6 +108,8 @@ public:
     // The cost of the content of the page with the 0-based index; `shouldStop` may end the count.
     // Any thread.
     PdfContentCosts::Count contentCost(int index, const std::function<bool()>& shouldStop);
+    // Whether qpdf's reading of the file is open.
+    bool isContentReaderOpen() const { return m_contentCosts.isOpen(); }
 
 private:
     struct Slot
@@ -115,6 +125,9 @@ private:
     bool mayLoadAnother() const;
     std::unique_ptr<PdfInstance> loadAnother(const QByteArray& password, int numberOfPages) const;
     std::vector<std::unique_ptr<PdfInstance>> takeIdle();
+    // After the quiet spell: every instance but the primary that is not leased, and qpdf's
+    // reading of the file.
+    void releaseIdle();
 
     // Standard rather than Qt primitives: the thread sanitizer cannot follow a QMutex through
     // QWaitCondition's uninstrumented wait.
@@ -134,7 +147,10 @@ private:
     bool m_sourceChanged = false;
     QByteArray m_password;
     QColor m_paperColor;
+    bool m_contentRead = false;
     PdfContentCosts m_contentCosts;
+    // Goes first, so that its thread has ended before anything it releases.
+    IdleRelease m_idleRelease;
 };
 
 } // namespace zelmora::Model
