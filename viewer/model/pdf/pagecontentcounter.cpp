@@ -77,6 +77,7 @@ std::optional<ContentCost> PageContentCounter::count(QPDFObjectHandle page,
 {
     m_shouldStop = shouldStop;
     m_stack.clear();
+    m_annotationsRead = 0;
     try {
         checkStop();
         Table* table = tableOf(page.getObjGen(), pageResources(page), nullptr);
@@ -116,6 +117,7 @@ std::optional<ContentCost> PageContentCounter::count(QPDFObjectHandle page,
                 if (++items % itemsPerCheck == 0) {
                     checkStop();
                 }
+                ++m_annotationsRead;
                 QPDFObjectHandle appearance = normalAppearance(annotation);
                 if (!appearance.isStream()) {
                     continue;

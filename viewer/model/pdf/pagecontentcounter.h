@@ -36,6 +36,8 @@ public:
 
     // Empty when `shouldStop` said to stop before the count was done.
     std::optional<ContentCost> count(QPDFObjectHandle page, const StopCheck& shouldStop);
+    // The annotations that the last count read, each of which qpdf keeps.
+    int annotationsRead() const { return m_annotationsRead; }
 
 private:
     // An XObject that a resource dictionary names; only forms are followed.
@@ -84,6 +86,7 @@ private:
     std::vector<QPDFObjGen> m_stack;
     StopCheck m_shouldStop;
     ContentStreamReader m_reader;
+    int m_annotationsRead = 0;
 };
 
 } // namespace zelmora::Model

@@ -11,6 +11,18 @@
 
 namespace zelmora::Model {
 
+namespace {
+
+// qpdf keeps every object that it has read until the QPDF goes, and reads all the objects of an
+// object stream at once: counting the 2,400 pages of a manual made of object streams kept some
+// 200 MiB, a third of it for the links of its index. The reading starts anew once it has read
+// this many pages, each annotation counting for a part of one, which bounds what it keeps to some
+// ten megabytes for a few milliseconds of reopening the file now and then.
+constexpr int pagesPerReading = 128;
+constexpr int annotationsPerPage = 32;
+
+} // namespace
+
 PdfContentCosts::PdfContentCosts(PdfSource source)
     : m_source(std::move(source))
 { }
@@ -51,6 +63,10 @@ PdfContentCosts::Count PdfContentCosts::count(int index, int numberOfPages,
                 }
             }
         } catch (const std::exception&) { }
+        m_pagesRead += 1 + (m_counter ? m_counter->annotationsRead() / annotationsPerPage : 0);
+        if (m_pagesRead >= pagesPerReading) {
+            close();
+        }
     }
     return page.state == PageState::Counted ? Count {Outcome::Counted, page.cost} : Count();
 }
@@ -58,9 +74,15 @@ PdfContentCosts::Count PdfContentCosts::count(int index, int numberOfPages,
 void PdfContentCosts::release()
 {
     const std::lock_guard<std::mutex> locker(m_mutex);
+    close();
+}
+
+void PdfContentCosts::close()
+{
     m_counter.reset();
     m_pageTree.reset();
     m_pdf.reset();
+    m_pagesRead = 0;
 }
 
 bool PdfContentCosts::isOpen() const

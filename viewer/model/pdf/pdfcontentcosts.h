@@ -20,8 +20,9 @@ class PageTreeIndex;
 // The content cost of each page of one PDF file (ContentCost), counted the first time the page is
 // asked about and kept: what decides, before Poppler reads a page, whether it may draw the page
 // and read its text. Counts with qpdf, whose reading of the file is opened when a count first
-// needs it, on the thread that asks (a worker as a rule), and dropped by release(); the costs of
-// the pages stay. A page past a budget is said once in the log.
+// needs it, on the thread that asks (a worker as a rule), opened anew now and then to bound what
+// qpdf keeps, and dropped by release(); the costs of the pages stay. A page past a budget is said
+// once in the log.
 //
 // Thread-safe: one count at a time, under the object's mutex, which is never held while anything
 // else is locked.
@@ -47,7 +48,8 @@ public:
     ~PdfContentCosts();
 
     // The cost of the page with the 0-based index. `password` holds the bytes that unlocked the
-    // file, empty for none; `numberOfPages` is Poppler's count. Runs on any thread.
+    // file, empty for none; `numberOfPages` is Poppler's count. Runs on any thread. `shouldStop`
+    // is asked with the object's mutex held, so it must not wait for anything.
     Count count(int index, int numberOfPages, const QByteArray& password,
                 const std::function<bool()>& shouldStop);
 
@@ -65,6 +67,7 @@ private:
     };
 
     bool open(int numberOfPages, const QByteArray& password);
+    void close();
     void report(int index, const ContentCost& cost) const;
 
     const PdfSource m_source;
@@ -72,6 +75,8 @@ private:
     std::unique_ptr<QPDF> m_pdf;
     std::unique_ptr<PageTreeIndex> m_pageTree;
     std::unique_ptr<PageContentCounter> m_counter;
+    // Pages counted since the file was opened, with their annotations.
+    int m_pagesRead = 0;
     // Once the file could not be read, it is not tried again.
     bool m_unreadable = false;
     std::vector<Page> m_pages;
