@@ -35,47 +35,60 @@ QPDFObjectHandle PageTreeIndex::page(int index)
 {
     QPDFObjectHandle node = m_pdf.getRoot().getKey("/Pages");
     for (int depth = 0; depth < maximumTreeDepth && isTreeNode(node); ++depth) {
-        const Children& children = childrenOf(node);
-        // The last child whose first page is at or before the index.
-        const auto after
-            = std::upper_bound(children.cbegin(), children.cend(), index,
-                               [](int wanted, const std::pair<int, QPDFObjectHandle>& child) {
-                                   return wanted < child.first;
-                               });
-        if (after == children.cbegin()) {
+        const Child* child = childHolding(node, index);
+        if (child == nullptr) {
             return QPDFObjectHandle::newNull();
         }
-        const auto& [first, child] = *std::prev(after);
-        index -= first;
-        node = child;
+        index -= child->first;
+        node = child->node;
     }
     return node.isDictionary() && !isTreeNode(node) && index == 0 ? node
                                                                   : QPDFObjectHandle::newNull();
 }
 
-// Children that are not dictionaries hold no pages; a child node that gives no count makes the
-// rest of its siblings unreachable, as it would make their places unknown.
-const PageTreeIndex::Children& PageTreeIndex::childrenOf(QPDFObjectHandle node)
+const PageTreeIndex::Child* PageTreeIndex::childHolding(QPDFObjectHandle node, int index)
 {
-    const QPDFObjGen id = node.getObjGen();
-    const auto kept = m_children.find(id);
-    if (kept != m_children.end()) {
-        return kept->second;
+    auto [entry, added] = m_children.try_emplace(node.getObjGen());
+    Children& children = entry->second;
+    if (added) {
+        children.kids = node.getKey("/Kids");
     }
-    Children children;
-    int first = 0;
-    for (QPDFObjectHandle kid : node.getKey("/Kids").aitems()) {
-        if (!kid.isDictionary()) {
-            continue;
-        }
-        const int count = isTreeNode(kid) ? countOf(kid) : 1;
-        if (count < 0) {
-            break;
-        }
-        children.emplace_back(first, kid);
-        first += count;
+    while (!children.complete
+           && (children.read.empty()
+               || children.read.back().first + children.read.back().count <= index)) {
+        readNext(children);
     }
-    return m_children.emplace(id, std::move(children)).first->second;
+    // The last child whose first page is at or before the index.
+    const auto after
+        = std::upper_bound(children.read.cbegin(), children.read.cend(), index,
+                           [](int wanted, const Child& child) { return wanted < child.first; });
+    if (after == children.read.cbegin()) {
+        return nullptr;
+    }
+    const Child& child = *std::prev(after);
+    return index < child.first + child.count ? &child : nullptr;
+}
+
+// Children that are not dictionaries hold no pages; a child node that gives no count makes the
+// places of the children after it unknown, so they are not read.
+void PageTreeIndex::readNext(Children& children)
+{
+    if (children.nextKid >= children.kids.getArrayNItems()) {
+        children.complete = true;
+        return;
+    }
+    QPDFObjectHandle kid = children.kids.getArrayItem(children.nextKid++);
+    if (!kid.isDictionary()) {
+        return;
+    }
+    const int count = isTreeNode(kid) ? countOf(kid) : 1;
+    if (count < 0) {
+        children.complete = true;
+        return;
+    }
+    const int first
+        = children.read.empty() ? 0 : children.read.back().first + children.read.back().count;
+    children.read.push_back({first, count, kid});
 }
 
 } // namespace zelmora::Model
