@@ -71,6 +71,14 @@ PdfContentCosts::Count PdfContentCosts::count(int index, int numberOfPages,
     return page.state == PageState::Counted ? Count {Outcome::Counted, page.cost} : Count();
 }
 
+void PdfContentCosts::prepare(int numberOfPages, const QByteArray& password)
+{
+    const std::lock_guard<std::mutex> locker(m_mutex);
+    if (!m_pdf && !m_unreadable) {
+        open(numberOfPages, password);
+    }
+}
+
 void PdfContentCosts::release()
 {
     const std::lock_guard<std::mutex> locker(m_mutex);

@@ -53,6 +53,10 @@ public:
     Count count(int index, int numberOfPages, const QByteArray& password,
                 const std::function<bool()>& shouldStop);
 
+    // Opens qpdf's reading of the file ahead of the first count, which then need not wait for it.
+    // Runs on any thread.
+    void prepare(int numberOfPages, const QByteArray& password);
+
     // Drops qpdf's reading of the file and the costs of forms kept with it.
     void release();
     bool isOpen() const;

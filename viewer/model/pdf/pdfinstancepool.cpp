@@ -98,12 +98,22 @@ PdfInstancePool::PdfInstancePool(std::unique_ptr<Poppler::Document> primary, Pdf
 {
     m_slots.push_back({std::unique_ptr<PdfInstance>(m_primary), false, 0});
     m_clock.start();
+    if (!m_locked && !m_source.filePath.isEmpty()) {
+        m_contentRead = true;
+        m_contentPreparation = std::thread([this, numberOfPages = m_numberOfPages] {
+            m_contentCosts.prepare(numberOfPages, {});
+            m_idleRelease.touch();
+        });
+    }
 }
 
 // Every lease has ended, so no instance is locked; the primary goes last. The idle release may
 // still be at work until its member ends.
 PdfInstancePool::~PdfInstancePool()
 {
+    if (m_contentPreparation.joinable()) {
+        m_contentPreparation.join();
+    }
     const std::lock_guard<std::mutex> locker(m_mutex);
     while (m_slots.size() > 1) {
         m_slots.pop_back();

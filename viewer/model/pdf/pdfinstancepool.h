@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include <QByteArray>
@@ -149,6 +150,9 @@ private:
     QColor m_paperColor;
     bool m_contentRead = false;
     PdfContentCosts m_contentCosts;
+    // Opens qpdf's reading of the file while the view is still being set up, so that the first
+    // page to draw waits less for its count.
+    std::thread m_contentPreparation;
     // Goes first, so that its thread has ended before anything it releases.
     IdleRelease m_idleRelease;
 };
