@@ -18,8 +18,17 @@ constexpr int itemsPerCheck = 4096;
 // draw a few, each many times, and the names wait in memory until the stream is read.
 constexpr std::size_t maximumNames = 65536;
 
+// qpdf keeps every object it reads while a page is counted, some kilobytes each: a page that has
+// it read more annotations and XObjects than this is taken for hostile.
+constexpr int maximumObjects = 16384;
+
 // Thrown through the count when the caller's check says to stop.
 struct Stopped
+{
+};
+
+// Thrown through the count when the page has had too many objects read.
+struct TooManyObjects
 {
 };
 
@@ -77,7 +86,7 @@ std::optional<ContentCost> PageContentCounter::count(QPDFObjectHandle page,
 {
     m_shouldStop = shouldStop;
     m_stack.clear();
-    m_annotationsRead = 0;
+    m_objectsRead = 0;
     try {
         checkStop();
         Table* table = tableOf(page.getObjGen(), pageResources(page), nullptr);
@@ -117,7 +126,7 @@ std::optional<ContentCost> PageContentCounter::count(QPDFObjectHandle page,
                 if (++items % itemsPerCheck == 0) {
                     checkStop();
                 }
-                ++m_annotationsRead;
+                noteObjectRead();
                 QPDFObjectHandle appearance = normalAppearance(annotation);
                 if (!appearance.isStream()) {
                     continue;
@@ -134,6 +143,10 @@ std::optional<ContentCost> PageContentCounter::count(QPDFObjectHandle page,
         return total;
     } catch (const Stopped&) {
         return std::nullopt;
+    } catch (const TooManyObjects&) {
+        ContentCost past;
+        past.operations = ContentCost::maximumOperations + 1;
+        return past;
     }
 }
 
@@ -163,6 +176,7 @@ const PageContentCounter::Entry& PageContentCounter::entryOf(Table& table, const
         return known->second;
     }
     Entry entry;
+    noteObjectRead();
     if (table.xobjects.isDictionary()) {
         // qpdf's keys keep the name's slash.
         QPDFObjectHandle value = table.xobjects.getKey("/" + name);
@@ -262,6 +276,13 @@ ContentCost PageContentCounter::formCost(const Entry& form, Table* caller, Depen
     dependence.onCaller = dependence.onCaller || inner.onCaller;
     dependence.onStack = dependence.onStack || inner.onStack;
     return cost;
+}
+
+void PageContentCounter::noteObjectRead()
+{
+    if (++m_objectsRead > maximumObjects) {
+        throw TooManyObjects();
+    }
 }
 
 void PageContentCounter::checkStop() const

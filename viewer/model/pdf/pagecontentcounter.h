@@ -25,6 +25,7 @@ namespace zelmora::Model {
 // each form is kept and added for each use, and serves every later page of the document too, so
 // that a form drawn many times, or on every page, is read once.
 //
+// A page that has qpdf read more than some ten thousand objects is past the budget too.
 // Counting stops as soon as the page is past the budget of drawing, and streams are read
 // (ContentStreamReader) in pieces between which the caller's check is asked whether to stop.
 // Works on the caller's thread over a QPDF that only it uses meanwhile; qpdf's own failures come
@@ -36,8 +37,8 @@ public:
 
     // Empty when `shouldStop` said to stop before the count was done.
     std::optional<ContentCost> count(QPDFObjectHandle page, const StopCheck& shouldStop);
-    // The annotations that the last count read, each of which qpdf keeps.
-    int annotationsRead() const { return m_annotationsRead; }
+    // The annotations and XObjects that the last count read, each of which qpdf keeps.
+    int objectsRead() const { return m_objectsRead; }
 
 private:
     // An XObject that a resource dictionary names; only forms are followed.
@@ -72,6 +73,7 @@ private:
     ContentCost streamCost(QPDFObjectHandle stream, Table* table, const Table* own,
                            Dependence& dependence);
     ContentCost formCost(const Entry& form, Table* caller, Dependence& dependence);
+    void noteObjectRead();
     void checkStop() const;
 
     std::deque<Table> m_tables;
@@ -86,7 +88,7 @@ private:
     std::vector<QPDFObjGen> m_stack;
     StopCheck m_shouldStop;
     ContentStreamReader m_reader;
-    int m_annotationsRead = 0;
+    int m_objectsRead = 0;
 };
 
 } // namespace zelmora::Model

@@ -15,11 +15,12 @@ namespace {
 
 // qpdf keeps every object that it has read until the QPDF goes, and reads all the objects of an
 // object stream at once: counting the 2,400 pages of a manual made of object streams kept some
-// 200 MiB, a third of it for the links of its index. The reading starts anew once it has read
-// this many pages, each annotation counting for a part of one, which bounds what it keeps to some
-// ten megabytes for a few milliseconds of reopening the file now and then.
+// 200 MiB, a third of it for the links of its index, and a page of 20,000 small forms 100 MiB.
+// The reading starts anew once it has read this many pages, each annotation or XObject counting
+// for a part of one, which bounds what it keeps to some ten megabytes for a few milliseconds of
+// reopening the file now and then.
 constexpr int pagesPerReading = 128;
-constexpr int annotationsPerPage = 32;
+constexpr int objectsPerPage = 32;
 
 } // namespace
 
@@ -63,7 +64,7 @@ PdfContentCosts::Count PdfContentCosts::count(int index, int numberOfPages,
                 }
             }
         } catch (const std::exception&) { }
-        m_pagesRead += 1 + (m_counter ? m_counter->annotationsRead() / annotationsPerPage : 0);
+        m_pagesRead += 1 + (m_counter ? m_counter->objectsRead() / objectsPerPage : 0);
         if (m_pagesRead >= pagesPerReading) {
             close();
         }

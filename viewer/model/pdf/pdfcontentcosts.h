@@ -79,7 +79,7 @@ private:
     std::unique_ptr<QPDF> m_pdf;
     std::unique_ptr<PageTreeIndex> m_pageTree;
     std::unique_ptr<PageContentCounter> m_counter;
-    // Pages counted since the file was opened, with their annotations.
+    // Pages counted since the file was opened, with the objects they hold.
     int m_pagesRead = 0;
     // Once the file could not be read, it is not tried again.
     bool m_unreadable = false;
