@@ -6,8 +6,9 @@
 
 class DjvuDocument;
 
-// One piece of a page's hidden text with its box: a word, or a longer zone where the file goes
-// no finer. Pixels of the unrotated page, y measured upwards from its bottom edge, as the file
+// One piece of a page's hidden text with its box: a word, or a line of a longer zone where the
+// file goes no finer. Its text is in reading order, which for right-to-left text runs from the
+// box's right. Pixels of the unrotated page, y measured upwards from its bottom edge, as the file
 // gives them.
 struct TextRun
 {

@@ -14,8 +14,11 @@ class CharacterCodes;
 // Each run is placed on its own: the font size is the box's height, the baseline sits at the
 // font's descent above the box's bottom, and horizontal scaling stretches the run's characters,
 // all of one advance width, to the box's width, so that a reader finds every character inside
-// its run's box. The operators work in the file's pixels (the caller scales them to points) and
-// move from run to run, so that they stay short: whole numbers, the font set once a line.
+// its run's box. Characters stand in the order they show from left to right (visualOrder), so
+// that right-to-left text reads back in its own order. A run too narrow for its height to keep
+// its characters apart gets a smaller size, at the top of its box. The operators work in the
+// file's pixels (the caller scales them to points) and move from run to run, so that they stay
+// short: whole numbers but for the scaling's two decimals, the font set once a line.
 QByteArray textLayerOperators(const std::vector<TextRun>& runs, CharacterCodes& codes);
 
 inline constexpr char fontResourceName[] = "T";
