@@ -1,7 +1,7 @@
 #include "plugins/djvu/bitonalpng.h"
 
 #include "plugins/djvu/bitwords.h"
-#include "plugins/djvu/pdfobjectwriter.h"
+#include "plugins/djvu/flate.h"
 
 #include <algorithm>
 #include <array>
@@ -90,7 +90,7 @@ QByteArray BitonalPng::finish()
     appendChunk(out, "IHDR", header);
     appendChunk(out, "PLTE", QByteArray("\xff\xff\xff\x00\x00\x00", 6));
     appendChunk(out, "pHYs", resolution);
-    appendChunk(out, "IDAT", PdfObjectWriter::flate(m_data, 6));
+    appendChunk(out, "IDAT", flate(m_data, 6));
     appendChunk(out, "IEND", QByteArray());
     return out;
 }

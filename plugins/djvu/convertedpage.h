@@ -50,7 +50,7 @@ struct ConvertedLink
     QByteArray uri;
 };
 
-// One DjVu page made ready for the PDF: its size, rotation, compressed images, compressed
+// One page made ready for the PDF: its size, rotation, compressed images, compressed
 // content stream and links. Made on a converting thread, written by the PDF writer.
 struct ConvertedPage
 {

@@ -114,6 +114,20 @@ std::unique_ptr<DjvuPage> DjvuDocument::decodePage(int pageIndex, QString* error
     return std::make_unique<DjvuPage>(page);
 }
 
+bool DjvuDocument::readPageInfo(int pageIndex, PageInfo* info)
+{
+    ddjvu_pageinfo_t read {};
+    ddjvu_status_t status = DDJVU_JOB_NOTSTARTED;
+    waitUntil([&] {
+        status = ddjvu_document_get_pageinfo(m_document.get(), pageIndex, &read);
+        return status >= DDJVU_JOB_OK;
+    });
+    if (status != DDJVU_JOB_OK)
+        return false;
+    *info = {read.width, read.height, read.dpi};
+    return true;
+}
+
 void DjvuDocument::waitUntil(const std::function<bool()>& done)
 {
     // A safety net only: every posted message ends the wait at once.

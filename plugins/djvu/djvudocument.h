@@ -46,6 +46,16 @@ public:
     // message in error, when its data is missing or damaged.
     std::unique_ptr<DjvuPage> decodePage(int pageIndex, QString* error);
 
+    // What a page's INFO chunk says, read without decoding the page.
+    struct PageInfo
+    {
+        int width = 0;
+        int height = 0;
+        int dpi = 0;
+    };
+    // False when the page's INFO chunk cannot be read.
+    bool readPageInfo(int pageIndex, PageInfo* info);
+
     ddjvu_document_s* handle() const { return m_document.get(); }
 
     // Handles the context's messages until done() holds; done() is asked with the document's

@@ -6,12 +6,12 @@
 #include "plugins/djvu/djvudocument.h"
 #include "plugins/djvu/djvupage.h"
 #include "plugins/djvu/expressionlock.h"
+#include "plugins/djvu/flate.h"
 #include "plugins/djvu/hiddentext.h"
 #include "plugins/djvu/imagestore.h"
 #include "plugins/djvu/pageencoding.h"
 #include "plugins/djvu/pagelayers.h"
 #include "plugins/djvu/pagelinks.h"
-#include "plugins/djvu/pdfobjectwriter.h"
 #include "plugins/djvu/textlayer.h"
 
 #include <QCoreApplication>
@@ -22,7 +22,7 @@ using Encoding = ConvertedImage::Encoding;
 
 QByteArray flate(const QByteArray& data)
 {
-    return PdfObjectWriter::flate(data, 6);
+    return ::flate(data, 6);
 }
 
 QByteArray number(double value)

@@ -4,16 +4,15 @@
 #include "plugins/djvu/converteroutput.h"
 #include "plugins/djvu/djvudocument.h"
 #include "plugins/djvu/documentoutline.h"
+#include "plugins/djvu/flate.h"
 #include "plugins/djvu/imagestore.h"
 #include "plugins/djvu/pageconverter.h"
 #include "plugins/djvu/pagetargets.h"
 #include "plugins/djvu/pageworkers.h"
 #include "plugins/djvu/pdffilewriter.h"
-#include "plugins/djvu/pdfobjectwriter.h"
 #include "plugins/djvu/phaselog.h"
 
 #include <atomic>
-#include <libdjvu/ddjvuapi.h>
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -31,19 +30,14 @@ QString tr(const char* text)
 ConvertedPage blankPage(DjvuDocument& document, int pageIndex)
 {
     ConvertedPage page;
-    ddjvu_pageinfo_t info {};
-    ddjvu_status_t status = DDJVU_JOB_NOTSTARTED;
-    document.waitUntil([&] {
-        status = ddjvu_document_get_pageinfo(document.handle(), pageIndex, &info);
-        return status >= DDJVU_JOB_OK;
-    });
-    if (status == DDJVU_JOB_OK && info.width > 0 && info.height > 0) {
+    DjvuDocument::PageInfo info;
+    if (document.readPageInfo(pageIndex, &info) && info.width > 0 && info.height > 0) {
         const double pointsPerPixel = 72.0 / (info.dpi > 0 ? info.dpi : 300);
         page.widthPoints = info.width * pointsPerPixel;
         page.heightPoints = info.height * pointsPerPixel;
     }
     // An empty content stream, compressed as the writer declares every page's to be.
-    page.contents = PdfObjectWriter::flate(QByteArray(), 6);
+    page.contents = flate(QByteArray(), 6);
     return page;
 }
 

@@ -1,6 +1,7 @@
 #include "plugins/djvu/pdffilewriter.h"
 
 #include "plugins/djvu/charactercodes.h"
+#include "plugins/djvu/flate.h"
 #include "plugins/djvu/glyphlessfont.h"
 #include "plugins/djvu/imagestore.h"
 #include "plugins/djvu/textlayer.h"
@@ -165,7 +166,7 @@ void PdfFileWriter::writeFont(const CharacterCodes& codes)
     for (int i = 1; i < glyphMap.size(); i += 2)
         glyphMap[i] = 1;
     const int fontFile = m_objects.newObject();
-    m_objects.writeStream(fontFile, "/Filter /FlateDecode", Syntax::flate(trueTypeData(), 9));
+    m_objects.writeStream(fontFile, "/Filter /FlateDecode", flate(trueTypeData(), 9));
     const int descriptor = m_objects.newObject();
     m_objects.writeObject(descriptor,
                           "<< /Type /FontDescriptor /FontName /GlyphLessFont /Flags 5 /ItalicAngle "
@@ -175,7 +176,7 @@ void PdfFileWriter::writeFont(const CharacterCodes& codes)
                               + " /CapHeight " + number(ascent) + " /FontFile2 "
                               + Syntax::reference(fontFile) + " >>");
     const int glyphs = m_objects.newObject();
-    m_objects.writeStream(glyphs, "/Filter /FlateDecode", Syntax::flate(glyphMap, 9));
+    m_objects.writeStream(glyphs, "/Filter /FlateDecode", flate(glyphMap, 9));
     const int cidFont = m_objects.newObject();
     m_objects.writeObject(cidFont,
                           "<< /Type /Font /Subtype /CIDFontType2 /BaseFont /GlyphLessFont"
@@ -184,8 +185,7 @@ void PdfFileWriter::writeFont(const CharacterCodes& codes)
                               + Syntax::reference(descriptor) + " /DW " + number(advanceWidth)
                               + " /CIDToGIDMap " + Syntax::reference(glyphs) + " >>");
     const int toUnicode = m_objects.newObject();
-    m_objects.writeStream(toUnicode, "/Filter /FlateDecode",
-                          Syntax::flate(codes.toUnicodeMap(), 9));
+    m_objects.writeStream(toUnicode, "/Filter /FlateDecode", flate(codes.toUnicodeMap(), 9));
     m_objects.writeObject(fontObject,
                           "<< /Type /Font /Subtype /Type0 /BaseFont /GlyphLessFont /Encoding "
                           "/Identity-H /DescendantFonts ["

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "plugins/djvu/convertedpage.h"
-#include "plugins/djvu/documentoutline.h"
+#include "plugins/djvu/outlineentry.h"
 #include "plugins/djvu/pdfnavigation.h"
 #include "plugins/djvu/pdfobjectwriter.h"
 

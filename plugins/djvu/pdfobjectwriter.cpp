@@ -127,12 +127,6 @@ QByteArray PdfObjectWriter::hexString(const QByteArray& bytes)
     return '<' + bytes.toHex() + '>';
 }
 
-QByteArray PdfObjectWriter::flate(const QByteArray& data, int level)
-{
-    // qCompress puts the length in four bytes before the zlib data.
-    return qCompress(data, level).mid(4);
-}
-
 QByteArray PdfObjectWriter::textString(const QString& text)
 {
     QByteArray bytes("\xfe\xff", 2);

@@ -45,8 +45,6 @@ public:
     static QByteArray hexString(const QByteArray& bytes);
     // Text for the user (outline titles): UTF-16BE with its byte order mark.
     static QByteArray textString(const QString& text);
-    // The data of a /FlateDecode stream, compressed at zlib's level (0 to 9).
-    static QByteArray flate(const QByteArray& data, int level);
 
 private:
     void write(const QByteArray& bytes);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "plugins/djvu/hiddentext.h"
+#include "plugins/djvu/textrun.h"
 
 #include <vector>
 

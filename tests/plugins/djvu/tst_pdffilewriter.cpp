@@ -1,5 +1,6 @@
 #include "plugins/djvu/charactercodes.h"
 #include "plugins/djvu/convertedpage.h"
+#include "plugins/djvu/flate.h"
 #include "plugins/djvu/imagestore.h"
 #include "plugins/djvu/pdffilewriter.h"
 #include "plugins/djvu/pdfobjectwriter.h"
@@ -48,11 +49,11 @@ ConvertedPage makePage(int pageIndex, ImageStore& store)
     image.encoding = ConvertedImage::Encoding::Flate;
     image.width = 2;
     image.height = 2;
-    if (!store.append(PdfObjectWriter::flate(pixels, 6), &image.span))
+    if (!store.append(flate(pixels, 6), &image.span))
         return {};
     page.images.push_back(image);
-    page.contents = PdfObjectWriter::flate(
-        "q " + QByteArray::number(page.widthPoints) + " 0 0 150.5 0 0 cm /Im0 Do Q", 6);
+    page.contents
+        = flate("q " + QByteArray::number(page.widthPoints) + " 0 0 150.5 0 0 cm /Im0 Do Q", 6);
     page.links.push_back({QRectF(10, 20, 30, 40), (pageIndex + 1) % pageCount, {}});
     page.links.push_back({QRectF(50, 60, 20, 10), -1, "https://example.org/(a)\\b"});
     return page;
