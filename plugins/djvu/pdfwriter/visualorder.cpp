@@ -135,6 +135,10 @@ void resolveNeutrals(std::vector<Type>& types, Type direction)
 
 std::u32string visualOrder(const QString& text)
 {
+    // No character before the Hebrew block reads right to left or is an Arabic number: most text
+    // of most pages is done with one look at each of its units.
+    if (std::all_of(text.begin(), text.end(), [](QChar unit) { return unit.unicode() < 0x0590; }))
+        return text.toStdU32String();
     std::u32string characters = text.toStdU32String();
     std::vector<Type> types;
     types.reserve(characters.size());
