@@ -371,6 +371,7 @@ void TestPdfInstancePool::sparesAndTheReaderGoOnceIdle()
         QCOMPARE(pool->instanceCount(), 2);
         QCOMPARE(pool->contentCost(0, {}).outcome, PdfContentCosts::Outcome::Counted);
         QVERIFY(pool->isContentReaderOpen());
+        QTRY_VERIFY_WITH_TIMEOUT(pool->isContentCounted(2), watchdogMs);
         first.reset();
 
         QTRY_VERIFY_WITH_TIMEOUT(!pool->isContentReaderOpen(), watchdogMs);
@@ -379,11 +380,11 @@ void TestPdfInstancePool::sparesAndTheReaderGoOnceIdle()
     }
     QTRY_COMPARE_WITH_TIMEOUT(pool->instanceCount(), 1, watchdogMs);
 
-    // Counted pages keep their cost; another page opens the reader again.
-    QCOMPARE(pool->contentCost(0, {}).outcome, PdfContentCosts::Outcome::Counted);
+    // The pages keep their costs, counted at once or ahead, without reading the file again.
+    for (int page = 0; page < 3; ++page) {
+        QCOMPARE(pool->contentCost(page, {}).outcome, PdfContentCosts::Outcome::Counted);
+    }
     QVERIFY(!pool->isContentReaderOpen());
-    QCOMPARE(pool->contentCost(1, {}).outcome, PdfContentCosts::Outcome::Counted);
-    QVERIFY(pool->isContentReaderOpen());
 }
 
 ZELMORA_TEST_MAIN(TestPdfInstancePool)

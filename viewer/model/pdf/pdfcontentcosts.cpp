@@ -1,37 +1,35 @@
 #include "viewer/model/pdf/pdfcontentcosts.h"
 
-#include "viewer/model/pdf/blockfilesource.h"
-#include "viewer/model/pdf/pagecontentcounter.h"
-#include "viewer/model/pdf/pagetreeindex.h"
-
-#include <exception>
+#include <chrono>
 
 #include <QtDebug>
-#include <qpdf/QPDF.hh>
 
 namespace zelmora::Model {
 
 namespace {
 
-// qpdf keeps every object that it has read until the QPDF goes, and reads all the objects of an
-// object stream at once: counting the 2,400 pages of a manual made of object streams kept some
-// 200 MiB, a third of it for the links of its index, and a page of 20,000 small forms 100 MiB.
-// The reading starts anew once it has read this many pages, each annotation or XObject counting
-// for a part of one, which bounds what it keeps to some ten megabytes for a few milliseconds of
-// reopening the file now and then.
-constexpr int pagesPerReading = 128;
-constexpr int objectsPerPage = 32;
+// How many pages after the one asked about are counted ahead: enough to stay ahead of a search
+// going through the pages in order, a page counting in a tenth of the time Poppler searches it.
+constexpr int pagesAhead = 16;
+// How long the thread that counts ahead waits for more pages before it ends.
+constexpr std::chrono::milliseconds aheadLinger {1000};
 
 } // namespace
 
 PdfContentCosts::PdfContentCosts(PdfSource source)
-    : m_source(std::move(source))
+    : m_source(source)
+    , m_reader(std::move(source))
 { }
 
-PdfContentCosts::~PdfContentCosts() = default;
+PdfContentCosts::~PdfContentCosts()
+{
+    m_closing.store(true, std::memory_order_relaxed);
+    m_aheadWake.notify_all();
+    if (m_ahead.joinable()) {
+        m_ahead.join();
+    }
+}
 
-// qpdf reports every failure by exception; they end here, at the edge of the library, and leave
-// the page uncounted.
 PdfContentCosts::Count PdfContentCosts::count(int index, int numberOfPages,
                                               const QByteArray& password,
                                               const std::function<bool()>& shouldStop)
@@ -43,83 +41,106 @@ PdfContentCosts::Count PdfContentCosts::count(int index, int numberOfPages,
     if (m_pages.size() != std::size_t(numberOfPages)) {
         m_pages.assign(std::size_t(numberOfPages), Page());
     }
-    Page& page = m_pages[std::size_t(index)];
-    if (page.state == PageState::Unknown && !m_pdf
-        && (m_unreadable || !open(numberOfPages, password))) {
-        page.state = PageState::Uncounted;
-    }
-    if (page.state == PageState::Unknown) {
-        page.state = PageState::Uncounted;
-        try {
-            QPDFObjectHandle object = m_pageTree->page(index);
-            if (object.isDictionary()) {
-                const std::optional<ContentCost> cost = m_counter->count(object, shouldStop);
-                if (!cost) {
-                    page.state = PageState::Unknown;
-                    return {Outcome::Stopped, {}};
-                }
-                page = {PageState::Counted, *cost};
-                if (!cost->allowsText()) {
-                    report(index, *cost);
-                }
-            }
-        } catch (const std::exception&) { }
-        m_pagesRead += 1 + (m_counter ? m_counter->objectsRead() / objectsPerPage : 0);
-        if (m_pagesRead >= pagesPerReading) {
-            close();
-        }
-    }
-    return page.state == PageState::Counted ? Count {Outcome::Counted, page.cost} : Count();
+    m_password = password;
+    const Outcome outcome = countPage(index, shouldStop);
+    countAheadFrom(index + 1);
+    const Page& page = m_pages[std::size_t(index)];
+    return outcome == Outcome::Counted ? Count {outcome, page.cost} : Count {outcome, {}};
 }
 
 void PdfContentCosts::prepare(int numberOfPages, const QByteArray& password)
 {
     const std::lock_guard<std::mutex> locker(m_mutex);
-    if (!m_pdf && !m_unreadable) {
-        open(numberOfPages, password);
-    }
+    m_reader.open(numberOfPages, password);
 }
 
 void PdfContentCosts::release()
 {
     const std::lock_guard<std::mutex> locker(m_mutex);
-    close();
-}
-
-void PdfContentCosts::close()
-{
-    m_counter.reset();
-    m_pageTree.reset();
-    m_pdf.reset();
-    m_pagesRead = 0;
+    m_reader.close();
 }
 
 bool PdfContentCosts::isOpen() const
 {
     const std::lock_guard<std::mutex> locker(m_mutex);
-    return m_pdf != nullptr;
+    return m_reader.isOpen();
 }
 
-// A file that changed since it was loaded could have other pages than those Poppler shows.
-bool PdfContentCosts::open(int numberOfPages, const QByteArray& password)
+bool PdfContentCosts::isCounted(int index) const
 {
-    try {
-        auto file = std::make_shared<BlockFileSource>(m_source.filePath);
-        if (!m_source.filePath.isEmpty() && file->isOpen() && m_source.isUnchanged()) {
-            auto pdf = std::make_unique<QPDF>();
-            pdf->setSuppressWarnings(true);
-            pdf->processInputSource(file, password.isEmpty() ? nullptr : password.constData());
-            auto pageTree = std::make_unique<PageTreeIndex>(*pdf);
-            if (pageTree->pageCount() == numberOfPages) {
-                m_pdf = std::move(pdf);
-                m_pageTree = std::move(pageTree);
-                m_counter = std::make_unique<PageContentCounter>();
-                return true;
+    const std::lock_guard<std::mutex> locker(m_mutex);
+    return index >= 0 && std::size_t(index) < m_pages.size()
+        && m_pages[std::size_t(index)].state == PageState::Counted;
+}
+
+PdfContentCosts::Outcome PdfContentCosts::countPage(int index,
+                                                    const std::function<bool()>& shouldStop)
+{
+    Page& page = m_pages[std::size_t(index)];
+    if (page.state == PageState::Unknown) {
+        ContentCost cost;
+        switch (m_reader.count(index, int(m_pages.size()), m_password, shouldStop, cost)) {
+        case PdfContentReader::Outcome::Counted:
+            page = {PageState::Counted, cost};
+            if (!cost.allowsText()) {
+                report(index, cost);
             }
+            break;
+        case PdfContentReader::Outcome::Stopped:
+            return Outcome::Stopped;
+        case PdfContentReader::Outcome::Uncounted:
+            page.state = PageState::Uncounted;
+            break;
         }
-    } catch (const std::exception&) { }
-    m_unreadable = true;
-    return false;
+    }
+    return page.state == PageState::Counted ? Outcome::Counted : Outcome::Uncounted;
+}
+
+// A thread that has ended its run has given up the mutex for good, so joining it here cannot
+// wait for this caller.
+void PdfContentCosts::countAheadFrom(int index)
+{
+    m_aheadFrom = index;
+    m_aheadEnd = qMin(index + pagesAhead, int(m_pages.size()));
+    if (m_aheadFrom >= m_aheadEnd || m_closing.load(std::memory_order_relaxed)) {
+        return;
+    }
+    if (m_aheadRunning) {
+        m_aheadWake.notify_one();
+        return;
+    }
+    if (m_ahead.joinable()) {
+        m_ahead.join();
+    }
+    m_aheadRunning = true;
+    m_ahead = std::thread(&PdfContentCosts::countAhead, this);
+}
+
+// Lets go of the mutex after each page, so that a page asked about meanwhile waits for one page
+// at most.
+void PdfContentCosts::countAhead()
+{
+    const auto closing = [this] {
+        return m_closing.load(std::memory_order_relaxed);
+    };
+    std::unique_lock<std::mutex> locker(m_mutex);
+    while (!closing()) {
+        while (m_aheadFrom < m_aheadEnd
+               && m_pages[std::size_t(m_aheadFrom)].state != PageState::Unknown) {
+            ++m_aheadFrom;
+        }
+        if (m_aheadFrom < m_aheadEnd) {
+            countPage(m_aheadFrom++, closing);
+            locker.unlock();
+            std::this_thread::yield();
+            locker.lock();
+        } else if (!m_aheadWake.wait_for(locker, aheadLinger, [this, &closing] {
+                       return closing() || m_aheadFrom < m_aheadEnd;
+                   })) {
+            break;
+        }
+    }
+    m_aheadRunning = false;
 }
 
 void PdfContentCosts::report(int index, const ContentCost& cost) const

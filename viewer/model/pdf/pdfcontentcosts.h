@@ -1,28 +1,28 @@
 #pragma once
 
 #include "viewer/model/pdf/contentcost.h"
+#include "viewer/model/pdf/pdfcontentreader.h"
 #include "viewer/model/pdf/pdfsource.h"
 
+#include <atomic>
+#include <condition_variable>
 #include <functional>
-#include <memory>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include <QByteArray>
 
-class QPDF;
-
 namespace zelmora::Model {
-
-class PageContentCounter;
-class PageTreeIndex;
 
 // The content cost of each page of one PDF file (ContentCost), counted the first time the page is
 // asked about and kept: what decides, before Poppler reads a page, whether it may draw the page
-// and read its text. Counts with qpdf, whose reading of the file is opened when a count first
-// needs it, on the thread that asks (a worker as a rule), opened anew now and then to bound what
-// qpdf keeps, and dropped by release(); the costs of the pages stay. A page past a budget is said
-// once in the log.
+// and read its text. Counts with qpdf's reading of the file (PdfContentReader), which is dropped
+// by release(); the costs of the pages stay. A page past a budget is said once in the log.
+//
+// A page asked about is counted on the thread that asks, and the pages after it are counted ahead
+// on a thread of the object's own, which lives while there are such pages to count, so that a
+// search or a reader going through the pages in order finds them counted.
 //
 // Thread-safe: one count at a time, under the object's mutex, which is never held while anything
 // else is locked.
@@ -45,6 +45,7 @@ public:
     };
 
     explicit PdfContentCosts(PdfSource source);
+    // Stops the counting ahead and waits for it.
     ~PdfContentCosts();
 
     // The cost of the page with the 0-based index. `password` holds the bytes that unlocked the
@@ -60,6 +61,8 @@ public:
     // Drops qpdf's reading of the file and the costs of forms kept with it.
     void release();
     bool isOpen() const;
+    // Whether the page's cost is known, without counting it.
+    bool isCounted(int index) const;
 
 private:
     enum class PageState { Unknown, Counted, Uncounted };
@@ -70,20 +73,25 @@ private:
         ContentCost cost;
     };
 
-    bool open(int numberOfPages, const QByteArray& password);
-    void close();
+    // Under the mutex.
+    Outcome countPage(int index, const std::function<bool()>& shouldStop);
+    void countAheadFrom(int index);
+    void countAhead();
     void report(int index, const ContentCost& cost) const;
 
     const PdfSource m_source;
     mutable std::mutex m_mutex;
-    std::unique_ptr<QPDF> m_pdf;
-    std::unique_ptr<PageTreeIndex> m_pageTree;
-    std::unique_ptr<PageContentCounter> m_counter;
-    // Pages counted since the file was opened, with the objects they hold.
-    int m_pagesRead = 0;
-    // Once the file could not be read, it is not tried again.
-    bool m_unreadable = false;
+    PdfContentReader m_reader;
     std::vector<Page> m_pages;
+    QByteArray m_password;
+
+    // The pages from m_aheadFrom up to m_aheadEnd are counted ahead.
+    std::thread m_ahead;
+    std::condition_variable m_aheadWake;
+    int m_aheadFrom = 0;
+    int m_aheadEnd = 0;
+    bool m_aheadRunning = false;
+    std::atomic_bool m_closing {false};
 };
 
 } // namespace zelmora::Model

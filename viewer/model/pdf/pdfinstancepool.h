@@ -111,6 +111,7 @@ public:
     PdfContentCosts::Count contentCost(int index, const std::function<bool()>& shouldStop);
     // Whether qpdf's reading of the file is open.
     bool isContentReaderOpen() const { return m_contentCosts.isOpen(); }
+    bool isContentCounted(int index) const { return m_contentCosts.isCounted(index); }
 
 private:
     struct Slot
