@@ -37,10 +37,11 @@ qint64 peakResidentBytes()
 
 } // namespace
 
-// A document view over pages whose content would keep Poppler busy for minutes: one whose content
+// A document view over pages whose content would keep Poppler busy for long: one whose content
 // lists a stream of text tens of thousands of times, one of forms nested seven deep with ten uses
-// of each (in which Poppler never asks whether to stop), and one that draws a form of ten
-// thousand fills ten thousand times, before an ordinary page. Pointing at the pages, searching,
+// of each, one that draws a form of ten thousand fills ten thousand times, and one of forms
+// nested ten deep with four uses of each, in which Poppler never asks whether to stop, before an
+// ordinary page. Pointing at the pages, searching,
 // checking for text and closing all end, the hostile pages without text, within bounded memory.
 class TestDocumentViewHostileContent : public QObject
 {
@@ -70,6 +71,9 @@ void TestDocumentViewHostileContent::initTestCase()
     const int wide = builder.addPage();
     builder.addText(wide, QPointF(72, 72), 12, QStringLiteral("Hello"));
     builder.addNestedFills(wide, 10000, 2);
+    const int unpolled = builder.addPage();
+    builder.addText(unpolled, QPointF(72, 72), 12, QStringLiteral("Hello"));
+    builder.addNestedFills(unpolled, 4, 10);
     builder.addText(builder.addPage(), QPointF(72, 72), 12, QStringLiteral("Hello needle"));
     m_path = builder.saveIn(m_directory.path(), QStringLiteral("hostile.pdf"));
     QVERIFY(!m_path.isEmpty());
@@ -80,7 +84,7 @@ void TestDocumentViewHostileContent::readingTheHostilePagesEnds()
     std::unique_ptr<DocumentView> view = openShownView(m_path);
     QVERIFY(view != nullptr);
     const QList<PageItem*> items = pageItems(*view);
-    QCOMPARE(items.size(), 4);
+    QCOMPARE(items.size(), 5);
 
     // What pointing at a page starts.
     for (PageItem* item : items) {
@@ -89,17 +93,17 @@ void TestDocumentViewHostileContent::readingTheHostilePagesEnds()
     for (PageItem* item : items) {
         QTRY_VERIFY_WITH_TIMEOUT(item->isTextOrderReady(), watchdogMs);
     }
-    for (int page = 0; page < 3; ++page) {
+    for (int page = 0; page < 4; ++page) {
         QVERIFY2(items.at(page)->textLayout().isEmpty(), qPrintable(QString::number(page + 1)));
     }
-    QVERIFY(!items.at(3)->textLayout().isEmpty());
+    QVERIFY(!items.at(4)->textLayout().isEmpty());
 
     QSignalSpy searched(view.get(), &DocumentView::searchFinished);
     view->startSearch(QStringLiteral("Hello"), false, false);
     QTRY_COMPARE_WITH_TIMEOUT(searched.count(), 1, watchdogMs);
     const QList<QPair<int, QRectF>> results = modelResultsOf(view.get());
     QCOMPARE(results.size(), 1);
-    QCOMPARE(results.constFirst().first, 4);
+    QCOMPARE(results.constFirst().first, 5);
 
     QSignalSpy checked(view.get(), &DocumentView::textChecked);
     view->checkText();

@@ -218,8 +218,10 @@ void TestPdfContentBudget::formsAreCountedAtEachUse_data()
     QTest::addColumn<int>("width");
     QTest::addColumn<int>("depth");
     QTest::addColumn<bool>("damaged");
-    // Forms of ten operators or fewer, in which Poppler never asks whether to stop.
     QTest::newRow("7 deep, 10 each") << 10 << 7 << true;
+    // Forms of fewer than ten operators, in which Poppler never asks whether to stop: a million
+    // fills that a render against the number of its polls would have let through.
+    QTest::newRow("10 deep, 4 each") << 4 << 10 << true;
     QTest::newRow("2 deep, 300 each") << 300 << 2 << false;
     QTest::newRow("2 deep, 10000 each") << 10000 << 2 << true;
     QTest::newRow("4 deep, 10 each") << 10 << 4 << false;
