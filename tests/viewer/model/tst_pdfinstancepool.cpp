@@ -341,16 +341,19 @@ void TestPdfInstancePool::contentIsCountedFromTheFileAsLoaded()
     const QString copy = m_directory.filePath(QStringLiteral("counted.pdf"));
     QFile::remove(copy);
     QVERIFY(QFile::copy(path, copy));
-    const auto pool = makePool(copy);
-    if (!password.isEmpty()) {
-        const PdfInstancePool::Lease lease = pool->acquirePrimary();
-        QVERIFY(!lease.document()->unlock(password, password));
-        pool->setUnlocked(password, lease.document()->numPages());
-    }
+    // Changed between loading and the pool's first look at the file, which comes at once.
+    const PdfSource source = PdfSource::of(copy);
+    std::unique_ptr<Poppler::Document> document = Poppler::Document::load(copy);
     if (changed) {
         QFile file(copy);
         QVERIFY(file.open(QIODevice::Append));
         file.write("\n% appended after loading\n");
+    }
+    const auto pool = std::make_unique<PdfInstancePool>(std::move(document), source);
+    if (!password.isEmpty()) {
+        const PdfInstancePool::Lease lease = pool->acquirePrimary();
+        QVERIFY(!lease.document()->unlock(password, password));
+        pool->setUnlocked(password, lease.document()->numPages());
     }
 
     const PdfContentCosts::Count count = pool->contentCost(0, {});
