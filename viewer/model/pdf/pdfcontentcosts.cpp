@@ -23,7 +23,10 @@ PdfContentCosts::PdfContentCosts(PdfSource source)
 
 PdfContentCosts::~PdfContentCosts()
 {
-    m_closing.store(true, std::memory_order_relaxed);
+    {
+        const std::lock_guard<std::mutex> locker(m_pagesMutex);
+        m_closing.store(true, std::memory_order_relaxed);
+    }
     m_aheadWake.notify_all();
     if (m_ahead.joinable()) {
         m_ahead.join();
@@ -34,69 +37,96 @@ PdfContentCosts::Count PdfContentCosts::count(int index, int numberOfPages,
                                               const QByteArray& password,
                                               const std::function<bool()>& shouldStop)
 {
-    const std::lock_guard<std::mutex> locker(m_mutex);
-    if (index < 0 || index >= numberOfPages) {
-        return {};
+    {
+        const std::lock_guard<std::mutex> locker(m_pagesMutex);
+        if (index < 0 || index >= numberOfPages) {
+            return {};
+        }
+        if (m_pages.size() != std::size_t(numberOfPages)) {
+            m_pages.assign(std::size_t(numberOfPages), Page());
+        }
+        m_password = password;
+        countAheadFrom(index + 1);
+        if (const std::optional<Count> known = knownCount(index)) {
+            return *known;
+        }
     }
-    if (m_pages.size() != std::size_t(numberOfPages)) {
-        m_pages.assign(std::size_t(numberOfPages), Page());
-    }
-    m_password = password;
-    const Outcome outcome = countPage(index, shouldStop);
-    countAheadFrom(index + 1);
-    const Page& page = m_pages[std::size_t(index)];
-    return outcome == Outcome::Counted ? Count {outcome, page.cost} : Count {outcome, {}};
+    const std::lock_guard<std::mutex> locker(m_readerMutex);
+    return countPage(index, shouldStop);
 }
 
 void PdfContentCosts::prepare(int numberOfPages, const QByteArray& password)
 {
-    const std::lock_guard<std::mutex> locker(m_mutex);
+    const std::lock_guard<std::mutex> locker(m_readerMutex);
     m_reader.open(numberOfPages, password);
 }
 
 void PdfContentCosts::release()
 {
-    const std::lock_guard<std::mutex> locker(m_mutex);
+    const std::lock_guard<std::mutex> locker(m_readerMutex);
     m_reader.close();
 }
 
 bool PdfContentCosts::isOpen() const
 {
-    const std::lock_guard<std::mutex> locker(m_mutex);
+    const std::lock_guard<std::mutex> locker(m_readerMutex);
     return m_reader.isOpen();
 }
 
 bool PdfContentCosts::isCounted(int index) const
 {
-    const std::lock_guard<std::mutex> locker(m_mutex);
+    const std::lock_guard<std::mutex> locker(m_pagesMutex);
     return index >= 0 && std::size_t(index) < m_pages.size()
         && m_pages[std::size_t(index)].state == PageState::Counted;
 }
 
-PdfContentCosts::Outcome PdfContentCosts::countPage(int index,
-                                                    const std::function<bool()>& shouldStop)
+std::optional<PdfContentCosts::Count> PdfContentCosts::knownCount(int index) const
 {
-    Page& page = m_pages[std::size_t(index)];
-    if (page.state == PageState::Unknown) {
-        ContentCost cost;
-        switch (m_reader.count(index, int(m_pages.size()), m_password, shouldStop, cost)) {
-        case PdfContentReader::Outcome::Counted:
-            page = {PageState::Counted, cost};
-            if (!cost.allowsText()) {
-                report(index, cost);
-            }
-            break;
-        case PdfContentReader::Outcome::Stopped:
-            return Outcome::Stopped;
-        case PdfContentReader::Outcome::Uncounted:
-            page.state = PageState::Uncounted;
-            break;
-        }
+    const Page& page = m_pages[std::size_t(index)];
+    switch (page.state) {
+    case PageState::Counted:
+        return Count {Outcome::Counted, page.cost};
+    case PageState::Uncounted:
+        return Count {Outcome::Uncounted, {}};
+    case PageState::Unknown:
+        break;
     }
-    return page.state == PageState::Counted ? Outcome::Counted : Outcome::Uncounted;
+    return std::nullopt;
 }
 
-// A thread that has ended its run has given up the mutex for good, so joining it here cannot
+// The page may have been counted ahead while this thread waited for the reader.
+PdfContentCosts::Count PdfContentCosts::countPage(int index,
+                                                  const std::function<bool()>& shouldStop)
+{
+    QByteArray password;
+    int numberOfPages = 0;
+    {
+        const std::lock_guard<std::mutex> locker(m_pagesMutex);
+        if (const std::optional<Count> known = knownCount(index)) {
+            return *known;
+        }
+        password = m_password;
+        numberOfPages = int(m_pages.size());
+    }
+    ContentCost cost;
+    const PdfContentReader::Outcome outcome
+        = m_reader.count(index, numberOfPages, password, shouldStop, cost);
+    if (outcome == PdfContentReader::Outcome::Stopped) {
+        return {Outcome::Stopped, {}};
+    }
+    const bool counted = outcome == PdfContentReader::Outcome::Counted;
+    {
+        const std::lock_guard<std::mutex> locker(m_pagesMutex);
+        m_pages[std::size_t(index)]
+            = {counted ? PageState::Counted : PageState::Uncounted, counted ? cost : ContentCost()};
+    }
+    if (counted && !cost.allowsText()) {
+        report(index, cost);
+    }
+    return counted ? Count {Outcome::Counted, cost} : Count {Outcome::Uncounted, {}};
+}
+
+// A thread that has ended its run has given up the mutexes for good, so joining it here cannot
 // wait for this caller.
 void PdfContentCosts::countAheadFrom(int index)
 {
@@ -116,23 +146,26 @@ void PdfContentCosts::countAheadFrom(int index)
     m_ahead = std::thread(&PdfContentCosts::countAhead, this);
 }
 
-// Lets go of the mutex after each page, so that a page asked about meanwhile waits for one page
-// at most.
+// A page asked about meanwhile waits for one page's count at most, and one already counted does
+// not wait at all.
 void PdfContentCosts::countAhead()
 {
     const auto closing = [this] {
         return m_closing.load(std::memory_order_relaxed);
     };
-    std::unique_lock<std::mutex> locker(m_mutex);
+    std::unique_lock<std::mutex> locker(m_pagesMutex);
     while (!closing()) {
         while (m_aheadFrom < m_aheadEnd
                && m_pages[std::size_t(m_aheadFrom)].state != PageState::Unknown) {
             ++m_aheadFrom;
         }
         if (m_aheadFrom < m_aheadEnd) {
-            countPage(m_aheadFrom++, closing);
+            const int index = m_aheadFrom++;
             locker.unlock();
-            std::this_thread::yield();
+            {
+                const std::lock_guard<std::mutex> reading(m_readerMutex);
+                countPage(index, closing);
+            }
             locker.lock();
         } else if (!m_aheadWake.wait_for(locker, aheadLinger, [this, &closing] {
                        return closing() || m_aheadFrom < m_aheadEnd;

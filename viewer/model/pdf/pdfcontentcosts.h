@@ -8,6 +8,7 @@
 #include <condition_variable>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -24,8 +25,9 @@ namespace zelmora::Model {
 // on a thread of the object's own, which lives while there are such pages to count, so that a
 // search or a reader going through the pages in order finds them counted.
 //
-// Thread-safe: one count at a time, under the object's mutex, which is never held while anything
-// else is locked.
+// Thread-safe: one count at a time, under the reader's mutex; the costs of the pages have a mutex
+// of their own, so that a page already counted is told at once. The reader's mutex is taken
+// before the pages' one, never after it, and neither is held while anything else is locked.
 class PdfContentCosts
 {
 public:
@@ -50,7 +52,7 @@ public:
 
     // The cost of the page with the 0-based index. `password` holds the bytes that unlocked the
     // file, empty for none; `numberOfPages` is Poppler's count. Runs on any thread. `shouldStop`
-    // is asked with the object's mutex held, so it must not wait for anything.
+    // is asked with the reader's mutex held, so it must not wait for anything.
     Count count(int index, int numberOfPages, const QByteArray& password,
                 const std::function<bool()>& shouldStop);
 
@@ -73,15 +75,19 @@ private:
         ContentCost cost;
     };
 
-    // Under the mutex.
-    Outcome countPage(int index, const std::function<bool()>& shouldStop);
+    // Under the pages' mutex.
+    std::optional<Count> knownCount(int index) const;
     void countAheadFrom(int index);
+    // Under the reader's mutex.
+    Count countPage(int index, const std::function<bool()>& shouldStop);
+    // The thread that counts ahead.
     void countAhead();
     void report(int index, const ContentCost& cost) const;
 
     const PdfSource m_source;
-    mutable std::mutex m_mutex;
+    mutable std::mutex m_readerMutex;
     PdfContentReader m_reader;
+    mutable std::mutex m_pagesMutex;
     std::vector<Page> m_pages;
     QByteArray m_password;
 
