@@ -1,7 +1,7 @@
 #include "viewer/model/pdf/pdfcontentcosts.h"
 
-#include <chrono>
-
+#include <QThreadPool>
+#include <QtConcurrent>
 #include <QtDebug>
 
 namespace zelmora::Model {
@@ -11,8 +11,6 @@ namespace {
 // How many pages after the one asked about are counted ahead: enough to stay ahead of a search
 // going through the pages in order, a page counting in a tenth of the time Poppler searches it.
 constexpr int pagesAhead = 16;
-// How long the thread that counts ahead waits for more pages before it ends.
-constexpr std::chrono::milliseconds aheadLinger {1000};
 
 } // namespace
 
@@ -23,14 +21,17 @@ PdfContentCosts::PdfContentCosts(PdfSource source)
 
 PdfContentCosts::~PdfContentCosts()
 {
+    stop();
+}
+
+void PdfContentCosts::stop()
+{
     {
         const std::lock_guard<std::mutex> locker(m_pagesMutex);
         m_closing.store(true, std::memory_order_relaxed);
     }
-    m_aheadWake.notify_all();
-    if (m_ahead.joinable()) {
-        m_ahead.join();
-    }
+    // A job not yet started is run here, where it ends at once.
+    m_ahead.waitForFinished();
 }
 
 PdfContentCosts::Count PdfContentCosts::count(int index, int numberOfPages,
@@ -58,7 +59,9 @@ PdfContentCosts::Count PdfContentCosts::count(int index, int numberOfPages,
 void PdfContentCosts::prepare(int numberOfPages, const QByteArray& password)
 {
     const std::lock_guard<std::mutex> locker(m_readerMutex);
-    m_reader.open(numberOfPages, password);
+    if (!m_closing.load(std::memory_order_relaxed)) {
+        m_reader.open(numberOfPages, password);
+    }
 }
 
 void PdfContentCosts::release()
@@ -126,8 +129,6 @@ PdfContentCosts::Count PdfContentCosts::countPage(int index,
     return counted ? Count {Outcome::Counted, cost} : Count {Outcome::Uncounted, {}};
 }
 
-// A thread that has ended its run has given up the mutexes for good, so joining it here cannot
-// wait for this caller.
 void PdfContentCosts::countAheadFrom(int index)
 {
     m_aheadFrom = index;
@@ -135,15 +136,12 @@ void PdfContentCosts::countAheadFrom(int index)
     if (m_aheadFrom >= m_aheadEnd || m_closing.load(std::memory_order_relaxed)) {
         return;
     }
+    // A job under way takes the new pages on its next round.
     if (m_aheadRunning) {
-        m_aheadWake.notify_one();
         return;
     }
-    if (m_ahead.joinable()) {
-        m_ahead.join();
-    }
     m_aheadRunning = true;
-    m_ahead = std::thread(&PdfContentCosts::countAhead, this);
+    m_ahead = QtConcurrent::run(QThreadPool::globalInstance(), [this] { countAhead(); });
 }
 
 // A page asked about meanwhile waits for one page's count at most, and one already counted does
@@ -167,9 +165,7 @@ void PdfContentCosts::countAhead()
                 countPage(index, closing);
             }
             locker.lock();
-        } else if (!m_aheadWake.wait_for(locker, aheadLinger, [this, &closing] {
-                       return closing() || m_aheadFrom < m_aheadEnd;
-                   })) {
+        } else {
             break;
         }
     }

@@ -5,14 +5,13 @@
 #include "viewer/model/pdf/pdfsource.h"
 
 #include <atomic>
-#include <condition_variable>
 #include <functional>
 #include <mutex>
 #include <optional>
-#include <thread>
 #include <vector>
 
 #include <QByteArray>
+#include <QFuture>
 
 namespace zelmora::Model {
 
@@ -22,8 +21,10 @@ namespace zelmora::Model {
 // by release(); the costs of the pages stay. A page past a budget is said once in the log.
 //
 // A page asked about is counted on the thread that asks, and the pages after it are counted ahead
-// on a thread of the object's own, which lives while there are such pages to count, so that a
-// search or a reader going through the pages in order finds them counted.
+// by a job on Qt's global thread pool (below the renders), which lasts while there are such pages
+// to count, so that a search or a reader going through the pages in order finds them counted. The
+// pool's threads live long: a thread of its own each time would take a heap arena of its own,
+// which keeps what qpdf freed there.
 //
 // Thread-safe: one count at a time, under the reader's mutex; the costs of the pages have a mutex
 // of their own, so that a page already counted is told at once. The reader's mutex is taken
@@ -47,8 +48,11 @@ public:
     };
 
     explicit PdfContentCosts(PdfSource source);
-    // Stops the counting ahead and waits for it.
     ~PdfContentCosts();
+
+    // Ends the counting ahead and waits for it; prepare() does nothing afterwards. Counts asked
+    // for still work. The destructor calls it.
+    void stop();
 
     // The cost of the page with the 0-based index. `password` holds the bytes that unlocked the
     // file, empty for none; `numberOfPages` is Poppler's count. Runs on any thread. `shouldStop`
@@ -56,8 +60,8 @@ public:
     Count count(int index, int numberOfPages, const QByteArray& password,
                 const std::function<bool()>& shouldStop);
 
-    // Opens qpdf's reading of the file ahead of the first count, which then need not wait for it.
-    // Runs on any thread.
+    // Opens qpdf's reading of the file ahead of the first count, which then need not wait for it,
+    // unless stop() came first. Runs on any thread.
     void prepare(int numberOfPages, const QByteArray& password);
 
     // Drops qpdf's reading of the file and the costs of forms kept with it.
@@ -80,7 +84,7 @@ private:
     void countAheadFrom(int index);
     // Under the reader's mutex.
     Count countPage(int index, const std::function<bool()>& shouldStop);
-    // The thread that counts ahead.
+    // The job that counts ahead.
     void countAhead();
     void report(int index, const ContentCost& cost) const;
 
@@ -92,8 +96,7 @@ private:
     QByteArray m_password;
 
     // The pages from m_aheadFrom up to m_aheadEnd are counted ahead.
-    std::thread m_ahead;
-    std::condition_variable m_aheadWake;
+    QFuture<void> m_ahead;
     int m_aheadFrom = 0;
     int m_aheadEnd = 0;
     bool m_aheadRunning = false;
