@@ -4,14 +4,15 @@
 #include "viewer/model/pdf/pdfcontentreader.h"
 #include "viewer/model/pdf/pdfsource.h"
 
-#include <atomic>
+#include <condition_variable>
+#include <deque>
 #include <functional>
 #include <mutex>
 #include <optional>
+#include <thread>
 #include <vector>
 
 #include <QByteArray>
-#include <QFuture>
 
 namespace zelmora::Model {
 
@@ -20,15 +21,15 @@ namespace zelmora::Model {
 // and read its text. Counts with qpdf's reading of the file (PdfContentReader), which is dropped
 // by release(); the costs of the pages stay. A page past a budget is said once in the log.
 //
-// A page asked about is counted on the thread that asks, and the pages after it are counted ahead
-// by a job on Qt's global thread pool (below the renders), which lasts while there are such pages
-// to count, so that a search or a reader going through the pages in order finds them counted. The
-// pool's threads live long: a thread of its own each time would take a heap arena of its own,
-// which keeps what qpdf freed there.
+// Only a counting thread of the object's own reads the file, which lives while there is something
+// to count and a little after: what qpdf allocates and frees then stays in one heap arena, where
+// counting on every thread that asked had spread it over all of theirs, each keeping what qpdf
+// had freed there. The thread counts the pages asked about, in the order asked, and then the
+// pages after the last one asked about, ahead, so that a search or a reader going through the
+// pages in order finds them counted.
 //
-// Thread-safe: one count at a time, under the reader's mutex; the costs of the pages have a mutex
-// of their own, so that a page already counted is told at once. The reader's mutex is taken
-// before the pages' one, never after it, and neither is held while anything else is locked.
+// Thread-safe. A caller waits for its page's count; its check is asked on the counting thread
+// while the page is counted, and on the caller's own while the page waits for its turn.
 class PdfContentCosts
 {
 public:
@@ -50,21 +51,21 @@ public:
     explicit PdfContentCosts(PdfSource source);
     ~PdfContentCosts();
 
-    // Ends the counting ahead and waits for it; prepare() does nothing afterwards. Counts asked
-    // for still work. The destructor calls it.
+    // Ends the counting thread and waits for it; afterwards pages not yet counted stay uncounted.
+    // The destructor calls it.
     void stop();
 
     // The cost of the page with the 0-based index. `password` holds the bytes that unlocked the
-    // file, empty for none; `numberOfPages` is Poppler's count. Runs on any thread. `shouldStop`
-    // is asked with the reader's mutex held, so it must not wait for anything.
+    // file, empty for none; `numberOfPages` is Poppler's count. Runs on any thread.
     Count count(int index, int numberOfPages, const QByteArray& password,
                 const std::function<bool()>& shouldStop);
 
-    // Opens qpdf's reading of the file ahead of the first count, which then need not wait for it,
-    // unless stop() came first. Runs on any thread.
+    // Has qpdf's reading of the file opened ahead of the first count, which then need not wait for
+    // it. Returns at once; any thread.
     void prepare(int numberOfPages, const QByteArray& password);
 
-    // Drops qpdf's reading of the file and the costs of forms kept with it.
+    // Drops qpdf's reading of the file and the costs of forms kept with it, once the page being
+    // counted, if any, is done.
     void release();
     bool isOpen() const;
     // Whether the page's cost is known, without counting it.
@@ -79,28 +80,45 @@ private:
         ContentCost cost;
     };
 
-    // Under the pages' mutex.
+    // A caller's page, waiting for its count.
+    struct Request
+    {
+        int index = 0;
+        const std::function<bool()>* shouldStop = nullptr;
+        bool done = false;
+        Count result;
+    };
+
+    // Under the mutex.
     std::optional<Count> knownCount(int index) const;
-    void countAheadFrom(int index);
-    // Under the reader's mutex.
-    Count countPage(int index, const std::function<bool()>& shouldStop);
-    // The job that counts ahead.
-    void countAhead();
-    void report(int index, const ContentCost& cost) const;
+    void startThread();
+    void waitUntilIdle(std::unique_lock<std::mutex>& locker) const;
+    // The counting thread.
+    void run();
+    // On the counting thread, which has let go of the mutex and set m_counting.
+    Count countPage(int index, const std::function<bool()>& shouldStop,
+                    std::unique_lock<std::mutex>& locker);
 
     const PdfSource m_source;
-    mutable std::mutex m_readerMutex;
+    mutable std::mutex m_mutex;
+    // Signals work for the counting thread.
+    std::condition_variable m_work;
+    // Signals a request done and the reader let go of.
+    mutable std::condition_variable m_done;
+    std::thread m_thread;
+    // Touched by the counting thread while m_counting is set, else under the mutex.
     PdfContentReader m_reader;
-    mutable std::mutex m_pagesMutex;
     std::vector<Page> m_pages;
+    std::deque<Request*> m_requests;
     QByteArray m_password;
-
+    // Set to the number of pages while an opening ahead of the first count is wanted.
+    int m_preparePages = -1;
     // The pages from m_aheadFrom up to m_aheadEnd are counted ahead.
-    QFuture<void> m_ahead;
     int m_aheadFrom = 0;
     int m_aheadEnd = 0;
-    bool m_aheadRunning = false;
-    std::atomic_bool m_closing {false};
+    bool m_running = false;
+    bool m_counting = false;
+    bool m_closing = false;
 };
 
 } // namespace zelmora::Model

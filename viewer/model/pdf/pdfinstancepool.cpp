@@ -5,7 +5,6 @@
 #include <algorithm>
 
 #include <QThreadPool>
-#include <QtConcurrent>
 
 #include <poppler-qt6.h>
 
@@ -101,11 +100,8 @@ PdfInstancePool::PdfInstancePool(std::unique_ptr<Poppler::Document> primary, Pdf
     m_clock.start();
     if (!m_locked && !m_source.filePath.isEmpty()) {
         m_contentRead = true;
-        m_contentPreparation
-            = QtConcurrent::run(QThreadPool::globalInstance(), [this, pages = m_numberOfPages] {
-                  m_contentCosts.prepare(pages, {});
-                  m_idleRelease.touch();
-              });
+        m_contentCosts.prepare(m_numberOfPages, {});
+        m_idleRelease.touch();
     }
 }
 
@@ -113,9 +109,7 @@ PdfInstancePool::PdfInstancePool(std::unique_ptr<Poppler::Document> primary, Pdf
 // still be at work until its member ends.
 PdfInstancePool::~PdfInstancePool()
 {
-    // A preparation not yet started is run here, where it does nothing.
     m_contentCosts.stop();
-    m_contentPreparation.waitForFinished();
     const std::lock_guard<std::mutex> locker(m_mutex);
     while (m_slots.size() > 1) {
         m_slots.pop_back();

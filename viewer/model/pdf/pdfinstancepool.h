@@ -15,7 +15,6 @@
 #include <QColor>
 #include <QDateTime>
 #include <QElapsedTimer>
-#include <QFuture>
 #include <QMutex>
 #include <QString>
 
@@ -151,9 +150,6 @@ private:
     QColor m_paperColor;
     bool m_contentRead = false;
     PdfContentCosts m_contentCosts;
-    // Opens qpdf's reading of the file on the global thread pool while the view is still being
-    // set up, so that the first page to draw waits less for its count.
-    QFuture<void> m_contentPreparation;
     // Goes first, so that its thread has ended before anything it releases.
     IdleRelease m_idleRelease;
 };
