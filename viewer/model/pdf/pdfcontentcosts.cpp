@@ -93,6 +93,12 @@ void PdfContentCosts::prepare(int numberOfPages, const QByteArray& password)
         }
         m_password = password;
         m_preparePages = numberOfPages;
+        if (m_pages.size() != std::size_t(numberOfPages)) {
+            m_pages.assign(std::size_t(numberOfPages), Page());
+        }
+        // The first pages are the first to be drawn as a rule.
+        m_aheadFrom = 0;
+        m_aheadEnd = qMin(pagesAhead, numberOfPages);
         startThread();
     }
     m_work.notify_one();

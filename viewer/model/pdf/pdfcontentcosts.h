@@ -60,8 +60,8 @@ public:
     Count count(int index, int numberOfPages, const QByteArray& password,
                 const std::function<bool()>& shouldStop);
 
-    // Has qpdf's reading of the file opened ahead of the first count, which then need not wait for
-    // it. Returns at once; any thread.
+    // Has qpdf's reading of the file opened, and the first pages counted, ahead of the first count
+    // asked for, which then need not wait for them. Returns at once; any thread.
     void prepare(int numberOfPages, const QByteArray& password);
 
     // Drops qpdf's reading of the file and the costs of forms kept with it, once the page being
