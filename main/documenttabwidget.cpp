@@ -225,6 +225,11 @@ void DocumentTabWidget::setContinuousMode(bool continuousMode)
     m_documentView->setContinuousMode(continuousMode);
 }
 
+bool DocumentTabWidget::continuousMode() const
+{
+    return m_documentView->continuousMode();
+}
+
 void DocumentTabWidget::setSinglePageLayout()
 {
     m_documentView->setLayoutMode(zelmora::SinglePageMode);
@@ -233,6 +238,11 @@ void DocumentTabWidget::setSinglePageLayout()
 void DocumentTabWidget::setTwoPagesLayout()
 {
     m_documentView->setLayoutMode(zelmora::TwoPagesMode);
+}
+
+bool DocumentTabWidget::showsPagesSideBySide() const
+{
+    return m_documentView->layoutMode() != zelmora::SinglePageMode;
 }
 
 void DocumentTabWidget::startSearch(const QString& text)

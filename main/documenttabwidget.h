@@ -54,8 +54,11 @@ public:
     void originalSize();
     void fitToWidth();
     void setContinuousMode(bool continuousMode);
+    bool continuousMode() const;
     void setSinglePageLayout();
     void setTwoPagesLayout();
+    // Whether the view shows more than one page per row.
+    bool showsPagesSideBySide() const;
 
     // A trimmed-empty text clears the search instead.
     void startSearch(const QString& text);

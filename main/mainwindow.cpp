@@ -132,8 +132,13 @@ void MainWindow::updateButtonStates()
 
 void MainWindow::onCurrentTabChanged(int)
 {
-    if (const DocumentTabWidget* const tab = currentDocumentTab())
+    if (const DocumentTabWidget* const tab = currentDocumentTab()) {
         ui->btnView->setChecked(tab->leftPanelMode() != 0);
+        // The two layout buttons set every tab, but a tab opens with its own modes: they show
+        // those of the tab in front.
+        ui->btnDoublePage->setChecked(tab->showsPagesSideBySide());
+        ui->btnSinglePage->setChecked(!tab->continuousMode());
+    }
     updateButtonStates();
 }
 
