@@ -67,6 +67,7 @@ DocumentTabWidget::DocumentTabWidget(QWidget* parent)
     auto* const layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_splitter);
+    setFocusProxy(m_documentView);
 
     connect(m_documentView, &zelmora::DocumentView::currentPageChanged, this,
             &DocumentTabWidget::onCurrentPageChanged);

@@ -139,6 +139,9 @@ void MainWindow::onCurrentTabChanged(int)
         ui->btnDoublePage->setChecked(tab->showsPagesSideBySide());
         ui->btnSinglePage->setChecked(!tab->continuousMode());
     }
+    // A click anywhere in the toolbar gives the keyboard to the central widget, and through it
+    // to the tab in front, so that the keys go on acting on the document.
+    ui->centralwidget->setFocusProxy(ui->tabWidget->currentWidget());
     updateButtonStates();
 }
 

@@ -16,9 +16,12 @@
 
 #include <QFileDialog>
 #include <QJsonObject>
+#include <QLineEdit>
 #include <QPrintDialog>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QToolButton>
+#include <QWindow>
 
 using namespace zelmora;
 using namespace zelmora::Test;
@@ -97,6 +100,8 @@ private slots:
     void viewButtonFollowsThePanelOfTheCurrentTab();
     void layoutButtonsShowTheModesOfTheCurrentTab_data();
     void layoutButtonsShowTheModesOfTheCurrentTab();
+    void keysActOnTheDocumentAfterAToolbarClick_data();
+    void keysActOnTheDocumentAfterAToolbarClick();
 
 private:
     QToolButton* button(const QString& name) const;
@@ -363,6 +368,63 @@ void TestMainWindowCommands::layoutButtonsShowTheModesOfTheCurrentTab()
     layout->click();
     QVERIFY(!layout->isChecked());
     QCOMPARE(modesOfTabs(), (QList<bool> {false, false, false}));
+}
+
+void TestMainWindowCommands::keysActOnTheDocumentAfterAToolbarClick_data()
+{
+    QTest::addColumn<QString>("clicked");
+    QTest::addColumn<bool>("fromSearchBox");
+
+    QTest::newRow("zoom in") << "btnZoomIn" << false;
+    QTest::newRow("zoom in, typed into the search box before") << "btnZoomIn" << true;
+    QTest::newRow("thumbnails") << "btnView" << false;
+    QTest::newRow("two pages per row") << "btnDoublePage" << false;
+    QTest::newRow("page by page") << "btnSinglePage" << false;
+    QTest::newRow("next page") << "btnNextPage" << false;
+    QTest::newRow("rotate") << "btnAllPageRightRotate" << false;
+    QTest::newRow("print, refused") << "btnPrint" << false;
+    QTest::newRow("save as PDF, refused") << "btnSave" << false;
+    QTest::newRow("export images, not offered") << "btnExport" << false;
+    QTest::newRow("add bookmark, closed") << "btnBookmarks" << false;
+    QTest::newRow("a group's label") << "label_4" << false;
+}
+
+// A click anywhere in the toolbar, then Page Down as the platform delivers it: the key reaches
+// the view of the current tab and moves through the document.
+void TestMainWindowCommands::keysActOnTheDocumentAfterAToolbarClick()
+{
+    QFETCH(QString, clicked);
+    QFETCH(bool, fromSearchBox);
+
+    m_window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+    QWindow* const window = m_window->windowHandle();
+    const auto click = [&](QWidget* target) {
+        QTest::mouseClick(window, Qt::LeftButton, {},
+                          target->mapTo(m_window.get(), target->rect().center()));
+    };
+    if (fromSearchBox) {
+        auto* const search = m_window->findChild<QLineEdit*>(QStringLiteral("searchBox"));
+        click(search);
+        QCOMPARE(m_window->focusWidget(), search);
+    }
+
+    const ModalAnswerer answerer([](QWidget* modal) { return modal->close(); });
+    auto* const target = m_window->findChild<QWidget*>(clicked);
+    QVERIFY(target);
+    click(target);
+    for (BookmarkDialog* const bookmark : m_window->findChildren<BookmarkDialog*>()) {
+        bookmark->close();
+    }
+    DocumentView* const view = tab(m_tabs->currentIndex())->documentView();
+    QCOMPARE(m_window->focusWidget(), view);
+
+    const auto position = [view] {
+        return QPoint(view->currentPage(), view->verticalScrollBar()->value());
+    };
+    const QPoint before = position();
+    QTest::keyClick(window, Qt::Key_PageDown);
+    QVERIFY2(position() != before, qPrintable(viewState(*view)));
 }
 
 ZELMORA_TEST_MAIN(TestMainWindowCommands)
