@@ -84,9 +84,11 @@ void CustomWindowFrame::connectButtons()
 {
     connect(ui->btn_minimize, &QPushButton::clicked, this, &QWidget::showMinimized);
     connect(ui->btn_maximize, &QPushButton::clicked, this, &CustomWindowFrame::toggleMaximized);
-    // The content may keep the program running: a document with unsaved changes asks first.
+    // The frame closes first, and with it the content, which may keep the program running (a
+    // document with unsaved changes asks first); only then does the application quit, so that a
+    // cancelled close leaves every other window open too.
     connect(ui->btn_close, &QPushButton::clicked, this, [this]() {
-        if (!content || content->close())
+        if (close())
             QCoreApplication::quit();
     });
     connect(MultiLanguage::instance(), &MultiLanguage::languageChanged, this,
