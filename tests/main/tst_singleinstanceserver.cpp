@@ -106,6 +106,8 @@ private:
     // Connects to the server, writes the pieces with turns of the event loop between them, and
     // disconnects.
     void send(const QList<QByteArray>& pieces);
+    // Sends a request for a new document of that name; true once its tab shows.
+    bool opensThroughARequest(const QString& name);
 
     std::unique_ptr<MainWindow> m_window;
 };
@@ -165,6 +167,15 @@ void TestSingleInstanceServer::send(const QList<QByteArray>& pieces)
         QTest::qWait(20);
     }
     socket.disconnectFromServer();
+}
+
+bool TestSingleInstanceServer::opensThroughARequest(const QString& name)
+{
+    PdfBuilder builder;
+    builder.addPage();
+    const QString path = builder.saveIn(documents->path(), name);
+    send({InstanceRequest::encode({path})});
+    return QTest::qWaitFor([this, &name] { return tabTexts(*m_window).contains(name); }, timeoutMs);
 }
 
 void TestSingleInstanceServer::opensTheRequestedPaths_data()
@@ -315,12 +326,7 @@ void TestSingleInstanceServer::idleConnectionsAreClosed()
     QTRY_COMPARE_WITH_TIMEOUT(closed(), idle, 10 * timeoutMs);
 
     // The instance still takes a request.
-    PdfBuilder builder;
-    builder.addPage();
-    const QString path = builder.saveIn(documents->path(), QStringLiteral("after-idle.pdf"));
-    send({InstanceRequest::encode({path})});
-    QTRY_VERIFY_WITH_TIMEOUT(tabTexts(*m_window).contains(QStringLiteral("after-idle.pdf")),
-                             timeoutMs);
+    QVERIFY(opensThroughARequest(QStringLiteral("after-idle.pdf")));
 }
 
 void TestSingleInstanceServer::listensAgainAfterTheServerStopped()
@@ -334,12 +340,7 @@ void TestSingleInstanceServer::listensAgainAfterTheServerStopped()
 
     QTRY_VERIFY_WITH_TIMEOUT(server->isListening(), timeoutMs);
     QVERIFY(QFileInfo::exists(singleInstanceServerName()));
-    PdfBuilder builder;
-    builder.addPage();
-    const QString path = builder.saveIn(documents->path(), QStringLiteral("after-restart.pdf"));
-    send({InstanceRequest::encode({path})});
-    QTRY_VERIFY_WITH_TIMEOUT(tabTexts(*m_window).contains(QStringLiteral("after-restart.pdf")),
-                             timeoutMs);
+    QVERIFY(opensThroughARequest(QStringLiteral("after-restart.pdf")));
 }
 
 // While the user is asked about an edited document before the program ends, a later start finds
@@ -374,12 +375,7 @@ void TestSingleInstanceServer::noRequestIsTakenWhileTheEndIsAsked()
     QVERIFY(!listening);
     QVERIFY(!reached);
     QVERIFY(server->isListening());
-    PdfBuilder builder;
-    builder.addPage();
-    const QString path = builder.saveIn(documents->path(), QStringLiteral("after-cancel.pdf"));
-    send({InstanceRequest::encode({path})});
-    QTRY_VERIFY_WITH_TIMEOUT(tabTexts(*m_window).contains(QStringLiteral("after-cancel.pdf")),
-                             timeoutMs);
+    QVERIFY(opensThroughARequest(QStringLiteral("after-cancel.pdf")));
 }
 
 // Requests that the instance has read but not opened when the program ends, one held back by a
