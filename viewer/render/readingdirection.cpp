@@ -157,7 +157,8 @@ void resolveNumbers(QList<Unit>& units)
     }
 }
 
-// The strong kind nearest to each unit on its left and on its right, `edge` beyond the ends.
+// For each unit, the strong kind nearest to it on its left (`fromLeft`) or on its right; `edge`
+// where none stands on that side.
 QList<Kind> nearestStrong(const QList<Unit>& units, Kind edge, bool fromLeft)
 {
     QList<Kind> nearest(units.size(), edge);
