@@ -11,6 +11,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QLockFile>
@@ -158,6 +159,11 @@ void InstanceServer::end()
     QStringList paths;
     const bool waiting
         = m_window != nullptr && InstanceRequestQueue::of(m_window)->takeWaiting(&paths);
+    // The new instance takes the paths as arguments, where one beginning with '-' would be read as
+    // an option of Qt's (a folder to load plug-ins from, say): each goes as the absolute path that
+    // this instance would have opened. Real starts send absolute paths already.
+    for (QString& path : paths)
+        path = QFileInfo(path).absoluteFilePath();
     // Let go first: the new instance, and any start from now on, takes the lock at once.
     instanceLock().unlock();
     if (waiting)

@@ -41,7 +41,6 @@ public:
     // Listens on the server name when this process holds the lock, removing first a stale socket
     // left by an instance that crashed.
     bool listen();
-    QLocalServer* localServer() const { return m_server; }
 
     // Hands the connections that arrive, and those already waiting, to window; follows its
     // program end; keeps listening until then.

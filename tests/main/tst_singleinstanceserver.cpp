@@ -380,7 +380,9 @@ void TestSingleInstanceServer::noRequestIsTakenWhileTheEndIsAsked()
 
 // Requests that the instance has read but not opened when the program ends, one held back by a
 // modal window and one whose start had connected but was not yet taken, are handed to a new
-// instance, and the lock is let go for it; nothing is opened in the ending one.
+// instance, and the lock is let go for it; nothing is opened in the ending one. Paths go to it as
+// absolute ones, so that none is read as an option of its own (here a folder to load plug-ins
+// from).
 void TestSingleInstanceServer::requestsLeftAtTheEndGoToANewInstance()
 {
     QList<QStringList> handedOver;
@@ -395,6 +397,8 @@ void TestSingleInstanceServer::requestsLeftAtTheEndGoToANewInstance()
     blocker.setWindowModality(Qt::ApplicationModal);
     blocker.show();
     send({InstanceRequest::encode({held})});
+    const QStringList relative {QStringLiteral("-platformpluginpath"), QStringLiteral("plugins")};
+    send({InstanceRequest::encode(relative)});
     // Connected and written, but the instance has had no turn to take the connection.
     QLocalSocket lateStart;
     lateStart.connectToServer(singleInstanceServerName());
@@ -412,7 +416,10 @@ void TestSingleInstanceServer::requestsLeftAtTheEndGoToANewInstance()
     });
     QVERIFY(m_window->close());
 
-    QCOMPARE(handedOver, (QList<QStringList> {{held, late}}));
+    const QDir current = QDir::current();
+    QCOMPARE(handedOver,
+             (QList<QStringList> {{held, current.absoluteFilePath(relative.at(0)),
+                                   current.absoluteFilePath(relative.at(1)), late}}));
     blocker.close();
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents();
