@@ -1,0 +1,157 @@
+#include "viewer/model/pdf/formcheck.h"
+
+#include "viewer/model/pdf/formcopy.h"
+#include "viewer/model/pdf/formrepair.h"
+#include "viewer/model/pdf/formscan.h"
+
+#include <QDebug>
+#include <QFile>
+#include <QFileInfo>
+#include <qpdf/QPDF.hh>
+
+namespace zelmora::Model {
+
+namespace {
+
+FormCheck::StartHook& startHook()
+{
+    static FormCheck::StartHook hook;
+    return hook;
+}
+
+QSet<QString> names(const std::set<std::string>& fields)
+{
+    QSet<QString> converted;
+    for (const std::string& field : fields) {
+        converted.insert(QString::fromStdString(field));
+    }
+    return converted;
+}
+
+QString joined(const QSet<QString>& fields)
+{
+    QStringList sorted(fields.begin(), fields.end());
+    sorted.sort();
+    return sorted.join(QStringLiteral(", "));
+}
+
+void logRefused(const QString& fileName, const QSet<QString>& refused)
+{
+    if (!refused.isEmpty()) {
+        qWarning().noquote() << "The form of" << fileName
+                             << "is signed and is not rewritten, so these text fields get no"
+                             << "editor (Poppler would fail writing them as they stand):"
+                             << joined(refused);
+    }
+}
+
+FormVerdict verdictOf(QPDF& pdf, const QByteArray& bytes, const QString& fileName,
+                      const std::atomic_bool& cancel)
+{
+    FormVerdict verdict;
+    FormScan scan(pdf);
+    if (!scan.scan(cancel)) {
+        return verdict;
+    }
+    verdict.formRead = true;
+    if (scan.isSigned()) {
+        verdict.refusedTextFields = names(scan.fieldsWithoutFonts());
+    }
+
+    const bool fixFonts = scan.needsFontRepair() && !scan.isSigned();
+    if (scan.appearanceFixes().empty() && !fixFonts) {
+        logRefused(fileName, verdict.refusedTextFields);
+        return verdict;
+    }
+
+    std::set<QPDFObjGen> changed = repairAppearances(scan);
+    if (fixFonts) {
+        changed.merge(repairFonts(pdf, scan));
+    }
+    verdict.repairedCopy = withAppendedUpdate(pdf, bytes, changed);
+    const bool appended = !verdict.repairedCopy.isEmpty();
+    if (!appended && !scan.isSigned()) {
+        verdict.repairedCopy = rewritten(pdf);
+    }
+
+    if (verdict.repairedCopy.isEmpty()) {
+        qWarning().noquote() << "The form of" << fileName << "asks for absurd font sizes, but it"
+                             << "is signed and no update can be appended to it: it is read as"
+                             << "it is";
+        verdict.refusedTextFields.unite(names(scan.fieldsWithAbsurdSizes()));
+    } else {
+        qInfo().noquote() << "The form of" << fileName << "is read from a repaired copy ("
+                          << (appended ? "an update appended to the file" : "the file rewritten")
+                          << "):" << scan.appearanceFixes().size()
+                          << "default appearances with absurd font sizes made automatic;"
+                          << (fixFonts ? "fonts added for text fields that had none Poppler can"
+                                         " write with"
+                                       : "no fonts added");
+    }
+    logRefused(fileName, verdict.refusedTextFields);
+    return verdict;
+}
+
+} // namespace
+
+// qpdf reports every failure by exception; they end here, at the edge of the library, and the
+// file is then read as it is.
+FormVerdict checkForm(const QByteArray& bytes, const QByteArray& password, const QString& fileName,
+                      const std::atomic_bool& cancel)
+{
+    try {
+        QPDF pdf;
+        pdf.setSuppressWarnings(true);
+        // From memory: qpdf reads a file through many small seeks, which made the check of a
+        // large form several times slower.
+        pdf.processMemoryFile(fileName.toUtf8().constData(), bytes.constData(),
+                              std::size_t(bytes.size()),
+                              password.isEmpty() ? nullptr : password.constData());
+        return verdictOf(pdf, bytes, fileName, cancel);
+    } catch (const std::exception& error) {
+        qWarning().noquote() << "The form of" << fileName << "could not be read:" << error.what();
+        return {};
+    }
+}
+
+FormCheck::FormCheck(const QString& filePath, const QByteArray& password, Answer answer)
+    : m_thread([this, filePath, password, answer = std::move(answer)]() {
+        run(filePath, password, answer);
+    })
+{ }
+
+FormCheck::~FormCheck()
+{
+    cancel();
+    m_thread.join();
+}
+
+void FormCheck::cancel()
+{
+    m_cancel.store(true, std::memory_order_relaxed);
+}
+
+void FormCheck::setStartHook(StartHook hook)
+{
+    startHook() = std::move(hook);
+}
+
+void FormCheck::run(const QString& filePath, const QByteArray& password, const Answer& answer)
+{
+    if (startHook()) {
+        startHook()(m_cancel);
+    }
+    if (m_cancel.load(std::memory_order_relaxed)) {
+        return;
+    }
+    QFile file(filePath);
+    const QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    FormVerdict verdict = bytes.isEmpty()
+        ? FormVerdict()
+        : checkForm(bytes, password, QFileInfo(filePath).fileName(), m_cancel);
+    if (!m_cancel.load(std::memory_order_relaxed)) {
+        answer(std::move(verdict));
+    }
+}
+
+} // namespace zelmora::Model
