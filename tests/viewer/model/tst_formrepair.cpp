@@ -1,16 +1,15 @@
 #include "tests/support/pdfbuilder.h"
 #include "tests/support/testenvironment.h"
 #include "tests/support/trytimeout.h"
+#include "tests/viewer/model/heldformchecks.h"
 #include "viewer/model/document.h"
 #include "viewer/model/formfield.h"
 #include "viewer/model/page.h"
-#include "viewer/model/pdf/formcheck.h"
 #include "viewer/model/pdf/pdfdocumentfactory.h"
 
 #include <atomic>
 #include <memory>
 #include <mutex>
-#include <thread>
 
 #include <QCheckBox>
 #include <QFile>
@@ -145,30 +144,6 @@ private:
     static inline std::mutex s_mutex;
     static inline QStringList s_messages;
     static inline QtMessageHandler s_previous = nullptr;
-};
-
-// Holds every form check at its start until let go, or until the check is cancelled.
-class HeldChecks
-{
-public:
-    HeldChecks()
-    {
-        Model::FormCheck::setStartHook([this](const std::atomic_bool& cancelled) {
-            m_started.store(true);
-            while (!m_letGo.load() && !cancelled.load()) {
-                std::this_thread::yield();
-            }
-        });
-    }
-    ~HeldChecks() { Model::FormCheck::setStartHook({}); }
-
-    bool started() const { return m_started.load(); }
-    bool letGo() const { return m_letGo.load(); }
-    void letGoNow() { m_letGo.store(true); }
-
-private:
-    std::atomic_bool m_started {false};
-    std::atomic_bool m_letGo {false};
 };
 
 } // namespace
@@ -467,20 +442,20 @@ void TestFormRepair::absurdSizeBecomesAutomatic()
 void TestFormRepair::contentWaitsForTheCheck()
 {
     const QString path = save(brokenForm(), QStringLiteral("held"));
-    HeldChecks held;
+    Test::HeldFormChecks held;
     const std::unique_ptr<Model::Document> document = load(path);
     QVERIFY(document);
-    QVERIFY(QTest::qWaitFor([&held] { return held.started(); }, Test::tryTimeoutMs));
+    QVERIFY(held.waitForStart());
     const std::unique_ptr<Model::Page> page(document->page(0));
     QCOMPARE(page->size(), letter);
 
     std::atomic_bool letGoFirst {false};
     QFuture<PageFields> fields = QtConcurrent::run([&page, &held, &letGoFirst] {
         PageFields found = fieldsOf(*page);
-        letGoFirst.store(held.letGo());
+        letGoFirst.store(held.letGone());
         return found;
     });
-    held.letGoNow();
+    held.letGo();
     const PageFields found = fields.takeResult();
     QVERIFY(letGoFirst.load());
 
@@ -494,16 +469,16 @@ void TestFormRepair::contentWaitsForTheCheck()
 void TestFormRepair::cancelledCheckAnswersAtOnce()
 {
     const QString path = save(brokenForm(), QStringLiteral("cancelled"));
-    HeldChecks held;
+    Test::HeldFormChecks held;
     std::unique_ptr<Model::Document> document = load(path);
     QVERIFY(document);
-    QVERIFY(QTest::qWaitFor([&held] { return held.started(); }, Test::tryTimeoutMs));
+    QVERIFY(held.waitForStart());
     const std::unique_ptr<Model::Page> page(document->page(0));
 
     document->cancelPendingWork();
     QVERIFY(page->formFields().isEmpty());
     QVERIFY(page->render(36.0, 36.0, Rotation0, QRect()).isNull());
-    QVERIFY(!held.letGo());
+    QVERIFY(!held.letGone());
 }
 
 ZELMORA_TEST_MAIN(TestFormRepair)
