@@ -80,13 +80,17 @@ FormVerdict verdictOf(QPDF& pdf, const QByteArray& bytes, const QString& fileNam
                              << "it is";
         verdict.refusedTextFields.unite(names(scan.fieldsWithAbsurdSizes()));
     } else {
-        qInfo().noquote() << "The form of" << fileName << "is read from a repaired copy ("
-                          << (appended ? "an update appended to the file" : "the file rewritten")
-                          << "):" << scan.appearanceFixes().size()
-                          << "default appearances with absurd font sizes made automatic;"
-                          << (fixFonts ? "fonts added for text fields that had none Poppler can"
-                                         " write with"
-                                       : "no fonts added");
+        qInfo().noquote() << QStringLiteral(
+                                 "The form of %1 is read from a repaired copy (%2): %3 default "
+                                 "appearances with absurd font sizes made automatic%4")
+                                 .arg(fileName,
+                                      appended ? QStringLiteral("an update appended to the file")
+                                               : QStringLiteral("the file written anew"))
+                                 .arg(scan.appearanceFixes().size())
+                                 .arg(fixFonts ? QStringLiteral(
+                                          "; fonts added for the text fields that had "
+                                          "none Poppler can write with")
+                                               : QString());
     }
     logRefused(fileName, verdict.refusedTextFields);
     return verdict;

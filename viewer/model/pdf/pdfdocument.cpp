@@ -8,7 +8,9 @@
 
 #include <vector>
 
+#include <QCoreApplication>
 #include <QDateTime>
+#include <QThreadPool>
 
 #include <poppler-qt6.h>
 
@@ -77,19 +79,26 @@ Outline convertOutline(QVector<Poppler::OutlineItem> topLevel, int numberOfPages
 } // namespace
 
 PdfDocument::PdfDocument(std::unique_ptr<Poppler::Document> document, PdfSource source)
-    : m_pool(std::move(document), std::move(source))
+    : m_pool(std::make_unique<PdfInstancePool>(std::move(document), std::move(source)))
 {
-    m_pool.awaitFormCheck();
-    if (!m_pool.isLocked()) {
+    m_pool->awaitFormCheck();
+    if (!m_pool->isLocked()) {
         startFormCheck({});
     }
 }
 
-// The check ends first: its answer goes to the pool.
+// The check ends first: its answer goes to the pool. Poppler then takes a while to free a document
+// with a large form (some 170 ms for 100,000 fields), once for each instance of the pool; that is
+// done on the thread pool, so that closing or reloading such a document does not hold the GUI
+// thread. Nothing uses the pool any more: pages, annotations and fields have gone before.
 PdfDocument::~PdfDocument()
 {
     cancelPendingWork();
     m_formCheck.reset();
+    if (QCoreApplication::instance() != nullptr) {
+        std::shared_ptr<PdfInstancePool> pool(std::move(m_pool));
+        QThreadPool::globalInstance()->start([pool = std::move(pool)]() mutable { pool.reset(); });
+    }
 }
 
 void PdfDocument::cancelPendingWork()
@@ -97,7 +106,7 @@ void PdfDocument::cancelPendingWork()
     if (m_formCheck) {
         m_formCheck->cancel();
     }
-    m_pool.closeForm();
+    m_pool->closeForm();
 }
 
 // Only a file with a form is checked; any other document, and one made without its file, is served
@@ -106,19 +115,19 @@ void PdfDocument::startFormCheck(const QByteArray& password)
 {
     bool hasForm = false;
     {
-        const PdfInstancePool::Lease lease = m_pool.acquirePrimaryForFacts();
+        const PdfInstancePool::Lease lease = m_pool->acquirePrimaryForFacts();
         const Poppler::Document* document = lease.document();
         const Poppler::Document::PdfVersion version = document->getPdfVersion();
         const QMutexLocker locker(&m_fileFactsMutex);
         m_fileFacts = FileFacts {version.major, version.minor, document->isLinearized()};
         hasForm = document->formType() != Poppler::Document::NoForm;
     }
-    const QString filePath = m_pool.sourcePath();
+    const QString filePath = m_pool->sourcePath();
     if (!hasForm || filePath.isEmpty()) {
-        m_pool.serveForm({});
+        m_pool->serveForm({});
         return;
     }
-    PdfInstancePool* const pool = &m_pool;
+    PdfInstancePool* const pool = m_pool.get();
     m_formCheck = std::make_unique<FormCheck>(
         filePath, password, [pool](FormVerdict verdict) { pool->serveForm(std::move(verdict)); });
 }
@@ -126,7 +135,7 @@ void PdfDocument::startFormCheck(const QByteArray& password)
 // Poppler crashes when a locked document is asked for its pages, so a locked document has none.
 int PdfDocument::numberOfPages() const
 {
-    return m_pool.isLocked() ? 0 : m_pool.numberOfPages();
+    return m_pool->isLocked() ? 0 : m_pool->numberOfPages();
 }
 
 // Cheap: the Poppler page is made when the page is first used.
@@ -135,19 +144,19 @@ Page* PdfDocument::page(int index) const
     if (index < 0 || index >= numberOfPages()) {
         return nullptr;
     }
-    return new PdfPage(&m_pool, index);
+    return new PdfPage(m_pool.get(), index);
 }
 
 bool PdfDocument::isLocked() const
 {
-    return m_pool.isLocked();
+    return m_pool->isLocked();
 }
 
 // Older encryption takes the password as Latin-1 bytes, AES-256 as UTF-8 bytes; a password that
 // Latin-1 cannot represent could never unlock if only Latin-1 were tried.
 bool PdfDocument::unlock(const QString& password)
 {
-    if (!m_pool.isLocked()) {
+    if (!m_pool->isLocked()) {
         return false;
     }
     const std::optional<QByteArray> unlockedWith = unlockPrimary(password);
@@ -160,7 +169,7 @@ bool PdfDocument::unlock(const QString& password)
 
 std::optional<QByteArray> PdfDocument::unlockPrimary(const QString& password)
 {
-    const PdfInstancePool::Lease lease = m_pool.acquirePrimaryForFacts();
+    const PdfInstancePool::Lease lease = m_pool->acquirePrimaryForFacts();
     Poppler::Document* document = lease.document();
 
     // Poppler's unlock replaces its document, whose hints, back end and paper colour start anew.
@@ -188,7 +197,7 @@ std::optional<QByteArray> PdfDocument::unlockPrimary(const QString& password)
     if (locked) {
         return std::nullopt;
     }
-    m_pool.setUnlocked(bytes, document->numPages());
+    m_pool->setUnlocked(bytes, document->numPages());
     return bytes;
 }
 
@@ -206,7 +215,7 @@ bool PdfDocument::supportsSaving() const
 // in it, unless it had to be written anew.
 bool PdfDocument::save(const QString& filePath, bool withChanges) const
 {
-    const PdfInstancePool::Lease lease = m_pool.acquirePrimary();
+    const PdfInstancePool::Lease lease = m_pool->acquirePrimary();
     if (lease.document() == nullptr) {
         return false;
     }
@@ -230,12 +239,12 @@ bool PdfDocument::reservedQuery() const
 
 void PdfDocument::setPaperColor(const QColor& paperColor)
 {
-    m_pool.setPaperColor(paperColor);
+    m_pool->setPaperColor(paperColor);
 }
 
 Outline PdfDocument::outline() const
 {
-    const PdfInstancePool::Lease lease = m_pool.acquireAnyForFacts();
+    const PdfInstancePool::Lease lease = m_pool->acquireAnyForFacts();
     Poppler::Document* document = lease.document();
     if (document->isLocked()) {
         return {};
@@ -256,7 +265,7 @@ Properties PdfDocument::properties() const
     if (!facts) {
         return {};
     }
-    const PdfInstancePool::Lease lease = m_pool.acquireAnyForFacts();
+    const PdfInstancePool::Lease lease = m_pool->acquireAnyForFacts();
     const Poppler::Document* document = lease.document();
 
     Properties properties;
@@ -280,7 +289,7 @@ Properties PdfDocument::properties() const
 
 QAbstractItemModel* PdfDocument::fonts() const
 {
-    const PdfInstancePool::Lease lease = m_pool.acquireAnyForFacts();
+    const PdfInstancePool::Lease lease = m_pool->acquireAnyForFacts();
     const Poppler::Document* document = lease.document();
     return createFontsModel(document->isLocked() ? QList<Poppler::FontInfo>() : document->fonts());
 }
@@ -288,7 +297,7 @@ QAbstractItemModel* PdfDocument::fonts() const
 // The page layout crashes Poppler while the document is locked; a locked document asks for none.
 int PdfDocument::pageLayout() const
 {
-    const PdfInstancePool::Lease lease = m_pool.acquireAnyForFacts();
+    const PdfInstancePool::Lease lease = m_pool->acquireAnyForFacts();
     const Poppler::Document* document = lease.document();
     return document->isLocked() ? Poppler::Document::NoLayout : document->pageLayout();
 }

@@ -74,7 +74,7 @@ private:
     // Reads the facts of the file, not locked, and checks its form, if it has one.
     void startFormCheck(const QByteArray& password);
 
-    mutable PdfInstancePool m_pool;
+    std::unique_ptr<PdfInstancePool> m_pool;
     mutable QMutex m_fileFactsMutex;
     std::optional<FileFacts> m_fileFacts;
     // Ends before the pool, which its answer goes to.
