@@ -4,6 +4,8 @@
 #include "viewer/model/pdf/formrepair.h"
 #include "viewer/model/pdf/formscan.h"
 
+#include <functional>
+
 #include <QDebug>
 #include <QFile>
 #include <QFileInfo>
@@ -12,6 +14,11 @@
 namespace zelmora::Model {
 
 namespace {
+
+// A file up to this size is read whole, and qpdf reads it from memory: through the file, qpdf's
+// many small seeks made the check of a large form several times slower. A larger file is read
+// through the file, and its bytes only where an update is appended to them.
+constexpr qint64 maximumBytesInMemory = qint64(128) << 20;
 
 FormCheck::StartHook& startHook()
 {
@@ -45,8 +52,9 @@ void logRefused(const QString& fileName, const QSet<QString>& refused)
     }
 }
 
-FormVerdict verdictOf(QPDF& pdf, const QByteArray& bytes, const QString& fileName,
-                      const std::atomic_bool& cancel)
+// `original` gives the file's bytes, for an update appended to them.
+FormVerdict verdictOf(QPDF& pdf, const std::function<QByteArray()>& original,
+                      const QString& fileName, const std::atomic_bool& cancel)
 {
     FormVerdict verdict;
     FormScan scan(pdf);
@@ -68,7 +76,7 @@ FormVerdict verdictOf(QPDF& pdf, const QByteArray& bytes, const QString& fileNam
     if (fixFonts) {
         changed.merge(repairFonts(pdf, scan));
     }
-    verdict.repairedCopy = withAppendedUpdate(pdf, bytes, changed);
+    verdict.repairedCopy = withAppendedUpdate(pdf, original(), changed);
     const bool appended = !verdict.repairedCopy.isEmpty();
     if (!appended && !scan.isSigned()) {
         verdict.repairedCopy = rewritten(pdf);
@@ -96,22 +104,45 @@ FormVerdict verdictOf(QPDF& pdf, const QByteArray& bytes, const QString& fileNam
     return verdict;
 }
 
+QByteArray contents(QFile& file)
+{
+    return file.seek(0) ? file.readAll() : QByteArray();
+}
+
 } // namespace
 
 // qpdf reports every failure by exception; they end here, at the edge of the library, and the
 // file is then read as it is.
-FormVerdict checkForm(const QByteArray& bytes, const QByteArray& password, const QString& fileName,
+FormVerdict checkForm(const QString& filePath, const QByteArray& password,
                       const std::atomic_bool& cancel)
 {
+    const QString fileName = QFileInfo(filePath).fileName();
+    QFile file(filePath);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return {};
+    }
+    const char* const unlocking = password.isEmpty() ? nullptr : password.constData();
     try {
         QPDF pdf;
         pdf.setSuppressWarnings(true);
-        // From memory: qpdf reads a file through many small seeks, which made the check of a
-        // large form several times slower.
-        pdf.processMemoryFile(fileName.toUtf8().constData(), bytes.constData(),
-                              std::size_t(bytes.size()),
-                              password.isEmpty() ? nullptr : password.constData());
-        return verdictOf(pdf, bytes, fileName, cancel);
+        QByteArray bytes;
+        if (file.size() <= maximumBytesInMemory) {
+            bytes = contents(file);
+            pdf.processMemoryFile(fileName.toUtf8().constData(), bytes.constData(),
+                                  std::size_t(bytes.size()), unlocking);
+        } else {
+#ifdef Q_OS_WIN
+            // qpdf opens UTF-8 names through the wide-character API.
+            const QByteArray name = filePath.toUtf8();
+#else
+            const QByteArray name = QFile::encodeName(filePath);
+#endif
+            pdf.processFile(name.constData(), unlocking);
+        }
+        const auto original = [&bytes, &file]() {
+            return bytes.isNull() ? contents(file) : bytes;
+        };
+        return verdictOf(pdf, original, fileName, cancel);
     } catch (const std::exception& error) {
         qWarning().noquote() << "The form of" << fileName << "could not be read:" << error.what();
         return {};
@@ -148,11 +179,7 @@ void FormCheck::run(const QString& filePath, const QByteArray& password, const A
     if (m_cancel.load(std::memory_order_relaxed)) {
         return;
     }
-    QFile file(filePath);
-    const QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    FormVerdict verdict = bytes.isEmpty()
-        ? FormVerdict()
-        : checkForm(bytes, password, QFileInfo(filePath).fileName(), m_cancel);
+    FormVerdict verdict = checkForm(filePath, password, m_cancel);
     if (!m_cancel.load(std::memory_order_relaxed)) {
         answer(std::move(verdict));
     }

@@ -8,7 +8,7 @@
 
 namespace zelmora::Model {
 
-// Reads the form of the PDF file `bytes` with qpdf and answers how Poppler is to read it (see
+// Reads the form of the PDF file at `filePath` with qpdf and answers how Poppler is to read it (see
 // FormScan for what Poppler stumbles on):
 // - as it is, when nothing needs mending;
 // - from a repaired copy, where default appearances ask for absurd font sizes (which get the
