@@ -171,6 +171,7 @@ private slots:
 
     void contentWaitsForTheCheck();
     void cancelledCheckAnswersAtOnce();
+    void readingGivenUpStopsWaiting();
 
 private:
     QString save(const PdfBuilder& builder, const QString& name);
@@ -479,6 +480,31 @@ void TestFormRepair::cancelledCheckAnswersAtOnce()
     QVERIFY(page->formFields().isEmpty());
     QVERIFY(page->render(36.0, 36.0, Rotation0, QRect()).isNull());
     QVERIFY(!held.letGone());
+}
+
+// A render or a reading of text given up while the check is held stops waiting for it, as a
+// search that the user replaces or a render of a tile that went does.
+void TestFormRepair::readingGivenUpStopsWaiting()
+{
+    const QString path = save(brokenForm(), QStringLiteral("given-up"));
+    Test::HeldFormChecks held;
+    const std::unique_ptr<Model::Document> document = load(path);
+    QVERIFY(document);
+    QVERIFY(held.waitForStart());
+    const std::unique_ptr<Model::Page> page(document->page(0));
+
+    int asked = 0;
+    const Model::Page::AbortCheck givenUp = [&asked]() {
+        return ++asked > 2;
+    };
+    QVERIFY(page->render(36.0, 36.0, Rotation0, QRect(), givenUp).isNull());
+    QVERIFY(page->characters(givenUp).isEmpty());
+    QVERIFY(page->search(QStringLiteral("Ada"), false, false, givenUp).isEmpty());
+    QVERIFY(!held.letGone());
+
+    // The text was not kept: once the check has answered, it is read.
+    held.letGo();
+    QVERIFY(!page->characters().isEmpty());
 }
 
 ZELMORA_TEST_MAIN(TestFormRepair)

@@ -3,6 +3,7 @@
 #include "viewer/model/pdf/pdfinstance.h"
 
 #include <algorithm>
+#include <chrono>
 
 #include <QDebug>
 #include <QFileInfo>
@@ -114,10 +115,10 @@ PdfInstancePool::Lease PdfInstancePool::acquirePrimary()
     return waitForForm(locker) ? leasePrimary(locker) : Lease(this, nullptr);
 }
 
-PdfInstancePool::Lease PdfInstancePool::acquireAny()
+PdfInstancePool::Lease PdfInstancePool::acquireAny(const std::function<bool()>& shouldAbort)
 {
     std::unique_lock<std::mutex> locker(m_mutex);
-    return waitForForm(locker) ? leaseAny(locker) : Lease(this, nullptr);
+    return waitForForm(locker, shouldAbort) ? leaseAny(locker) : Lease(this, nullptr);
 }
 
 PdfInstancePool::Lease PdfInstancePool::acquirePrimaryForFacts()
@@ -134,11 +135,29 @@ PdfInstancePool::Lease PdfInstancePool::acquireAnyForFacts()
     return leaseAny(locker);
 }
 
-// False once the pool is closed. A locked document has no form to check yet, and no pages to
-// give out either.
-bool PdfInstancePool::waitForForm(std::unique_lock<std::mutex>& locker)
+// False once the pool is closed, or when the caller stopped waiting. A locked document has no form
+// to check yet, and no pages to give out either. A caller's check is asked without the pool's
+// lock, every few milliseconds: the check of a large form may take seconds, and a search or a
+// render given up meanwhile must not wait for it.
+bool PdfInstancePool::waitForForm(std::unique_lock<std::mutex>& locker,
+                                  const std::function<bool()>& shouldAbort)
 {
-    m_released.wait(locker, [this]() { return m_locked || m_formState != FormState::Checking; });
+    const auto answered = [this]() {
+        return m_locked || m_formState != FormState::Checking;
+    };
+    while (!answered()) {
+        if (!shouldAbort) {
+            m_released.wait(locker, answered);
+            break;
+        }
+        locker.unlock();
+        const bool abort = shouldAbort();
+        locker.lock();
+        if (abort) {
+            return false;
+        }
+        m_released.wait_for(locker, std::chrono::milliseconds(20), answered);
+    }
     return m_locked || m_formState == FormState::Served;
 }
 

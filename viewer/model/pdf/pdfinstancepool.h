@@ -3,6 +3,7 @@
 #include "viewer/model/pdf/formverdict.h"
 
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -83,9 +84,10 @@ public:
     PdfInstancePool(std::unique_ptr<Poppler::Document> primary, PdfSource source);
     ~PdfInstancePool();
 
-    // Wait until the form has been checked.
+    // Wait until the form has been checked, or until `shouldAbort`, asked now and then meanwhile,
+    // says to stop waiting: the lease is then empty.
     Lease acquirePrimary();
-    Lease acquireAny();
+    Lease acquireAny(const std::function<bool()>& shouldAbort = {});
     // Served without waiting for the form check, for what the file and its repaired copy share.
     Lease acquirePrimaryForFacts();
     Lease acquireAnyForFacts();
@@ -132,7 +134,8 @@ private:
 
     enum class FormState { Checking, Served, Closed };
 
-    bool waitForForm(std::unique_lock<std::mutex>& locker);
+    bool waitForForm(std::unique_lock<std::mutex>& locker,
+                     const std::function<bool()>& shouldAbort = {});
     void waitForFacts(std::unique_lock<std::mutex>& locker);
     Lease leasePrimary(std::unique_lock<std::mutex>& locker);
     Lease leaseAny(std::unique_lock<std::mutex>& locker);

@@ -266,7 +266,7 @@ QImage PdfPage::render(qreal horizontalResolution, qreal verticalResolution, Rot
 QImage PdfPage::render(qreal horizontalResolution, qreal verticalResolution, Rotation rotation,
                        const QRect& boundingRect, const AbortCheck& shouldAbort) const
 {
-    const PdfInstancePool::Lease lease = m_pool->acquireAny();
+    const PdfInstancePool::Lease lease = m_pool->acquireAny(shouldAbort);
     const Poppler::Page* page = lease.page(m_index);
     if (page == nullptr) {
         return {};
@@ -356,7 +356,7 @@ TextBoxList PdfPage::textBoxes(const AbortCheck& shouldAbort) const
     }
 
     {
-        const PdfInstancePool::Lease lease = m_pool->acquireAny();
+        const PdfInstancePool::Lease lease = m_pool->acquireAny(shouldAbort);
         const Poppler::Page* page = lease.page(m_index);
         if (page == nullptr) {
             return {};
@@ -457,7 +457,7 @@ QList<QRectF> PdfPage::search(const QString& text, bool matchCase, bool wholeWor
     // All matches in one call: asking for them one after another makes Poppler extract the
     // page's text again for every match, which made searching a page with many matches many
     // times slower. The matches and their order are the same.
-    const PdfInstancePool::Lease lease = m_pool->acquireAny();
+    const PdfInstancePool::Lease lease = m_pool->acquireAny(shouldAbort);
     // Searches of other pages queue for an instance; one canceled meanwhile need not extract its
     // page.
     const Poppler::Page* page = lease.page(m_index);
