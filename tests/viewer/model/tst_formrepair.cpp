@@ -19,6 +19,7 @@
 #include <QTemporaryDir>
 #include <QtConcurrent>
 
+#include <poppler-form.h>
 #include <poppler-qt6.h>
 
 using namespace zelmora;
@@ -168,6 +169,7 @@ private slots:
     void signedFormWithAbsurdSizesKeepsItsRevision();
     void absurdSizeBecomesAutomatic_data();
     void absurdSizeBecomesAutomatic();
+    void updateFollowsCompressedObjects();
 
     void contentWaitsForTheCheck();
     void cancelledCheckAnswersAtOnce();
@@ -436,6 +438,46 @@ void TestFormRepair::absurdSizeBecomesAutomatic()
     const QByteArray file = contents(path);
     QVERIFY(contents(saved).startsWith(file));
     QCOMPARE(contents(saved).mid(file.size()).contains("(/Helv 0 Tf 0 g)"), absurd);
+}
+
+// A file whose objects and cross-reference are compressed streams, as most tools now write them,
+// takes the appended update as well: Poppler reads the repaired field from it, and the field's
+// typed value is saved after it.
+void TestFormRepair::updateFollowsCompressedObjects()
+{
+    PdfBuilder builder;
+    builder.addPage();
+    PdfBuilder::FormField notes = field(Kind::Text, QStringLiteral("notes"), nameArea, {});
+    notes.fontSize = "-1e30";
+    builder.addFormField(0, notes);
+    const QString plain = save(builder, QStringLiteral("uncompressed"));
+    const QString path = m_directory.filePath(QStringLiteral("compressed.pdf"));
+    QCOMPARE(QProcess::execute(QStringLiteral("qpdf"),
+                               {QStringLiteral("--object-streams=generate"), plain, path}),
+             0);
+    QVERIFY(contents(path).contains("/ObjStm"));
+
+    const std::unique_ptr<Model::Document> document = load(path);
+    QVERIFY(document);
+    const std::unique_ptr<Model::Page> page(document->page(0));
+    const PageFields fields = fieldsOf(*page);
+    QVERIFY(fields.at(nameArea));
+    {
+        const std::unique_ptr<QWidget> editor(fields.at(nameArea)->createWidget());
+        qobject_cast<QLineEdit*>(editor.get())->setText(QStringLiteral("Typed"));
+    }
+    const QString saved = m_directory.filePath(QStringLiteral("saved.pdf"));
+    QVERIFY(document->save(saved, true));
+    QVERIFY(contents(saved).startsWith(contents(path)));
+
+    const std::unique_ptr<Poppler::Document> reread = Poppler::Document::load(saved);
+    QVERIFY(reread);
+    const std::unique_ptr<Poppler::Page> rereadPage = reread->page(0);
+    const std::vector<std::unique_ptr<Poppler::FormField>> rereadFields = rereadPage->formFields();
+    QCOMPARE(rereadFields.size(), std::size_t(1));
+    const auto* text = static_cast<const Poppler::FormFieldText*>(rereadFields.front().get());
+    QCOMPARE(text->text(), QStringLiteral("Typed"));
+    QCOMPARE(text->getFontSize(), 0.0);
 }
 
 // The document is there while its check is held: sizes answer, and form fields come only once the
