@@ -166,7 +166,6 @@ private slots:
     void repairChangesOnlyTheFontsOfTextFields();
     void propertiesComeFromTheFile();
     void signedFormIsNotRewritten();
-    void signedFormWithAbsurdSizesKeepsItsRevision();
     void absurdSizeBecomesAutomatic_data();
     void absurdSizeBecomesAutomatic();
     void updateFollowsCompressedObjects();
@@ -370,53 +369,32 @@ void TestFormRepair::signedFormIsNotRewritten()
     QVERIFY(contents(saved).size() > contents(path).size());
 }
 
-// An absurd size is kept from Poppler in a signed file too, by an update after its bytes; the
-// field can then be typed into.
-void TestFormRepair::signedFormWithAbsurdSizesKeepsItsRevision()
-{
-    PdfBuilder builder;
-    builder.addPage();
-    PdfBuilder::FormField notes = field(Kind::MultilineText, QStringLiteral("notes"), nameArea, {});
-    notes.appearanceAt = PdfBuilder::AppearanceAt::Form;
-    builder.addFormField(0, notes);
-    builder.setFormAppearance("(/Helv -1e27 Tf 0 g)");
-    builder.addFormEntries("/NeedAppearances true /SigFlags 3");
-    const QString path = save(builder, QStringLiteral("signed-absurd"));
-
-    const std::unique_ptr<Model::Document> document = load(path);
-    QVERIFY(document);
-    const std::unique_ptr<Model::Page> page(document->page(0));
-    QVERIFY(!page->render(72.0, 72.0, Rotation0, QRect()).isNull());
-    const PageFields fields = fieldsOf(*page);
-    QVERIFY(fields.at(nameArea));
-
-    const QString saved = m_directory.filePath(QStringLiteral("saved.pdf"));
-    QVERIFY(document->save(saved, true));
-    const QByteArray file = contents(path);
-    QVERIFY(contents(saved).startsWith(file));
-    QVERIFY(contents(saved).mid(file.size()).contains("(/Helv 0 Tf 0 g)"));
-}
-
 void TestFormRepair::absurdSizeBecomesAutomatic_data()
 {
     QTest::addColumn<QByteArray>("fontSize");
+    QTest::addColumn<QByteArray>("formEntries");
     QTest::addColumn<bool>("absurd");
-    QTest::newRow("10 points") << QByteArray("10") << false;
-    QTest::newRow("automatic") << QByteArray("0") << false;
-    QTest::newRow("1000 points") << QByteArray("1000") << false;
-    QTest::newRow("tiny") << QByteArray("1e-400") << false;
-    QTest::newRow("1001 points") << QByteArray("1001") << true;
-    QTest::newRow("negative") << QByteArray("-5") << true;
-    QTest::newRow("-1e30") << QByteArray("-1e30") << true;
-    QTest::newRow("beyond any number") << QByteArray("1e400") << true;
-    QTest::newRow("not a number") << QByteArray("nan") << true;
+    const QByteArray none;
+    QTest::newRow("10 points") << QByteArray("10") << none << false;
+    QTest::newRow("automatic") << QByteArray("0") << none << false;
+    QTest::newRow("1000 points") << QByteArray("1000") << none << false;
+    QTest::newRow("tiny") << QByteArray("1e-400") << none << false;
+    QTest::newRow("1001 points") << QByteArray("1001") << none << true;
+    QTest::newRow("negative") << QByteArray("-5") << none << true;
+    QTest::newRow("-1e30") << QByteArray("-1e30") << none << true;
+    QTest::newRow("beyond any number") << QByteArray("1e400") << none << true;
+    QTest::newRow("not a number") << QByteArray("nan") << none << true;
+    QTest::newRow("-1e27 in a signed file")
+        << QByteArray("-1e27") << QByteArray("/NeedAppearances true /SigFlags 3") << true;
 }
 
-// A multi-line field's own absurd size becomes the automatic one, and the field takes typing;
-// a sane one stays, and the file is read as it is.
+// A multi-line field's own absurd size becomes the automatic one, and the field takes typing; a
+// sane one stays, and the file is read as it is. Either way the file's bytes come first in what
+// is saved: a signed file keeps its revision too.
 void TestFormRepair::absurdSizeBecomesAutomatic()
 {
     QFETCH(QByteArray, fontSize);
+    QFETCH(QByteArray, formEntries);
     QFETCH(bool, absurd);
 
     PdfBuilder builder;
@@ -424,6 +402,7 @@ void TestFormRepair::absurdSizeBecomesAutomatic()
     PdfBuilder::FormField notes = field(Kind::MultilineText, QStringLiteral("notes"), nameArea, {});
     notes.fontSize = fontSize;
     builder.addFormField(0, notes);
+    builder.addFormEntries(formEntries);
     const QString path = save(builder, QStringLiteral("size"));
 
     const std::unique_ptr<Model::Document> document = load(path);
