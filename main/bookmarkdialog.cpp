@@ -80,6 +80,9 @@ BookmarkDialog::BookmarkDialog(const QString& fileName, int page, QWidget* paren
                        "QPushButton:pressed { background-color: rgb(47, 111, 227); }"
                        "QPushButton:disabled { background-color: #93c5fd; }"),
         card);
+    // Enter in the name field adds, as the Add button does. The overlay is no window, so no
+    // button becomes the default of its own accord.
+    addButton->setDefault(true);
     buttonRow->addWidget(cancelButton);
     buttonRow->addWidget(addButton);
     cardLayout->addLayout(buttonRow);

@@ -2,7 +2,6 @@
 
 #include "common/messagebox.h"
 #include "main/jsonfile.h"
-#include "main/savefailurenotice.h"
 
 #include <memory>
 #include <utility>
@@ -20,12 +19,6 @@ namespace {
 QString translated(const char* text)
 {
     return QApplication::translate("BookmarkFile", text);
-}
-
-SaveFailureNotice& saveFailure()
-{
-    static SaveFailureNotice notice(translated("Bookmarks cannot be saved to %1."));
-    return notice;
 }
 
 bool isArrayOfObjects(const QJsonValue& value)
@@ -62,22 +55,32 @@ BookmarkFile& BookmarkFile::at(const QString& path)
 {
     static std::unique_ptr<BookmarkFile> file;
     if (file == nullptr || file->m_path != path)
-        file.reset(new BookmarkFile(path));
+        file = std::make_unique<BookmarkFile>(path);
     return *file;
 }
 
-BookmarkFile::BookmarkFile(QString path)
+BookmarkFile::BookmarkFile(QString path, JsonFileWriter::Write write)
     : m_path(std::move(path))
+    , m_saveFailure(translated("Bookmarks cannot be saved to %1."))
 {
     QObject* receiver = m_receiver.get();
-    m_writer = std::make_unique<JsonFileWriter>(m_path, [this, receiver] {
-        QMetaObject::invokeMethod(
-            receiver, [this] { tell(); }, Qt::QueuedConnection);
-    });
+    m_writer = std::make_unique<JsonFileWriter>(
+        m_path,
+        [this, receiver] {
+            QMetaObject::invokeMethod(
+                receiver, [this] { tell(); }, Qt::QueuedConnection);
+        },
+        std::move(write));
     if (QCoreApplication::instance() != nullptr) {
         QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, receiver,
                          [this] { finishAtExit(); });
     }
+}
+
+BookmarkFile::~BookmarkFile()
+{
+    if (!m_ended)
+        finishAtExit();
 }
 
 QJsonObject BookmarkFile::root()
@@ -98,6 +101,8 @@ void BookmarkFile::refresh()
     m_read = true;
     m_stamp = stamp;
     m_root = {};
+    // What the file holds now replaces the root in memory, also one that could not be saved.
+    m_unsaved = false;
     m_unreadable = false;
     m_tooLarge = false;
 
@@ -116,7 +121,7 @@ void BookmarkFile::refresh()
     qWarning("Bookmarks file %s cannot be read", qUtf8Printable(m_path));
 }
 
-bool BookmarkFile::keepUnreadableAside()
+bool BookmarkFile::keepUnreadableAside(bool atExit)
 {
     refresh();
     if (!m_unreadable)
@@ -130,7 +135,7 @@ bool BookmarkFile::keepUnreadableAside()
     m_stamp = FileStamp::of(m_path);
     m_unreadable = false;
     const bool tooLarge = std::exchange(m_tooLarge, false);
-    if (tooLarge) {
+    if (tooLarge && !atExit) {
         showWarning(QApplication::activeWindow(), translated("Warning"),
                     translated("The bookmarks file %1 is too large to be read. It was kept as %2.")
                         .arg(QDir::toNativeSeparators(m_path), QDir::toNativeSeparators(keptPath)));
@@ -140,37 +145,47 @@ bool BookmarkFile::keepUnreadableAside()
 
 void BookmarkFile::save(const QJsonObject& root)
 {
+    if (!write(root, false))
+        m_saveFailure.failed(m_path);
+}
+
+bool BookmarkFile::write(const QJsonObject& root, bool atExit)
+{
     // An unreadable file may still hold the user's bookmarks (a damaged write, a hand edit), so
     // it is never overwritten.
-    const bool keptAside = keepUnreadableAside();
+    const bool keptAside = keepUnreadableAside(atExit);
     // What the user did holds while the program runs, also when it cannot be saved.
     m_root = root;
     m_read = true;
-    if (!keptAside) {
-        saveFailure().failed(m_path);
-        return;
-    }
-    m_writer->write(root);
+    m_unsaved = true;
+    m_ended = false;
+    if (keptAside)
+        m_writer->write(root);
+    return keptAside;
 }
 
-void BookmarkFile::collect()
+bool BookmarkFile::collect()
 {
     const JsonFileWriter::Report report = m_writer->takeReport();
     if (report.written.has_value())
         m_stamp = *report.written;
-    m_untold.failed = m_untold.failed || report.failed;
-    if (report.failed || report.succeeded)
-        m_untold.succeeded = report.succeeded;
+    if (report.pending)
+        return false;
+    if (report.finished > 0) {
+        m_unsaved = !report.succeeded;
+        m_untold = true;
+    }
+    return true;
 }
 
 void BookmarkFile::tell()
 {
-    collect();
-    const JsonFileWriter::Report untold = std::exchange(m_untold, {});
-    if (untold.failed)
-        saveFailure().failed(m_path);
-    if (untold.succeeded)
-        saveFailure().succeeded();
+    if (!collect() || !std::exchange(m_untold, false))
+        return;
+    if (m_unsaved)
+        m_saveFailure.failed(m_path);
+    else
+        m_saveFailure.succeeded();
 }
 
 void BookmarkFile::waitUntilWritten()
@@ -179,15 +194,28 @@ void BookmarkFile::waitUntilWritten()
     tell();
 }
 
-void BookmarkFile::finishAtExit()
+bool BookmarkFile::waitAtExit()
 {
-    // The program is ending: the failure goes to the log, not to a box nobody may see.
     if (!m_writer->waitUntilWritten(JsonFileWriter::finishingBound)) {
         qWarning("Bookmarks file %s is still being written as the program ends",
                  qUtf8Printable(m_path));
-        return;
+        return false;
     }
     collect();
-    if (std::exchange(m_untold, {}).failed)
-        qWarning("Bookmarks cannot be saved to %s", qUtf8Printable(m_path));
+    return true;
+}
+
+void BookmarkFile::finishAtExit()
+{
+    // The program is ending: a failure goes to the log, not to a box nobody may see.
+    if (waitAtExit()) {
+        // A file changed on disk meanwhile is what stays, as at any other time.
+        refresh();
+        const QJsonObject newest = m_root;
+        const bool retried = m_unsaved && write(newest, true);
+        if ((!retried || waitAtExit()) && m_unsaved)
+            qWarning("Bookmarks cannot be saved to %s", qUtf8Printable(m_path));
+    }
+    m_untold = false;
+    m_ended = true;
 }

@@ -2,6 +2,7 @@
 
 #include "main/filestamp.h"
 #include "main/jsonfilewriter.h"
+#include "main/savefailurenotice.h"
 
 #include <memory>
 
@@ -18,14 +19,16 @@
 // still hold an older root; the stamp of a written file is the writer's, so our own write does
 // not read as a change on disk. A failed write keeps the root in memory, and the next change
 // writes it again. Writes asked for are finished before the program ends, within the writer's
-// bound.
+// bound, and when the newest root could not be written it is written once more then, since the
+// fault may have passed (a full disk since freed) and no later change will come.
 //
 // A file is unreadable, and reads as no bookmarks, when it is not a regular file, is larger than
 // the bound, is not JSON, or its structure does not match the store's ("bookmarks" an array of
 // objects, each one's "fileName" a string and "children" an array of objects). Before such a
 // file is replaced it is kept aside under a new name beside it (a file beyond the bound with a
 // message to the user); when that fails nothing is written. A change that cannot be saved is
-// told to the user once, until a save succeeds again. GUI thread only.
+// told to the user once, until a save succeeds again; a failure is told only while the newest
+// write has failed, not when a later write succeeded before the report came. GUI thread only.
 class BookmarkFile
 {
 public:
@@ -33,6 +36,15 @@ public:
 
     // The process's bookmarks file at path; the one held before is let go when path differs.
     static BookmarkFile& at(const QString& path);
+
+    // write is JsonFile::write but where a test holds or fails the writes.
+    explicit BookmarkFile(QString path,
+                          JsonFileWriter::Write write = JsonFileWriter::defaultWrite());
+    // Finishes the writes as the end of the program does, unless that ran after the last change.
+    ~BookmarkFile();
+
+    BookmarkFile(const BookmarkFile&) = delete;
+    BookmarkFile& operator=(const BookmarkFile&) = delete;
 
     // The root object; empty when the file is missing or unreadable.
     QJsonObject root();
@@ -43,14 +55,19 @@ public:
     void waitUntilWritten();
 
 private:
-    explicit BookmarkFile(QString path);
-
     void refresh();
-    // Sets an unreadable file aside; false when it had to be and could not be.
-    bool keepUnreadableAside();
-    // Takes in what the writes finished so far came to; their failures are told by tell().
-    void collect();
+    // Sets an unreadable file aside; false when it had to be and could not be. A file too large
+    // to read is told to the user unless atExit.
+    bool keepUnreadableAside(bool atExit);
+    // Takes root as the file's content and asks for its write; false when an unreadable file
+    // could not be kept aside, so that nothing is written.
+    bool write(const QJsonObject& root, bool atExit);
+    // Takes in what the writes finished so far came to; false while a write still waits or runs,
+    // whose own report will tell what became of the newest root.
+    bool collect();
     void tell();
+    // False, after a line in the log, when the writes did not end within the writer's bound.
+    bool waitAtExit();
     void finishAtExit();
 
     QString m_path;
@@ -59,8 +76,13 @@ private:
     bool m_read = false;
     bool m_unreadable = false;
     bool m_tooLarge = false;
-    // What the writer reported and the user has not been told yet.
-    JsonFileWriter::Report m_untold;
+    // The file lacks the root in memory: its write failed, was refused or has not ended yet.
+    bool m_unsaved = false;
+    // A write ended whose outcome the user has not been told.
+    bool m_untold = false;
+    // The end of the program has been handled, and nothing changed since.
+    bool m_ended = false;
+    SaveFailureNotice m_saveFailure;
     // Receives the writer's reports on the GUI thread; outlives the writer.
     std::unique_ptr<QObject> m_receiver = std::make_unique<QObject>();
     std::unique_ptr<JsonFileWriter> m_writer;

@@ -13,7 +13,8 @@
 // A file that cannot be read, is too large, or holds no object of the store's structure reads as
 // no bookmarks; before the store replaces it, it is kept aside under a new name beside it, and
 // when that fails nothing is written. A change that cannot be saved leaves the old file as it
-// was, is told to the user and still holds in memory. GUI thread only.
+// was, is told to the user and still holds in memory; the program's end writes it once more.
+// GUI thread only.
 namespace BookmarkStore {
 
 // The name prefix of the bookmarks file; every caller passes it to the functions below.

@@ -312,7 +312,7 @@ bool DocumentTabWidget::exportAsPdf()
 
     // Filled-in fields and edited notes live only in the open document: the file lacks them.
     QString error;
-    const bool written = m_documentView->wasModified()
+    const bool written = m_documentView->hasChanges()
         ? m_documentView->save(target, true)
         : copyFileReplacing(m_pdfPath, target, &error);
     if (!written) {

@@ -44,16 +44,20 @@ void ImageExports::exportImages(const QString& sourcePath)
         return;
     AppConfig::instance()->setLastSavePath(chosen);
     const QString folder = outputFolder(chosen, sourcePath);
+    const bool made = !QFileInfo::exists(folder);
     if (!QDir().mkpath(folder)) {
         showWarning(&m_window, title, MainWindow::tr("Unable to create output folder."));
         return;
     }
     IDocumentImageExporter* const exporter = m_plugins.createImageExporter(sourcePath, folder, -1);
     if (!exporter) {
+        removeIfLeftEmpty(folder, made);
         showWarning(&m_window, title, MainWindow::tr("Unable to create image exporter."));
         return;
     }
     startImageExport(exporter, folder);
+    if (made)
+        m_madeFolders.insert(exporter);
     exporter->start();
 }
 
@@ -76,6 +80,7 @@ void ImageExports::onProgress(QObject* exporter, int current, int total, const Q
 
 void ImageExports::onFinished(QObject* exporter)
 {
+    m_madeFolders.remove(exporter);
     TaskEntry entry;
     if (m_exporters.finish(exporter, true, &entry))
         QDesktopServices::openUrl(QUrl::fromLocalFile(entry.path));
@@ -83,7 +88,24 @@ void ImageExports::onFinished(QObject* exporter)
 
 void ImageExports::onFailed(QObject* exporter, const QString& message)
 {
+    const bool made = m_madeFolders.remove(exporter);
     TaskEntry entry;
-    if (m_exporters.finish(exporter, false, &entry) && !message.isEmpty())
+    if (!m_exporters.finish(exporter, false, &entry))
+        return;
+    // A cancel fails too: the images written before it stay, an empty folder goes.
+    removeIfLeftEmpty(entry.path, made);
+    if (!message.isEmpty())
         showWarning(&m_window, MainWindow::tr("Export Images"), message);
+}
+
+void ImageExports::removeIfLeftEmpty(const QString& folder, bool made) const
+{
+    if (!made)
+        return;
+    for (const TaskEntry& running : m_exporters.entries()) {
+        if (running.path == folder)
+            return;
+    }
+    // Removes the folder only when it is empty: what any export wrote there stays.
+    QDir().rmdir(folder);
 }

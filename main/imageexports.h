@@ -3,13 +3,15 @@
 #include "main/tasktable.h"
 
 #include <QObject>
+#include <QSet>
 
 class DocumentPluginManager;
 class MainWindow;
 
 // The main window's image export: asks for a folder, makes the output folder beside it, runs
 // the document plug-in's exporter under a progress dialog and opens the folder when it ends.
-// Keeps the running exporters from their start to their final signal.
+// Keeps the running exporters from their start to their final signal. An output folder that an
+// export made and that holds nothing when the export fails or is cancelled is removed again.
 //
 // Owned by the main window, which destroys it before its children; GUI thread only. The
 // window's exporter slots hand their signals here with the exporter that sent them.
@@ -34,7 +36,13 @@ public:
     static QString outputFolder(const QString& chosenFolder, const QString& sourcePath);
 
 private:
+    // Removes folder when this export made it, nothing was written into it and no other running
+    // export writes there.
+    void removeIfLeftEmpty(const QString& folder, bool made) const;
+
     MainWindow& m_window;
     DocumentPluginManager& m_plugins;
     TaskTable m_exporters;
+    // The running exporters whose output folder did not exist before their export.
+    QSet<QObject*> m_madeFolders;
 };

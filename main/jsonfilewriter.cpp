@@ -81,11 +81,10 @@ void JsonFileWriter::run(const std::shared_ptr<Shared>& shared)
 
         lock.lock();
         shared->running = false;
+        ++shared->report.finished;
         shared->report.succeeded = written;
         if (written)
             shared->report.written = stamp;
-        else
-            shared->report.failed = true;
         if (shared->finished)
             shared->finished();
         if (!shared->busy())
@@ -123,5 +122,7 @@ void JsonFileWriter::waitUntilWritten()
 JsonFileWriter::Report JsonFileWriter::takeReport()
 {
     const std::lock_guard<std::mutex> lock(m_shared->mutex);
-    return std::exchange(m_shared->report, {});
+    Report report = std::exchange(m_shared->report, {});
+    report.pending = m_shared->busy();
+    return report;
 }

@@ -31,10 +31,12 @@ public:
     // What the writes finished since the last report came to.
     struct Report
     {
-        // Some write failed.
-        bool failed = false;
-        // The last write succeeded.
+        // How many writes finished.
+        int finished = 0;
+        // The last of them succeeded.
         bool succeeded = false;
+        // A write still waits or runs: the last one finished did not write the newest root.
+        bool pending = false;
         // What the last successful write left on disk.
         std::optional<FileStamp> written;
     };
@@ -45,6 +47,8 @@ public:
     // finished runs on the writer thread after each write; write is JsonFile::write but where a
     // test holds or fails the writes.
     JsonFileWriter(QString path, std::function<void()> finished, Write write = defaultWrite());
+    // JsonFile::write.
+    static Write defaultWrite();
     ~JsonFileWriter();
 
     JsonFileWriter(const JsonFileWriter&) = delete;
@@ -60,8 +64,6 @@ public:
 
 private:
     struct Shared;
-
-    static Write defaultWrite();
 
     static void run(const std::shared_ptr<Shared>& shared);
 

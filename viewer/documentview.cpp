@@ -115,10 +115,8 @@ DocumentView::DocumentView(QWidget* parent)
 
     m_autoRefresh = new AutoRefresh(settings.autoRefreshTimeout(), this);
     connect(m_autoRefresh, &AutoRefresh::reloadWanted, this, &DocumentView::refresh);
-    connect(m_autoRefresh, &AutoRefresh::fileRemoved, this, [this]() {
-        m_wasModified = true;
-        emit documentModified();
-    });
+    // With its file gone, the document is the only copy of its content, as after an edit.
+    connect(m_autoRefresh, &AutoRefresh::fileRemoved, this, &DocumentView::onPagesWasModified);
     m_printer = new DocumentPrinter(this);
     connect(m_printer, &DocumentPrinter::printingChanged, m_autoRefresh, &AutoRefresh::setHeld);
 
@@ -167,6 +165,7 @@ bool DocumentView::open(const QString& filePath)
     }
 
     m_fileInfo.setFile(filePath);
+    m_hasChanges = false;
     m_wasModified = false;
     m_currentPage = 1;
     m_history.clear();
@@ -215,6 +214,7 @@ bool DocumentView::refresh()
                              QByteArray());
     }
 
+    m_hasChanges = false;
     m_wasModified = false;
     m_currentPage = qMin(m_currentPage, int(pages.size()));
     // QFileInfo answers from what it read at open; the file properties describe the new file.

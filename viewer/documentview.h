@@ -74,7 +74,10 @@ public:
     QAbstractItemModel* propertiesModel() const { return m_propertiesModel.get(); }
 
     // Whether the document differs from its file: edited, or its file removed, since it was
-    // opened, reloaded or saved with its changes.
+    // opened or reloaded. Saving a copy does not change it, since the file still lacks the edits.
+    bool hasChanges() const { return m_hasChanges; }
+    // Whether the document has changes that no saved copy holds: as hasChanges(), but cleared
+    // when the document is saved with its changes, until the next edit.
     bool wasModified() const { return m_wasModified; }
     bool continuousMode() const { return m_continuousMode; }
     void setContinuousMode(bool continuousMode);
@@ -280,6 +283,7 @@ private:
     std::unique_ptr<Model::Document> m_document;
     QList<Model::Page*> m_pages;
     QFileInfo m_fileInfo;
+    bool m_hasChanges = false;
     bool m_wasModified = false;
     int m_currentPage = -1;
 

@@ -405,6 +405,7 @@ void DocumentView::onPagesTextOrderReady()
 
 void DocumentView::onPagesWasModified()
 {
+    m_hasChanges = true;
     m_wasModified = true;
     emit documentModified();
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "plugins/djvu/converterprotocol.h"
+#include "plugins/djvu/protocol/converterprotocol.h"
 
 #include <functional>
 #include <memory>

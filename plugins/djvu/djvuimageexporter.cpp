@@ -1,6 +1,6 @@
 #include "plugins/djvu/djvuimageexporter.h"
 
-#include "plugins/djvu/workfolder.h"
+#include "plugins/djvu/protocol/workfolder.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
 #include "plugins/djvu/djvuloader.h"
 
 #include "common/productconstants.h"
-#include "plugins/djvu/workfolder.h"
+#include "plugins/djvu/protocol/workfolder.h"
 
 #include <QCryptographicHash>
 #include <QDir>

@@ -31,6 +31,8 @@ private slots:
     void coversItsParent();
     void storesTheNameAndCloses_data();
     void storesTheNameAndCloses();
+    void enterAddsAsTheAddButton_data();
+    void enterAddsAsTheAddButton();
     void refusesAnEmptyName();
     void existingBookmarkAddsNothingAndCloses();
     void cancelStoresNothingAndCloses();
@@ -155,6 +157,49 @@ void TestBookmarkDialog::storesTheNameAndCloses()
              QStringList {QStringLiteral("7:") + name});
     QCOMPARE(finished.size(), 1);
     QCOMPARE(finished.at(0).at(0).toInt(), int(QDialog::Accepted));
+    QTRY_VERIFY_WITH_TIMEOUT(dialog.isNull(), zelmora::Test::tryTimeoutMs);
+}
+
+void TestBookmarkDialog::enterAddsAsTheAddButton_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("name");
+
+    QTest::newRow("Return") << int(Qt::Key_Return) << QStringLiteral("Chapter 2");
+    QTest::newRow("Enter of the keypad") << int(Qt::Key_Enter) << QStringLiteral("Chapter 2");
+    // An empty name is refused, as by the button.
+    QTest::newRow("Return on an empty name") << int(Qt::Key_Return) << QString();
+}
+
+void TestBookmarkDialog::enterAddsAsTheAddButton()
+{
+    QFETCH(int, key);
+    QFETCH(QString, name);
+
+    QVERIFY(QTest::qWaitForWindowActive(m_tab.get()));
+    const QPointer<BookmarkDialog> dialog = showDialog(QStringLiteral("report.djvu"), 3);
+    QTRY_VERIFY_WITH_TIMEOUT(nameField(dialog)->hasFocus(), zelmora::Test::tryTimeoutMs);
+    nameField(dialog)->setText(name);
+    QSignalSpy finished(dialog.data(), &QDialog::finished);
+    if (!name.isEmpty()) {
+        QTest::ignoreMessage(QtDebugMsg, "~BookmarkDialog");
+    }
+    QTest::keyClick(nameField(dialog), Qt::Key(key));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    if (name.isEmpty()) {
+        QCOMPARE(finished.size(), 0);
+        QVERIFY(!dialog.isNull());
+        BookmarkStore::flush(BookmarkStore::filePrefix());
+        QVERIFY(!QFile::exists(bookmarksPath()));
+        QTest::ignoreMessage(QtDebugMsg, "~BookmarkDialog");
+        dialog->close();
+    } else {
+        QCOMPARE(bookmarksOf(QStringLiteral("report.djvu")),
+                 QStringList {QStringLiteral("3:") + name});
+        QCOMPARE(finished.size(), 1);
+        QCOMPARE(finished.at(0).at(0).toInt(), int(QDialog::Accepted));
+    }
     QTRY_VERIFY_WITH_TIMEOUT(dialog.isNull(), zelmora::Test::tryTimeoutMs);
 }
 

@@ -62,6 +62,7 @@ private slots:
     void endsWithTheLastOfQuickChanges();
     void keepsAChangeMadeWhileAWriteRuns();
     // Last: it runs and ends the application's event loop.
+    void writesAPendingChangeWhenTheProgramEnds_data();
     void writesAPendingChangeWhenTheProgramEnds();
 };
 
@@ -810,18 +811,45 @@ void TestBookmarkStore::keepsAChangeMadeWhileAWriteRuns()
     QCOMPARE(boxes.texts(), QStringList());
 }
 
+void TestBookmarkStore::writesAPendingChangeWhenTheProgramEnds_data()
+{
+    QTest::addColumn<bool>("writeFails");
+
+    QTest::newRow("a change still being written") << false;
+    // As on a full disk freed before the end: the change is written once more then.
+    QTest::newRow("a change whose write failed") << true;
+}
+
 void TestBookmarkStore::writesAPendingChangeWhenTheProgramEnds()
 {
-    // The change is asked for as the event loop ends; nothing waits for it but the end itself.
-    QTimer::singleShot(0, qApp, [] {
-        BookmarkStore::save(prefix, largeRoot());
-        BookmarkStore::add(prefix, QStringLiteral("a.djvu"), 3, QStringLiteral("At the end"));
-        QCoreApplication::quit();
-    });
+    QFETCH(bool, writeFails);
+
+    QStringList expected {QStringLiteral("3:At the end")};
+    if (writeFails) {
+        const WriteFailureFixture fixture(WriteFailure::PartWay, bookmarksPath());
+        QVERIFY(fixture.prepare(oneBookmark));
+        const MessageBoxCloser boxes;
+        QVERIFY(fixture.run(
+            [] {
+                BookmarkStore::add(prefix, QStringLiteral("a.djvu"), 4, QStringLiteral("Next"));
+                BookmarkStore::flush(prefix);
+            },
+            oneBookmark.size() + 16));
+        QCOMPARE(boxes.texts().size(), 1);
+        QCOMPARE(readFile(bookmarksPath()), oneBookmark);
+        expected = QStringList {QStringLiteral("3:Intro"), QStringLiteral("4:Next")};
+        QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+    } else {
+        // The change is asked for as the event loop ends; nothing waits for it but the end itself.
+        QTimer::singleShot(0, qApp, [] {
+            BookmarkStore::save(prefix, largeRoot());
+            BookmarkStore::add(prefix, QStringLiteral("a.djvu"), 3, QStringLiteral("At the end"));
+            QCoreApplication::quit();
+        });
+    }
     QCoreApplication::exec();
 
-    QCOMPARE(bookmarksInFile(bookmarksPath(), QStringLiteral("a.djvu")),
-             QStringList {QStringLiteral("3:At the end")});
+    QCOMPARE(bookmarksInFile(bookmarksPath(), QStringLiteral("a.djvu")), expected);
 }
 
 ZELMORA_TEST_MAIN(TestBookmarkStore)

@@ -464,9 +464,24 @@ void TestDocumentTabExport::exportWritesTheEditedForm()
     QCOMPARE(readFile(path), original);
     QVERIFY(!tab->documentView()->wasModified());
     // Nothing left to lose: closing asks nothing.
-    const ModalAnswerer answerer([](QWidget* modal) { return modal->close(); });
-    QVERIFY(tab->mayClose());
-    QCOMPARE(answerer.answered(), 0);
+    {
+        const ModalAnswerer answerer([](QWidget* modal) { return modal->close(); });
+        QVERIFY(tab->mayClose());
+        QCOMPARE(answerer.answered(), 0);
+    }
+
+    // The document still holds the edit that its file lacks: every later export writes it.
+    const QString again = m_folder->filePath(QStringLiteral("out/again.pdf"));
+    QCOMPARE(exportThroughDialog(*tab, again).boxes, QStringList());
+    QCOMPARE(fieldValue(again), QStringLiteral("Ada Lovelace"));
+
+    QVERIFY(typeIntoFormField(*tab, QStringLiteral("!")));
+    QVERIFY(tab->documentView()->wasModified());
+    const QString later = m_folder->filePath(QStringLiteral("out/later.pdf"));
+    QCOMPARE(exportThroughDialog(*tab, later).boxes, QStringList());
+    QCOMPARE(fieldValue(later), QStringLiteral("Ada Lovelace!"));
+    QCOMPARE(fieldValue(target), QStringLiteral("Ada Lovelace"));
+    QCOMPARE(readFile(path), original);
 }
 
 void TestDocumentTabExport::closingAnEditedTabAsksOnce_data()

@@ -150,34 +150,51 @@ void TestMainWindowExport::exports_data()
     QTest::addColumn<QStringList>("boxes");
     QTest::addColumn<bool>("opensFolder");
     QTest::addColumn<bool>("asksForFolder");
+    // Whether the output folder is there before the export, and after it.
+    QTest::addColumn<bool>("folderBefore");
+    QTest::addColumn<bool>("folderAfter");
 
     const QJsonObject exporting {{"supported", true}, {"images", 2}};
     QTest::newRow("exported") << "report.sdoc" << exporting << "report_images" << QStringList()
-                              << true << true;
+                              << true << true << false << true;
     QTest::newRow("two dots in the name")
         << "annual.report.sdoc" << exporting << "annual.report_images" << QStringList() << true
-        << true;
+        << true << false << true;
     // Nothing is asked for and no empty folder is left behind.
     QTest::newRow("no image export")
         << "report.sdoc" << QJsonObject {{"supported", false}} << "report_images"
         << QStringList {"Export Images: This document format does not support embedded image "
                         "export yet."}
-        << false << false;
+        << false << false << false << false;
     QTest::newRow("no exporter") << "report.sdoc"
                                  << QJsonObject {{"supported", true}, {"create", false}}
                                  << "report_images"
                                  << QStringList {"Export Images: Unable to create image exporter."}
-                                 << false << true;
+                                 << false << true << false << false;
     QTest::newRow("fails with a message")
         << "report.sdoc"
         << QJsonObject {{"supported", true}, {"result", "fail"}, {"message", "Disk full"}}
-        << "report_images" << QStringList {"Export Images: Disk full"} << false << true;
+        << "report_images" << QStringList {"Export Images: Disk full"} << false << true << false
+        << false;
     QTest::newRow("fails without a message")
         << "report.sdoc" << QJsonObject {{"supported", true}, {"result", "fail"}} << "report_images"
-        << QStringList() << false << true;
+        << QStringList() << false << true << false << false;
+    // What an export wrote, and a folder it did not make, stay.
+    QTest::newRow("fails after writing images")
+        << "report.sdoc"
+        << QJsonObject {{"supported", true},
+                        {"images", 2},
+                        {"result", "fail"},
+                        {"message", "Disk full"}}
+        << "report_images" << QStringList {"Export Images: Disk full"} << false << true << false
+        << true;
+    QTest::newRow("fails into a folder that was there")
+        << "report.sdoc" << QJsonObject {{"supported", true}, {"result", "fail"}} << "report_images"
+        << QStringList() << false << true << true << true;
     QTest::newRow("output folder taken by a file")
         << "blocked.sdoc" << exporting << ""
-        << QStringList {"Export Images: Unable to create output folder."} << false << true;
+        << QStringList {"Export Images: Unable to create output folder."} << false << true << false
+        << false;
 }
 
 void TestMainWindowExport::exports()
@@ -188,6 +205,8 @@ void TestMainWindowExport::exports()
     QFETCH(QStringList, boxes);
     QFETCH(bool, opensFolder);
     QFETCH(bool, asksForFolder);
+    QFETCH(bool, folderBefore);
+    QFETCH(bool, folderAfter);
     QVERIFY(openDocument(name, script));
     AppConfig::instance()->setLastSavePath(m_folder->path());
     const QString chosen = m_folder->filePath(QStringLiteral("out"));
@@ -196,16 +215,19 @@ void TestMainWindowExport::exports()
         QFile blocker(QDir(chosen).filePath(QStringLiteral("blocked_images")));
         QVERIFY(blocker.open(QIODevice::WriteOnly));
     }
+    const QString output = QDir(chosen).filePath(folderName);
+    if (folderBefore) {
+        QVERIFY(QDir().mkpath(output));
+    }
 
     UrlRecorder desktop;
     QCOMPARE(exportInto(chosen), boxes);
 
     QCOMPARE(AppConfig::instance()->lastSavePath(), asksForFolder ? chosen : m_folder->path());
-    const QString output = QDir(chosen).filePath(folderName);
     if (!folderName.isEmpty())
-        QCOMPARE(QFileInfo(output).isDir(), asksForFolder);
+        QCOMPARE(QFileInfo(output).isDir(), folderAfter);
     QCOMPARE(desktop.urls, opensFolder ? QList<QUrl> {QUrl::fromLocalFile(output)} : QList<QUrl>());
-    if (opensFolder)
+    if (folderAfter && !folderBefore)
         QVERIFY(QFileInfo::exists(QDir(output).filePath(QStringLiteral("image-002.png"))));
 }
 
@@ -232,6 +254,9 @@ void TestMainWindowExport::cancelFromTheProgressDialog()
     QVERIFY(QTest::qWaitFor(
         [this] { return m_window->findChildren<DocumentProgressDialog*>().isEmpty(); }, timeoutMs));
     QVERIFY(desktop.urls.isEmpty());
+    // The folder made for the export goes with it: nothing was written.
+    QVERIFY(!QFileInfo::exists(m_folder->filePath(QStringLiteral("report_images"))));
+    QVERIFY(QFileInfo(m_folder->path()).isDir());
 }
 
 ZELMORA_TEST_MAIN(TestMainWindowExport)

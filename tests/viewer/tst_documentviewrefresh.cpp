@@ -377,6 +377,8 @@ void TestDocumentViewRefresh::autoRefreshMarksADeletedFileModified()
                               zelmora::Test::tryTimeoutMs);
     QTest::qWait(3 * autoRefreshTimeout);
     QCOMPARE(log.entries(), QStringList {QStringLiteral("documentModified()")});
+    // An export must write the document, as its file is gone.
+    QVERIFY(view.hasChanges());
     QCOMPARE(view.numberOfPages(), 3);
     QCOMPARE(view.thumbnailItems().size(), 3);
 }

@@ -57,6 +57,7 @@ private slots:
     void modelServesTextsOfResults();
     void surroundingTextStrip_data();
     void surroundingTextStrip();
+    void surroundingTextPartsTheLines();
     void hasText_data();
     void hasText();
     void reloadDropsTheCheck();
@@ -200,10 +201,30 @@ void DocumentViewSearchTextsTest::surroundingTextStrip()
         width = 0.0;
     }
     const QRectF rect(left, baseline - fontSize, width, fontSize);
-    QPair<QString, QString> texts = view.surroundingText(page, rect);
-    // Words this far apart come out of the page's text without a space between them.
-    QCOMPARE(texts.first.remove(QLatin1Char(' ')), matched.join(QString()));
-    QCOMPARE(texts.second.remove(QLatin1Char(' ')), surrounding.join(QString()));
+    const QPair<QString, QString> texts = view.surroundingText(page, rect);
+    QCOMPARE(texts.first, matched.join(QLatin1Char(' ')));
+    QCOMPARE(texts.second, surrounding.join(QLatin1Char(' ')));
+}
+
+// Lines set closer than their glyphs are high: the strip through a match grazes the line above,
+// whose last word must not run into the match.
+void DocumentViewSearchTextsTest::surroundingTextPartsTheLines()
+{
+    constexpr qreal fontSize = 10.0;
+    constexpr qreal baseline = 109.0;
+    PdfBuilder builder;
+    builder.addPage();
+    builder.addText(0, {72.0, baseline - 9.0}, fontSize, QStringLiteral("Chapter 2"));
+    builder.addText(0, {72.0, baseline}, fontSize, QStringLiteral("TEMPLATE for the"));
+    builder.addText(0, {72.0, baseline + 30.0}, fontSize, QStringLiteral("far below"));
+
+    DocumentView view;
+    QVERIFY(view.open(builder.saveIn(m_folder.path(), QStringLiteral("lines.pdf"))));
+    const QRectF match(72.0, baseline - fontSize,
+                       PdfBuilder::textWidth(QStringLiteral("TEMPLATE"), fontSize), fontSize);
+
+    const QPair<QString, QString> texts = view.surroundingText(1, match);
+    QCOMPARE(texts.second, QStringLiteral("Chapter 2 TEMPLATE for the"));
 }
 
 void DocumentViewSearchTextsTest::hasText_data()

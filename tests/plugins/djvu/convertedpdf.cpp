@@ -87,6 +87,12 @@ std::unique_ptr<Poppler::Document> open(const PluginSignalRecorder& recorder)
     return pdf;
 }
 
+std::unique_ptr<Poppler::Document> convertedDocument(IDocumentPlugin& plugin, const QString& path)
+{
+    const auto recorder = convert(plugin, path);
+    return recorder ? open(*recorder) : nullptr;
+}
+
 QList<Image> images(const QString& pdfPath)
 {
     // Two heading lines, then: page num type width height color comp bpc enc interp ...

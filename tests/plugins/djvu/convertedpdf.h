@@ -56,6 +56,9 @@ std::unique_ptr<PluginSignalRecorder> convert(IDocumentPlugin& plugin, const QSt
 // readable PDF in the Temp folder.
 std::unique_ptr<Poppler::Document> open(const PluginSignalRecorder& recorder);
 
+// The document converted (convert) and its PDF opened (open).
+std::unique_ptr<Poppler::Document> convertedDocument(IDocumentPlugin& plugin, const QString& path);
+
 // The PDF's images, in the order of its pages.
 QList<Image> images(const QString& pdfPath);
 

@@ -374,7 +374,7 @@ bool DjvuFixtures::encodePage(const Page& page, const QString& target) const
         }
         QFile::remove(source);
     }
-    if (!page.words.isEmpty() && !setTextLayer(target, 1, page)) {
+    if (!page.words.isEmpty() && !setHiddenText(target, 1, textLayer(page))) {
         return false;
     }
     return page.rotation == 0
@@ -454,20 +454,10 @@ bool DjvuFixtures::editWithFile(const QString& document, const QString& command,
     return edited;
 }
 
-bool DjvuFixtures::setTextLayer(const QString& document, int pageNumber, const Page& page) const
+bool DjvuFixtures::setHiddenText(const QString& document, int pageNumber,
+                                 const QByteArray& text) const
 {
-    const QString textFile = document + QStringLiteral(".txt");
-    if (!writeFile(textFile, textLayer(page))) {
-        QTest::qFail(qPrintable(QStringLiteral("cannot write %1").arg(textFile)), __FILE__,
-                     __LINE__);
-        return false;
-    }
-    const bool written
-        = run(QStringLiteral("djvused"),
-              {QStringLiteral("-s"), QStringLiteral("-e"),
-               QStringLiteral("select %1; set-txt %2").arg(pageNumber).arg(textFile), document});
-    QFile::remove(textFile);
-    return written;
+    return editWithFile(document, QStringLiteral("select %1; set-txt").arg(pageNumber), text);
 }
 
 QString DjvuFixtures::bundle(const QString& name, const QList<Page>& pages)

@@ -119,13 +119,15 @@ public:
     // them, for example (maparea "#2" "" (rect x y w h)).
     bool setAnnotations(const QString& document, int pageNumber,
                         const QByteArray& annotations) const;
+    // Sets the hidden text of page pageNumber (from 1) (djvused set-txt), given as djvused reads
+    // it, for zones that words alone do not make: (page 0 0 W H (para x0 y0 x1 y1 "text")).
+    bool setHiddenText(const QString& document, int pageNumber, const QByteArray& text) const;
 
 private:
     QString path(const QString& name) const;
     bool run(const QString& program, const QStringList& arguments) const;
     // The page encoded as a single-page document at target, with its text layer and rotation.
     bool encodePage(const Page& page, const QString& target) const;
-    bool setTextLayer(const QString& document, int pageNumber, const Page& page) const;
     // Runs djvused with a command that reads a file holding contents.
     bool editWithFile(const QString& document, const QString& command,
                       const QByteArray& contents) const;

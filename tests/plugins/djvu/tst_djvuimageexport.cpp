@@ -65,7 +65,7 @@ private slots:
 private:
     // An exporter of the document into folder run to its end (runToEnd).
     std::unique_ptr<PluginSignalRecorder> exportImages(const QString& path, const QString& folder,
-                                                       int limit, bool cancelAtOnce = false) const;
+                                                       int limit) const;
 
     // Kept loaded, as the program keeps its plug-ins.
     QPluginLoader m_pluginLoader {QStringLiteral(BRISQUEL_DJVU_PLUGIN)};
@@ -180,10 +180,22 @@ void TestDjvuImageExport::cancelRightAfterStartEndsWithoutMessage()
     const QTemporaryDir output;
     QVERIFY(output.isValid());
 
-    const auto recorder = exportImages(heavy, output.path(), -1, true);
+    std::unique_ptr<IDocumentImageExporter> exporter(
+        m_plugin->createImageExporter(heavy, output.path(), -1));
+    QVERIFY(exporter);
+    // The work folder is gone by the final signal, so that the viewer can remove the output
+    // folder it made for the export.
+    QStringList leftAtTheEnd {QStringLiteral("no final signal")};
+    connect(exporter.get(), &IDocumentImageExporter::failed, this, [&leftAtTheEnd, &output] {
+        leftAtTheEnd
+            = QDir(output.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    });
+
+    const auto recorder = runToEnd(std::move(exporter), true, finalSignalTimeoutMs);
     QVERIFY(recorder);
     QCOMPARE(recorder->finalEvent().kind, EventKind::Failed);
     QCOMPARE(recorder->finalEvent().text, QString());
+    QCOMPARE(leftAtTheEnd, QStringList());
 }
 
 void TestDjvuImageExport::refusesBadInput_data()
@@ -225,10 +237,8 @@ void TestDjvuImageExport::refusesBadInput()
     QVERIFY(!recorder->finalEvent().text.isEmpty());
 }
 
-std::unique_ptr<PluginSignalRecorder> TestDjvuImageExport::exportImages(const QString& path,
-                                                                        const QString& folder,
-                                                                        int limit,
-                                                                        bool cancelAtOnce) const
+std::unique_ptr<PluginSignalRecorder>
+TestDjvuImageExport::exportImages(const QString& path, const QString& folder, int limit) const
 {
     std::unique_ptr<IDocumentImageExporter> exporter(
         m_plugin->createImageExporter(path, folder, limit));
@@ -237,7 +247,7 @@ std::unique_ptr<PluginSignalRecorder> TestDjvuImageExport::exportImages(const QS
                      __LINE__);
         return {};
     }
-    return runToEnd(std::move(exporter), cancelAtOnce, finalSignalTimeoutMs);
+    return runToEnd(std::move(exporter), false, finalSignalTimeoutMs);
 }
 
 ZELMORA_TEST_MAIN(TestDjvuImageExport)

@@ -76,8 +76,6 @@ private slots:
     void keepsTheBookmarks();
 
 private:
-    std::unique_ptr<Poppler::Document> convert(const QString& path) const;
-
     // Kept loaded, as the program keeps its plug-ins.
     QPluginLoader m_pluginLoader {QStringLiteral(BRISQUEL_DJVU_PLUGIN)};
     IDocumentPlugin* m_plugin = nullptr;
@@ -90,12 +88,6 @@ void TestDjvuNavigation::initTestCase()
     QVERIFY(m_plugin);
     QVERIFY(QDir().mkpath(ConvertedPdf::tempFolder()));
     QVERIFY(m_folder.isValid());
-}
-
-std::unique_ptr<Poppler::Document> TestDjvuNavigation::convert(const QString& path) const
-{
-    const auto recorder = ConvertedPdf::convert(*m_plugin, path);
-    return recorder ? ConvertedPdf::open(*recorder) : nullptr;
 }
 
 void TestDjvuNavigation::keepsWhatPdf2djvuKept()
@@ -126,7 +118,7 @@ void TestDjvuNavigation::keepsWhatPdf2djvuKept()
     QVERIFY2(pdf2djvu.waitForFinished(ConvertedPdf::timeoutMs) && pdf2djvu.exitCode() == 0,
              qPrintable(pdf2djvu.errorString() + pdf2djvu.readAllStandardError()));
 
-    const auto pdf = convert(djvuPath);
+    const auto pdf = ConvertedPdf::convertedDocument(*m_plugin, djvuPath);
     QVERIFY(pdf);
     QCOMPARE(pdf->numPages(), 4);
     QStringList outline;
@@ -195,7 +187,7 @@ void TestDjvuNavigation::followsMapAreas()
     QVERIFY(!path.isEmpty());
     QVERIFY(fixtures.setAnnotations(path, 2, area));
 
-    const auto pdf = convert(path);
+    const auto pdf = ConvertedPdf::convertedDocument(*m_plugin, path);
     QVERIFY(pdf);
     QCOMPARE(describeLinks(*pdf, 1), link.isEmpty() ? QStringList() : QStringList {link});
     QCOMPARE(describeLinks(*pdf, 0), QStringList());
@@ -216,7 +208,7 @@ void TestDjvuNavigation::keepsTheBookmarks()
                                 " (\"Missing\" \"#9\" (\"Kept below it\" \"#+1\"))"
                                 " (\"Web\" \"https://example.org/a b\"))"));
 
-    const auto pdf = convert(path);
+    const auto pdf = ConvertedPdf::convertedDocument(*m_plugin, path);
     QVERIFY(pdf);
     QStringList outline;
     describeOutline(pdf->outline(), 0, outline);

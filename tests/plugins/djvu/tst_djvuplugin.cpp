@@ -74,8 +74,6 @@ private slots:
     void announcesDjvu();
     void convertsEveryPage_data();
     void convertsEveryPage();
-    void writesTheTextLayer_data();
-    void writesTheTextLayer();
     void keepsEveryPagesLook();
     void cancelRightAfterStartEndsWithoutMessage();
     void deletingARunningLoaderCancelsIt();
@@ -241,85 +239,6 @@ void TestDjvuPlugin::keepsEveryPagesLook()
             QCOMPARE(difference, 0.0);
         else
             QVERIFY2(difference < 4, qPrintable(QString::number(difference)));
-    }
-}
-
-void TestDjvuPlugin::writesTheTextLayer_data()
-{
-    QTest::addColumn<QString>("path");
-    QTest::addColumn<QList<Page>>("pages");
-
-    QVERIFY(m_folder.isValid());
-    DjvuFixtures fixtures(m_folder.path());
-    const QList<Page> mixed = DjvuFixtures::mixedPages();
-    QTest::newRow("bundled") << m_mixed << mixed;
-    QTest::newRow("single page") << fixtures.document(QStringLiteral("single-text.djvu"),
-                                                      {mixed.first()})
-                                 << QList<Page> {mixed.first()};
-    QTest::newRow("indirect") << fixtures.indirectDocument(QStringLiteral("indirect-text"), mixed)
-                              << mixed;
-}
-
-void TestDjvuPlugin::writesTheTextLayer()
-{
-    QFETCH(QString, path);
-    QFETCH(QList<Page>, pages);
-    QVERIFY(!path.isEmpty());
-
-    const auto recorder = convert(path);
-    QVERIFY(recorder);
-    const auto pdf = ConvertedPdf::open(*recorder);
-    QVERIFY(pdf);
-    QCOMPARE(pdf->numPages(), pages.size());
-
-    for (int pageIndex = 0; pageIndex < pages.size(); ++pageIndex) {
-        const Page& expected = pages.at(pageIndex);
-        const std::unique_ptr<Poppler::Page> page = pdf->page(pageIndex);
-        QVERIFY(page);
-        const QString text = page->text(QRectF());
-        for (const DjvuFixtures::Word& word : expected.words) {
-            // Exactly, also beyond ASCII and beyond the Basic Multilingual Plane.
-            QVERIFY2(text.contains(word.text),
-                     qPrintable(QStringLiteral("page %1 text \"%2\" lacks \"%3\"")
-                                    .arg(pageIndex + 1)
-                                    .arg(text, word.text)));
-
-            // Poppler folds what it searches for (NFKC), so "𝑛" alone would also match the "n"
-            // inside other words; whole words it matches only itself.
-            const QList<QRectF> found = page->search(word.text, Poppler::Page::WholeWords);
-            QVERIFY2(found.size() == 1,
-                     qPrintable(QStringLiteral("\"%1\" found %2 times on page %3 in \"%4\"")
-                                    .arg(word.text)
-                                    .arg(found.size())
-                                    .arg(pageIndex + 1)
-                                    .arg(text)));
-            const QRectF place = expected.pointRect(word);
-            const QRectF at = found.first();
-            QVERIFY2(near(at.left(), place.left(), 2) && near(at.right(), place.right(), 2)
-                         && near(at.top(), place.top(), 2) && near(at.bottom(), place.bottom(), 2),
-                     qPrintable(QStringLiteral("\"%1\" found at (%2, %3, %4, %5), expected "
-                                               "(%6, %7, %8, %9) (left, top, right, bottom)")
-                                    .arg(word.text)
-                                    .arg(at.left())
-                                    .arg(at.top())
-                                    .arg(at.right())
-                                    .arg(at.bottom())
-                                    .arg(place.left())
-                                    .arg(place.top())
-                                    .arg(place.right())
-                                    .arg(place.bottom())));
-
-            // On its own page only.
-            for (int other = 0; other < pdf->numPages(); ++other) {
-                if (other != pageIndex) {
-                    QVERIFY2(
-                        pdf->page(other)->search(word.text, Poppler::Page::WholeWords).isEmpty(),
-                        qPrintable(QStringLiteral("\"%1\" found on page %2")
-                                       .arg(word.text)
-                                       .arg(other + 1)));
-                }
-            }
-        }
     }
 }
 

@@ -2,7 +2,7 @@
 #include "plugin_api/idocumentimageexporter.h"
 #include "plugin_api/idocumentloader.h"
 #include "plugin_api/idocumentplugin.h"
-#include "plugins/djvu/workfolder.h"
+#include "plugins/djvu/protocol/workfolder.h"
 #include "tests/plugins/djvu/djvufixtures.h"
 #include "tests/plugins/djvu/pluginsignalrecorder.h"
 #include "tests/support/testenvironment.h"

@@ -12,7 +12,7 @@
 
 #include "plugin_api/idocumentloader.h"
 #include "plugin_api/idocumentplugin.h"
-#include "plugins/djvu/workfolder.h"
+#include "plugins/djvu/protocol/workfolder.h"
 
 #include <cstdio>
 #include <memory>

@@ -145,6 +145,9 @@ void TestPdfText::textFromTextBoxes_data()
     QTest::newRow("end of a word followed by a space") << band(3, 4) << QStringLiteral("lo");
     QTest::newRow("across the gap") << band(3, 7) << QStringLiteral("lo Wo");
     QTest::newRow("the whole line") << band(0, 10) << line;
+    // The end of a line parts its last word from the next line's first.
+    QTest::newRow("two lines") << QRectF(0, 0, 612, 400)
+                               << line + QStringLiteral(" cat concatenate Cat scatter cat");
     QTest::newRow("above the line") << band(0, 10).translated(0, -3 * fontSize) << QString();
     QTest::newRow("empty rectangle") << QRectF(band(0, 10).topLeft(), QSizeF(0, 10)) << QString();
 }
@@ -163,6 +166,8 @@ void TestPdfText::textOfAColumn()
     QCOMPARE(m_columns->text(QRectF(60, 80, 200, 60)), leftColumn.join(QLatin1Char(' ')));
     QCOMPARE(m_columns->text(QRectF(310, 80, 200, 60)), rightColumn.join(QLatin1Char(' ')));
     QCOMPARE(m_columns->textFromTextBoxes(QRectF(310, 90, 200, 8)), rightColumn.first());
+    QCOMPARE(m_columns->textFromTextBoxes(QRectF(310, 80, 200, 60)),
+             rightColumn.join(QLatin1Char(' ')));
     QCOMPARE(m_words->text(QRectF()), line + QStringLiteral(" cat concatenate Cat scatter cat"));
 }
 

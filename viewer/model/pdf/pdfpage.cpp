@@ -385,6 +385,8 @@ TextBoxList PdfPage::textBoxes(const AbortCheck& shouldAbort) const
 // Poppler gives a word one box per character, while its text is UTF-16: a character beyond the
 // Basic Multilingual Plane is two units there but has one box, so boxes are counted by code point.
 // Should a word have fewer boxes than characters, Poppler answers a null box for the rest.
+// The last word of a line has no space after it, nor a next word: the line's end parts it from
+// the next line's first word as a space does.
 QString PdfPage::textFromTextBoxes(const QRectF& rect) const
 {
     QString text;
@@ -401,7 +403,7 @@ QString PdfPage::textFromTextBoxes(const QRectF& rect) const
             }
         }
 
-        if (box->hasSpaceAfter()) {
+        if (box->hasSpaceAfter() || box->nextWord() == nullptr) {
             text.append(QLatin1Char(' '));
         }
     }

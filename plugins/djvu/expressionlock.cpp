@@ -1,7 +1,0 @@
-#include "plugins/djvu/expressionlock.h"
-
-std::mutex& expressionLock()
-{
-    static std::mutex lock;
-    return lock;
-}

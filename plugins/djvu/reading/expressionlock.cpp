@@ -1,0 +1,7 @@
+#include "plugins/djvu/reading/expressionlock.h"
+
+std::mutex& expressionLock()
+{
+    static std::mutex lock;
+    return lock;
+}
