@@ -21,9 +21,8 @@ namespace zelmora::Model {
 //   what the signature covers. Absurd sizes are still mended by an appended update where the
 //   file allows one.
 // Says in the log why a copy is made or an editor refused. `password` unlocks an encrypted file;
-// `cancel` stops the walk, and the answer is then of no use. `fileName` names the file in the log.
-// Any thread.
-FormVerdict checkForm(const QByteArray& bytes, const QByteArray& password, const QString& fileName,
+// `cancel` stops the walk, and the answer is then of no use. Any thread.
+FormVerdict checkForm(const QString& filePath, const QByteArray& password,
                       const std::atomic_bool& cancel);
 
 // The form check of one file on a thread of its own (not the global pool, whose threads may wait
