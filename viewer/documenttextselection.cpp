@@ -70,6 +70,12 @@ bool DocumentTextSelection::awaitsText() const
     });
 }
 
+bool DocumentTextSelection::awaitsTextAt(const QPointF& scenePos) const
+{
+    const PageItem* item = pageItemAt(scenePos);
+    return item != nullptr && !item->isTextOrderReady();
+}
+
 bool DocumentTextSelection::hasSelection() const
 {
     return std::any_of(m_pageItems.cbegin(), m_pageItems.cend(),

@@ -46,6 +46,9 @@ public:
     // Whether a page between the anchor and the end still waits for its reading order, so that its
     // part is missing from selectedText().
     bool awaitsText() const;
+    // Whether the page item at the position still waits for its reading order, so that begin()
+    // there cannot yet tell its text from its paper.
+    bool awaitsTextAt(const QPointF& scenePos) const;
 
     // Whether some page item has selected characters.
     bool hasSelection() const;

@@ -372,6 +372,8 @@ void DocumentView::deleteDocumentItems()
     m_wantedPageSizes.clear();
     m_highlight->setVisible(false);
     m_copyAwaitsText = false;
+    // A press held for a page's reading order belongs to the pages that go.
+    m_selectionPress.settle();
     qDeleteAll(m_pageItems);
     m_pageItems.clear();
     qDeleteAll(m_thumbnailItems);

@@ -6,6 +6,7 @@
 #include "viewer/printoptions.h"
 #include "viewer/render/renderparameters.h"
 #include "viewer/searchview.h"
+#include "viewer/selectionpress.h"
 
 #include <memory>
 
@@ -271,6 +272,12 @@ private:
     int mappedNavigationKey(const QKeyEvent* event) const;
     // Copies at once, or once the selected pages still waiting for their reading order have it.
     void copySelectedText();
+    // Decides a held press once the page under it has its reading order: on its text it selects
+    // from the press to the pointer's place; elsewhere the view's usual handling gets it.
+    void settleHeldPress();
+    // The view's usual handling of a held press (hand drag, and the links, bands and editors of the
+    // page items), caught up with the pointer's place and with the release if the button is up.
+    void handOnHeldPress();
 
     void connectSearchSession();
     void onSearchResultsChanged();
@@ -327,11 +334,9 @@ private:
     SearchSession* m_searchSession = nullptr;
 
     DocumentTextSelection m_textSelection {m_pageItems};
-    // Where the left press that began the selection was, in viewport coordinates, and whether
-    // the pointer has since gone further than the drag distance: a press and release in place on
-    // a link follows the link instead of selecting.
-    QPoint m_selectionPressPosition;
-    bool m_selectionDragged = false;
+    // The left press that began the selection, or that waits for the reading order of the page
+    // under it before it is decided (onPagesTextOrderReady).
+    SelectionPress m_selectionPress;
     // A copy asked for while a selected page still waited for its reading order.
     bool m_copyAwaitsText = false;
 

@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPointingDevice>
 #include <QScrollBar>
 #include <QUrl>
@@ -219,32 +220,40 @@ void DocumentView::mousePressEvent(QMouseEvent* event)
         jumpForward();
         return;
     }
-    // A copy still waiting belongs to the selection that a left press replaces.
+    // A copy still waiting, or a press still held, belongs to the selection that a left press
+    // replaces.
     if (event->button() == Qt::LeftButton) {
         m_copyAwaitsText = false;
+        m_selectionPress.settle();
     }
-    if (event->button() == Qt::LeftButton && event->modifiers() == Qt::NoModifier
-        && m_textSelection.begin(mapToScene(event->position().toPoint()))) {
-        m_selectionPressPosition = event->position().toPoint();
-        m_selectionDragged = false;
-        event->accept();
-        return;
+    if (event->button() == Qt::LeftButton && event->modifiers() == Qt::NoModifier) {
+        const QPointF scenePos = mapToScene(event->position().toPoint());
+        // The pointer may reach a page just before the press, and the page's reading order comes
+        // from the pool shortly after: until then the press cannot tell text from paper.
+        const bool selecting = m_textSelection.begin(scenePos);
+        if (selecting || m_textSelection.awaitsTextAt(scenePos)) {
+            m_selectionPress = SelectionPress(*event, scenePos, !selecting);
+            event->accept();
+            return;
+        }
     }
     QGraphicsView::mousePressEvent(event);
 }
 
 void DocumentView::mouseMoveEvent(QMouseEvent* event)
 {
+    const QPoint position = event->position().toPoint();
+    if (m_selectionPress.isHeld() && !m_selectionPress.isReleased()) {
+        m_selectionPress.move(position);
+        event->accept();
+        return;
+    }
     if (!m_textSelection.isSelecting()) {
         QGraphicsView::mouseMoveEvent(event);
         return;
     }
 
-    const QPoint position = event->position().toPoint();
-    if ((position - m_selectionPressPosition).manhattanLength()
-        >= QApplication::startDragDistance()) {
-        m_selectionDragged = true;
-    }
+    m_selectionPress.move(position);
     QScrollBar* vertical = verticalScrollBar();
     if (position.y() < autoScrollMargin) {
         vertical->setValue(vertical->value() - autoScrollStep);
@@ -258,13 +267,24 @@ void DocumentView::mouseMoveEvent(QMouseEvent* event)
 
 void DocumentView::mouseReleaseEvent(QMouseEvent* event)
 {
+    if (m_selectionPress.isHeld() && !m_selectionPress.isReleased()
+        && event->button() == Qt::LeftButton) {
+        m_selectionPress.release(event->position().toPoint());
+        event->accept();
+        // A click selects nothing worth waiting for: it goes on at once as a press beside the
+        // text would, which follows a link there too. A drag waits for the order.
+        if (!m_selectionPress.isDragged()) {
+            handOnHeldPress();
+        }
+        return;
+    }
     if (m_textSelection.isSelecting() && event->button() == Qt::LeftButton) {
         m_textSelection.finish();
         event->accept();
         // Nearly every point of a link set in text lies on a character, so a click that did not
         // drag follows the link there rather than selecting one character.
-        if (!m_selectionDragged) {
-            const QPointF scenePos = mapToScene(m_selectionPressPosition);
+        if (!m_selectionPress.isDragged()) {
+            const QPointF& scenePos = m_selectionPress.scenePosition();
             PageItem* item = m_textSelection.pageItemAt(scenePos);
             if (item != nullptr && item->followLinkAt(item->mapFromScene(scenePos), false)) {
                 m_textSelection.clear();
@@ -273,6 +293,44 @@ void DocumentView::mouseReleaseEvent(QMouseEvent* event)
         return;
     }
     QGraphicsView::mouseReleaseEvent(event);
+}
+
+void DocumentView::settleHeldPress()
+{
+    const QPointF scenePos = m_selectionPress.scenePosition();
+    if (!m_selectionPress.isHeld() || m_textSelection.awaitsTextAt(scenePos)) {
+        return;
+    }
+    if (m_textSelection.begin(scenePos)) {
+        m_selectionPress.settle();
+        m_textSelection.extend(mapToScene(m_selectionPress.pointer()));
+        if (m_selectionPress.isReleased()) {
+            m_textSelection.finish();
+        }
+    } else {
+        handOnHeldPress();
+    }
+}
+
+void DocumentView::handOnHeldPress()
+{
+    m_selectionPress.settle();
+    const QPoint position = m_selectionPress.position();
+    QMouseEvent press(QEvent::MouseButtonPress, position, m_selectionPress.globalPosition(position),
+                      Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QGraphicsView::mousePressEvent(&press);
+    const QPoint pointer = m_selectionPress.pointer();
+    const QPointF globalPointer = m_selectionPress.globalPosition(pointer);
+    if (m_selectionPress.isDragged()) {
+        QMouseEvent move(QEvent::MouseMove, pointer, globalPointer, Qt::NoButton, Qt::LeftButton,
+                         Qt::NoModifier);
+        QGraphicsView::mouseMoveEvent(&move);
+    }
+    if (m_selectionPress.isReleased()) {
+        QMouseEvent release(QEvent::MouseButtonRelease, pointer, globalPointer, Qt::LeftButton,
+                            Qt::NoButton, Qt::NoModifier);
+        QGraphicsView::mouseReleaseEvent(&release);
+    }
 }
 
 void DocumentView::copy()
@@ -398,6 +456,7 @@ void DocumentView::onPagesZoomToSelection(int page, const QRectF& rect)
 void DocumentView::onPagesTextOrderReady()
 {
     m_textSelection.refresh();
+    settleHeldPress();
     if (m_copyAwaitsText) {
         copySelectedText();
     }

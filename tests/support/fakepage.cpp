@@ -162,7 +162,14 @@ QString FakePage::text(const QRectF& rect) const
     std::unique_lock locker(m_mutex);
     m_textRects.append(rect);
     m_changed.wait(locker, [this]() { return !m_textHeld; });
+    ++m_endedTexts;
     return m_text;
+}
+
+int FakePage::endedTextCount() const
+{
+    const std::lock_guard locker(m_mutex);
+    return m_endedTexts;
 }
 
 void FakePage::setCanAddAndRemoveAnnotations(bool can)

@@ -68,6 +68,8 @@ public:
     void releaseText();
     // Waits until characters() has been called at least `count` times.
     bool waitForCharactersCalls(int count, int timeout = 5000);
+    // Calls of text() that have returned.
+    int endedTextCount() const;
 
     void setLinks(const QList<Model::Link>& links);
     void setAnnotations(const QList<FakeAnnotation::Setup>& annotations);
@@ -139,6 +141,7 @@ private:
     QList<FakeFormField::Setup> m_formFields;
     QString m_text;
     mutable QList<QRectF> m_textRects;
+    mutable int m_endedTexts = 0;
     bool m_canAddAndRemoveAnnotations = false;
     QList<AnnotationCall> m_annotationCalls;
     std::optional<ElementCall> m_heldElementCall;

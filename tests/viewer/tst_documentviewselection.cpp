@@ -1,3 +1,4 @@
+#include "tests/support/poolgate.h"
 #include "tests/support/testenvironment.h"
 #include "tests/support/trytimeout.h"
 #include "tests/viewer/model/messageboxcloser.h"
@@ -55,6 +56,11 @@ private slots:
     void contextMenuWithoutSelectionIsLeftToTheShell();
     void linksInTextFollowOnAClickAndSelectOnADrag_data();
     void linksInTextFollowOnAClickAndSelectOnADrag();
+    void dragBeforeThePageHasItsTextSelects_data();
+    void dragBeforeThePageHasItsTextSelects();
+    void dragBesideTheTextBeforeThePageHasItsTextScrolls_data();
+    void dragBesideTheTextBeforeThePageHasItsTextScrolls();
+    void clickBeforeThePageHasItsTextFollowsALink();
 
 private:
     DocumentView& view() { return *m_view; }
@@ -354,6 +360,133 @@ void TestDocumentViewSelection::linksInTextFollowOnAClickAndSelectOnADrag()
         QCOMPARE(urlLinks.first().at(0).toString(), inputLinkUrl);
         QCOMPARE(closer.titles(), QStringList {QStringLiteral("Information")});
     }
+}
+
+void TestDocumentViewSelection::dragBeforeThePageHasItsTextSelects_data()
+{
+    QTest::addColumn<bool>("releasedFirst");
+
+    QTest::newRow("the text comes while the button is down") << false;
+    QTest::newRow("the text comes after the drag has ended") << true;
+}
+
+// The pointer reaches a page and presses at once, before the page's reading order has come from
+// the pool, held here behind a busy pool: the press is kept, and once the order has come it makes
+// the selection the drag asked for, from the press to the pointer's place.
+void TestDocumentViewSelection::dragBeforeThePageHasItsTextSelects()
+{
+    QFETCH(bool, releasedFirst);
+
+    // The letters of the file opened again lie where those of the pages shown now lie.
+    const QPoint press = characterPoint(view(), item(1), 2);
+    const QPoint end = characterPoint(view(), item(1), 6);
+    QVERIFY(view().open(m_path));
+    PoolGate gate;
+    QVERIFY(gate.waitUntilClosed());
+
+    QWidget* viewport = view().viewport();
+    QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, press);
+    QTest::mouseMove(viewport, (press + end) / 2);
+    QTest::mouseMove(viewport, end);
+    if (releasedFirst) {
+        QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, end);
+    }
+    QVERIFY(!item(1).isTextOrderReady());
+    QCOMPARE(selectionRanges(view()), Ranges(4, {-1, -1}));
+
+    gate.open();
+    QTRY_VERIFY_WITH_TIMEOUT(item(1).isTextOrderReady(), zelmora::Test::tryTimeoutMs);
+    QCOMPARE(characterPoint(view(), item(1), 2), press);
+    const Ranges selected {{2, 6}, {-1, -1}, {-1, -1}, {-1, -1}};
+    QCOMPARE(selectionRanges(view()), selected);
+    Ranges extended = selected;
+    if (!releasedFirst) {
+        // The drag goes on as one begun on the text does.
+        const QPoint further = characterPoint(view(), item(1), 9);
+        QTest::mouseMove(viewport, further);
+        QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, further);
+        extended.first().second = 9;
+        QCOMPARE(selectionRanges(view()), extended);
+    }
+    // Once the button is up the pointer selects nothing more.
+    QTest::mouseMove(viewport, characterPoint(view(), item(1), 12));
+    QCOMPARE(selectionRanges(view()), extended);
+    QTest::keyClick(m_view, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QApplication::clipboard()->text(),
+             releasedFirst ? QStringLiteral("CDEFG") : QStringLiteral("CDEFGHIJ"));
+}
+
+void TestDocumentViewSelection::dragBesideTheTextBeforeThePageHasItsTextScrolls_data()
+{
+    QTest::addColumn<bool>("releasedFirst");
+
+    QTest::newRow("the text comes while the button is down") << false;
+    QTest::newRow("the text comes after the drag has ended") << true;
+}
+
+// A press on the paper beside the text of such a page is kept as well; once the order tells that
+// no text lay under it, the view's usual handling gets it as it came: the hand drag catches up
+// with the pointer, and goes on with it while the button is down.
+void TestDocumentViewSelection::dragBesideTheTextBeforeThePageHasItsTextScrolls()
+{
+    QFETCH(bool, releasedFirst);
+
+    view().setContinuousMode(true);
+    QVERIFY(view().open(m_path));
+    QScrollBar* vertical = view().verticalScrollBar();
+    const int top = vertical->value();
+    QVERIFY(vertical->maximum() > top + 100);
+    PoolGate gate;
+    QVERIFY(gate.waitUntilClosed());
+
+    // Blank paper well below the text of page 1.
+    const QPoint blank = view().mapFromScene(
+        item(1).mapToScene(item(1).boundingRect().bottomRight() - QPointF(8, 8)));
+    QWidget* viewport = view().viewport();
+    QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, blank);
+    QTest::mouseMove(viewport, blank - QPoint(0, 30));
+    if (releasedFirst) {
+        QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, blank - QPoint(0, 30));
+    }
+    QCOMPARE(vertical->value(), top);
+
+    gate.open();
+    QTRY_VERIFY_WITH_TIMEOUT(item(1).isTextOrderReady(), zelmora::Test::tryTimeoutMs);
+    QCOMPARE(vertical->value(), top + 30);
+    if (!releasedFirst) {
+        QTest::mouseMove(viewport, blank - QPoint(0, 60));
+        QCOMPARE(vertical->value(), top + 60);
+        QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, blank - QPoint(0, 60));
+    }
+    // The hand drag has ended: the pointer moves on without scrolling.
+    const int scrolled = vertical->value();
+    QTest::mouseMove(viewport, blank);
+    QCOMPARE(vertical->value(), scrolled);
+    QCOMPARE(selectionRanges(view()), Ranges(4, {-1, -1}));
+}
+
+// A click released before the page's reading order has come selects nothing worth waiting for: it
+// goes on at once, and a link set in text is followed as a click on it is once the order is there.
+void TestDocumentViewSelection::clickBeforeThePageHasItsTextFollowsALink()
+{
+    QVERIFY(showInParent(*m_parent, view(), m_linkedPath));
+    QVERIFY(waitForTextOrder(&item(1)));
+    const QPoint press = characterPoint(view(), item(1), 4);
+    QVERIFY(view().open(m_linkedPath));
+    QTRY_VERIFY_WITH_TIMEOUT(waitForElements(&item(1)), zelmora::Test::tryTimeoutMs);
+    PoolGate gate;
+    QVERIFY(gate.waitUntilClosed());
+    QSignalSpy pageLinks(&item(1), qOverload<bool, int, qreal, qreal>(&PageItem::linkClicked));
+
+    QTest::mouseClick(view().viewport(), Qt::LeftButton, Qt::NoModifier, press);
+    QVERIFY(!item(1).isTextOrderReady());
+    QCOMPARE(pageLinks.count(), 1);
+    QCOMPARE(view().currentPage(), 3);
+
+    gate.open();
+    QTRY_VERIFY_WITH_TIMEOUT(item(1).isTextOrderReady(), zelmora::Test::tryTimeoutMs);
+    QCOMPARE(selectionRanges(view()), Ranges(4, {-1, -1}));
+    QCOMPARE(pageLinks.count(), 1);
 }
 
 ZELMORA_TEST_MAIN(TestDocumentViewSelection)

@@ -4,6 +4,7 @@
 #include "viewer/model/formfield.h"
 #include "viewer/model/link.h"
 #include "viewer/model/page.h"
+#include "viewer/render/pagetextreader.h"
 #include "viewer/render/settings.h"
 #include "viewer/render/textorderlog.h"
 #include "viewer/render/tileitem.h"
@@ -56,10 +57,6 @@ PageItem::~PageItem()
         m_elementLoader->waitForFinished();
         // The acquire read orders the job's writes of the lists before their deletion below.
         [[maybe_unused]] const bool loaded = elementsLoaded();
-    }
-    if (m_textReader != nullptr) {
-        m_textReader->cancel();
-        m_textReader->waitForFinished();
     }
     hideAnnotationOverlay(false);
     hideFormFieldOverlay(false);

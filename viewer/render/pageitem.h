@@ -7,11 +7,14 @@
 #include "viewer/render/tilegrid.h"
 
 #include <atomic>
+#include <memory>
 
 #include <QFutureWatcher>
 #include <QGraphicsObject>
 #include <QList>
 #include <QMap>
+#include <QPoint>
+#include <QPointer>
 #include <QRectF>
 #include <QSizeF>
 #include <QTransform>
@@ -27,6 +30,7 @@ class Page;
 struct Link;
 } // namespace Model
 
+class PageTextReader;
 class Settings;
 
 // Shows one page of a document in a graphics scene: turns the page size and the render parameters
@@ -225,11 +229,10 @@ private:
     Model::Annotation* annotationAt(const QPointF& point) const;
     Model::FormField* formFieldAt(const QPointF& point) const;
     bool hitsText(const QPointF& point) const;
-    // The page's text inside `rect` (page points), read on the pool while an event loop of its own
-    // runs, in which the item may be deleted: the caller checks that first. Empty while another
-    // read is under way.
-    QString readText(const QRectF& rect);
-    void copyTextMenu(const QPoint& screenPos);
+    // Reads the text under the rubber band on the pool and returns at once; the menu pops up at
+    // `screenPos` over `widget` when the text has come (showCopyTextMenu).
+    void copyTextMenu(const QPoint& screenPos, QWidget* widget);
+    void showCopyTextMenu(const QString& text);
     void addAnnotationMenu(const QPoint& screenPos);
     void removeAnnotationMenu(Model::Annotation* annotation, const QPoint& screenPos);
     void linkMenu(const Model::Link* link, const QPoint& screenPos);
@@ -260,8 +263,6 @@ private:
     QList<Model::Link*> m_links;
     QList<Model::Annotation*> m_annotations;
     QList<Model::FormField*> m_formFields;
-    // Null but while a rubber band's text is read.
-    QFutureWatcher<QString>* m_textReader = nullptr;
 
     RubberBandMode m_rubberBandMode = ModifiersMode;
     // Item coordinates; null while no rubber band is drawn.
@@ -282,6 +283,12 @@ private:
     // A cache of the page's text, so even const queries may start its build.
     mutable TextOrderJob m_textOrderJob {m_page, m_index + 1};
     PageTextSelection m_textSelection;
+    // The text under the last copy band, whose menu pops up where that band ended, over the widget
+    // it was drawn in (null once that has gone). Made by the first copy band: most items, and every
+    // thumbnail, never have one.
+    std::unique_ptr<PageTextReader> m_bandTextReader;
+    QPoint m_copyMenuPosition;
+    QPointer<QWidget> m_copyMenuWidget;
 
     // Laid out over the bounding rectangle; its tiles are made on first need.
     TileGrid m_tileGrid {this};

@@ -310,11 +310,12 @@ void PageItem::mouseReleaseEvent(QGraphicsSceneMouseEvent* event)
     unsetCursor();
     m_rubberBand = m_rubberBand.normalized();
 
-    // The menus run event loops of their own, in which the view may delete this item (a reload).
+    // The annotation menu runs an event loop of its own, in which the view may delete this item (a
+    // reload). The copy menu only starts reading the text and shows later.
     const QPointer<PageItem> self(this);
     switch (m_rubberBandMode) {
     case CopyToClipboardMode:
-        copyTextMenu(event->screenPos());
+        copyTextMenu(event->screenPos(), event->widget());
         break;
     case AddAnnotationMode:
         addAnnotationMenu(event->screenPos());

@@ -1,73 +1,61 @@
 // The page item's menus: what a rubber band copies or annotates, and the context menus of links
-// and annotations. Each runs an event loop of its own, in which the view may delete the item.
+// and annotations. All but the copy menu run an event loop of their own, in which the view may
+// delete the item; the copy menu pops up on its own once the band's text has been read.
 
 #include "viewer/model/annotation.h"
 #include "viewer/model/link.h"
 #include "viewer/model/page.h"
 #include "viewer/render/pageitem.h"
+#include "viewer/render/pagetextreader.h"
 #include "viewer/render/settings.h"
+
+#include <memory>
 
 #include <QApplication>
 #include <QClipboard>
-#include <QEventLoop>
 #include <QGraphicsSceneContextMenuEvent>
 #include <QMenu>
 #include <QPointer>
-#include <QThreadPool>
-#include <QtConcurrent>
 
 namespace zelmora {
 
-QString PageItem::readText(const QRectF& rect)
+// Poppler lays out the whole page for the text of a rectangle, which takes seconds on a hostile
+// page, so the text is read on the pool and the menu pops up once it has come. Nothing waits for it
+// meanwhile: the release that drew the band has returned long before, and the view may close,
+// reload or quit the program in between, which its own destruction or the item's takes care of.
+void PageItem::copyTextMenu(const QPoint& screenPos, QWidget* widget)
 {
-    if (m_textReader != nullptr) {
-        return QString();
+    if (!m_bandTextReader) {
+        m_bandTextReader = std::make_unique<PageTextReader>(m_page);
+        connect(m_bandTextReader.get(), &PageTextReader::textRead, this,
+                &PageItem::showCopyTextMenu);
     }
-    const Model::Page* const page = m_page;
-    auto* const reader = new QFutureWatcher<QString>(this);
-    m_textReader = reader;
-    QEventLoop loop;
-    connect(reader, &QFutureWatcher<QString>::finished, &loop, &QEventLoop::quit);
-    connect(reader, &QObject::destroyed, &loop, &QEventLoop::quit);
-    // Above every render: a person waits for it.
-    reader->setFuture(QtConcurrent::task([page, rect]() { return page->text(rect); })
-                          .onThreadPool(*QThreadPool::globalInstance())
-                          .withPriority(3)
-                          .spawn());
-    const QPointer<PageItem> self(this);
-    loop.exec();
-    if (self.isNull()) {
-        return QString();
-    }
-    m_textReader = nullptr;
-    const QString text = reader->future().resultCount() > 0 ? reader->result() : QString();
-    delete reader;
-    return text;
+    m_copyMenuPosition = screenPos;
+    m_copyMenuWidget = widget;
+    m_bandTextReader->read(m_transform.inverted().mapRect(m_rubberBand));
 }
 
-// Poppler lays out the whole page for the text of a rectangle, which takes seconds on a hostile
-// page, so the text is read off the GUI thread before the menu shows.
-void PageItem::copyTextMenu(const QPoint& screenPos)
+void PageItem::showCopyTextMenu(const QString& text)
 {
-    const QPointer<PageItem> self(this);
-    const QString text = readText(m_transform.inverted().mapRect(m_rubberBand));
-    if (self.isNull()) {
+    QWidget* const parent = m_copyMenuWidget.data();
+    if (parent == nullptr) {
         return;
     }
     QClipboard* clipboard = QApplication::clipboard();
 
-    QMenu menu;
-    QAction* copyAction = menu.addAction(tr("Copy &text"));
-    QAction* selectAction = menu.addAction(tr("&Select text"));
+    // The menu holds only the text: it may stay open when the item goes (a reload), and it goes
+    // with the view it pops up over.
+    auto* const menu = new QMenu(parent);
+    connect(menu, &QMenu::aboutToHide, menu, &QObject::deleteLater);
+    QAction* copyAction = menu->addAction(tr("Copy &text"));
+    QAction* selectAction = menu->addAction(tr("&Select text"));
     copyAction->setVisible(!text.isEmpty());
     selectAction->setVisible(!text.isEmpty() && clipboard->supportsSelection());
-
-    const QAction* chosen = menu.exec(screenPos);
-    if (chosen == copyAction) {
-        clipboard->setText(text, QClipboard::Clipboard);
-    } else if (chosen == selectAction) {
-        clipboard->setText(text, QClipboard::Selection);
-    }
+    connect(copyAction, &QAction::triggered, menu,
+            [text]() { QApplication::clipboard()->setText(text, QClipboard::Clipboard); });
+    connect(selectAction, &QAction::triggered, menu,
+            [text]() { QApplication::clipboard()->setText(text, QClipboard::Selection); });
+    menu->popup(m_copyMenuPosition);
 }
 
 void PageItem::addAnnotationMenu(const QPoint& screenPos)

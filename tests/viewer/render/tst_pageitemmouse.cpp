@@ -1,5 +1,6 @@
 #include "tests/support/fakepage.h"
 #include "tests/support/testenvironment.h"
+#include "tests/support/trytimeout.h"
 #include "tests/viewer/render/interactionscene.h"
 #include "tests/viewer/render/interactivepage.h"
 #include "tests/viewer/render/popupanswerer.h"
@@ -204,7 +205,8 @@ void TestPageItemMouse::copyText()
     const PopupAnswerer answerer(QStringLiteral("Copy &text"));
     fixture.scene.drag(QPointF(320.0, 300.0) * scaleFactor, QPointF(120.0, 220.0) * scaleFactor,
                        Qt::ShiftModifier);
-    QVERIFY(answerer.answered());
+    // The menu shows once the text has been read on the pool.
+    QTRY_VERIFY_WITH_TIMEOUT(answerer.answered(), zelmora::Test::tryTimeoutMs);
     QCOMPARE(answerer.visibleEntries(), entries);
     // The band, normalised, in page points.
     QCOMPARE(fixture.page.textRects(), QList<QRectF> {QRectF(120.0, 220.0, 200.0, 80.0)});
@@ -342,15 +344,27 @@ void TestPageItemMouse::itemDeletedWhileMenuOpen_data()
 {
     QTest::addColumn<int>("modifiers");
     QTest::addColumn<QString>("choice");
+    QTest::addColumn<QStringList>("signalsSent");
+    QTest::addColumn<QString>("clipboard");
 
-    QTest::newRow("copy text") << int(Qt::ShiftModifier) << QStringLiteral("Copy &text");
-    QTest::newRow("add annotation") << int(Qt::ControlModifier) << QStringLiteral("Add &highlight");
+    // The copy menu shows after the band has finished, once the text has been read; it holds that
+    // text, and still copies it.
+    QTest::newRow("copy text") << int(Qt::ShiftModifier) << QStringLiteral("Copy &text")
+                               << QStringList {QStringLiteral("started"),
+                                               QStringLiteral("finished")}
+                               << QStringLiteral("words");
+    // The annotation menu shows while the band is released, and the item is needed to add one.
+    QTest::newRow("add annotation")
+        << int(Qt::ControlModifier) << QStringLiteral("Add &highlight")
+        << QStringList {QStringLiteral("started")} << QStringLiteral("before");
 }
 
 void TestPageItemMouse::itemDeletedWhileMenuOpen()
 {
     QFETCH(int, modifiers);
     QFETCH(QString, choice);
+    QFETCH(QStringList, signalsSent);
+    QFETCH(QString, clipboard);
 
     Fixture fixture;
     QVERIFY(fixture.ready);
@@ -358,15 +372,17 @@ void TestPageItemMouse::itemDeletedWhileMenuOpen()
     fixture.page.setCanAddAndRemoveAnnotations(true);
     QPointer<PageItem> item(fixture.item);
     const SignalLog log(fixture.item);
+    QApplication::clipboard()->setText(QStringLiteral("before"));
 
     // As a reload would while the menu is open.
     const PopupAnswerer answerer(choice, [&item]() { delete item.data(); });
     fixture.scene.drag(QPointF(100.0, 200.0), QPointF(300.0, 300.0),
                        Qt::KeyboardModifiers::fromInt(modifiers));
-    QVERIFY(answerer.answered());
+    QTRY_VERIFY_WITH_TIMEOUT(answerer.answered(), zelmora::Test::tryTimeoutMs);
     QVERIFY(item.isNull());
     QVERIFY(fixture.page.annotationCalls().isEmpty());
-    QCOMPARE(log.entries(), QStringList {QStringLiteral("started")});
+    QCOMPARE(log.entries(), signalsSent);
+    QCOMPARE(QApplication::clipboard()->text(), clipboard);
 }
 
 ZELMORA_TEST_MAIN(TestPageItemMouse)

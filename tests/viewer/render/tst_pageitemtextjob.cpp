@@ -3,16 +3,12 @@
 #include "tests/support/trytimeout.h"
 #include "tests/viewer/render/interactionscene.h"
 #include "tests/viewer/render/itempainting.h"
-#include "tests/viewer/render/popupanswerer.h"
 #include "tests/viewer/render/textruns.h"
 #include "viewer/render/pageitem.h"
 
 #include <memory>
 
-#include <QApplication>
-#include <QClipboard>
 #include <QGraphicsView>
-#include <QPointer>
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QThreadPool>
@@ -77,8 +73,6 @@ private slots:
     void destroyedWhileTheTextIsHeld();
     void destructionDropsAQueuedBuild();
     void thumbnailsBuildNoOrder();
-    void rubberBandTextIsReadOffTheGuiThread_data();
-    void rubberBandTextIsReadOffTheGuiThread();
 };
 
 void TestPageItemTextJob::pointerStaysLiveWhileTheTextIsHeld()
@@ -222,60 +216,6 @@ void TestPageItemTextJob::thumbnailsBuildNoOrder()
     QCOMPARE(item.characterIndexAt(onText, true), -1);
     QThreadPool::globalInstance()->waitForDone();
     QCOMPARE(page.charactersCallCount(), 0);
-}
-
-void TestPageItemTextJob::rubberBandTextIsReadOffTheGuiThread_data()
-{
-    QTest::addColumn<bool>("deleteItem");
-
-    QTest::newRow("the text comes") << false;
-    QTest::newRow("the item goes meanwhile, as in a reload") << true;
-}
-
-// A band drawn with the copy modifier asks the page for its text, which Poppler extracts in one
-// call that nothing stops: the event loop runs while it is read.
-void TestPageItemTextJob::rubberBandTextIsReadOffTheGuiThread()
-{
-    QFETCH(bool, deleteItem);
-
-    FakePage page;
-    page.setText(QStringLiteral("Copied words"));
-    page.holdText();
-    const DelayedRelease safety([&page]() { page.releaseText(); }, safetyRelease);
-    InteractionScene scene;
-    PageItem* const item = addItem(&scene, &page);
-    QVERIFY(item != nullptr);
-    const QPointer<PageItem> watched(item);
-    QApplication::clipboard()->setText(QStringLiteral("before"));
-
-    // Runs only while the GUI thread's event loop does.
-    bool liveWhileHeld = false;
-    QTimer poll;
-    poll.setInterval(10);
-    connect(&poll, &QTimer::timeout, this, [&]() {
-        if (page.textRects().isEmpty()) {
-            return;
-        }
-        poll.stop();
-        liveWhileHeld = true;
-        if (deleteItem) {
-            // The read under way cannot be stopped; the deletion waits for it.
-            const DelayedRelease release([&page]() { page.releaseText(); }, 200ms);
-            delete watched.data();
-        } else {
-            page.releaseText();
-        }
-    });
-    poll.start();
-    const Test::PopupAnswerer answerer(QStringLiteral("Copy &text"));
-    scene.drag(QPointF(120.0, 220.0), QPointF(320.0, 300.0), Qt::ShiftModifier);
-
-    QVERIFY(liveWhileHeld);
-    QCOMPARE(page.textRects(), QList<QRectF> {QRectF(120.0, 220.0, 200.0, 80.0)});
-    QCOMPARE(watched.isNull(), deleteItem);
-    QCOMPARE(answerer.answered(), !deleteItem);
-    QCOMPARE(QApplication::clipboard()->text(),
-             deleteItem ? QStringLiteral("before") : QStringLiteral("Copied words"));
 }
 
 ZELMORA_TEST_MAIN(TestPageItemTextJob)
