@@ -1,6 +1,9 @@
 #pragma once
 
+#include "viewer/model/pdf/formverdict.h"
+
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -48,10 +51,17 @@ struct PdfSource
 // "KESTROVA_PDF_INSTANCES" sets it instead. Whether an instance is leased is the pool's own state,
 // so the pool's mutex is never held while an instance's is taken. Thread-safe; leases must end
 // before the pool.
+//
+// A form is read by Poppler only after its check has answered (serveForm()): until then the
+// leases that draw, read text or hand out fields wait, while those for facts that the file and a
+// repaired copy share (sizes, labels, outline, properties) are served at once. When the check
+// hands over a repaired copy, every instance reads the copy from then on. closeForm() gives up
+// waiting: the waiting leases, and all later ones of their kind, come back empty.
 class PdfInstancePool
 {
 public:
-    // A locked instance, unlocked and given back when the lease ends.
+    // A locked instance, unlocked and given back when the lease ends; empty (no document, no
+    // pages) once the pool no longer serves content.
     class Lease
     {
     public:
@@ -62,8 +72,6 @@ public:
         Poppler::Document* document() const;
         Poppler::Page* page(int index) const;
         QMutex* mutex() const;
-        // Only while nothing of the leased document is held elsewhere, as while it is locked.
-        void replaceDocument(std::unique_ptr<Poppler::Document> document) const;
 
     private:
         friend class PdfInstancePool;
@@ -76,8 +84,23 @@ public:
     PdfInstancePool(std::unique_ptr<Poppler::Document> primary, PdfSource source);
     ~PdfInstancePool();
 
+    // Wait until the form has been checked, or until `shouldAbort`, asked now and then meanwhile,
+    // says to stop waiting: the lease is then empty.
     Lease acquirePrimary();
-    Lease acquireAny();
+    Lease acquireAny(const std::function<bool()>& shouldAbort = {});
+    // Served without waiting for the form check, for what the file and its repaired copy share.
+    Lease acquirePrimaryForFacts();
+    Lease acquireAnyForFacts();
+
+    // From now on the leases that read content wait for the form check's answer (a pool serves
+    // at once until this is called).
+    void awaitFormCheck();
+    // The form check's answer, given once, on any thread: a repaired copy replaces every
+    // instance's document first. Leaves a closed pool closed.
+    void serveForm(FormVerdict verdict);
+    // No content is waited for any more: the document is being given up.
+    void closeForm();
+    FormVerdict formVerdict() const;
 
     // The mutex that editing widgets and the objects handed out from the primary lock.
     QMutex* primaryMutex() const;
@@ -109,11 +132,20 @@ private:
         qint64 lastUsed = 0;
     };
 
+    enum class FormState { Checking, Served, Closed };
+
+    bool waitForForm(std::unique_lock<std::mutex>& locker,
+                     const std::function<bool()>& shouldAbort = {});
+    void waitForFacts(std::unique_lock<std::mutex>& locker);
     Lease leasePrimary(std::unique_lock<std::mutex>& locker);
+    Lease leaseAny(std::unique_lock<std::mutex>& locker);
     Lease lease(Slot& slot, std::unique_lock<std::mutex>& locker);
     void release(PdfInstance* instance);
     bool mayLoadAnother() const;
-    std::unique_ptr<PdfInstance> loadAnother(const QByteArray& password, int numberOfPages) const;
+    std::unique_ptr<PdfInstance> loadAnother(const QByteArray& copy, const QByteArray& password,
+                                             int numberOfPages) const;
+    std::unique_ptr<Poppler::Document> prepared(std::unique_ptr<Poppler::Document> document) const;
+    bool replacePrimaryWithCopy(const QByteArray& copy);
     std::vector<std::unique_ptr<PdfInstance>> takeIdle();
 
     // Standard rather than Qt primitives: the thread sanitizer cannot follow a QMutex through
@@ -134,6 +166,12 @@ private:
     bool m_sourceChanged = false;
     QByteArray m_password;
     QColor m_paperColor;
+    FormState m_formState = FormState::Served;
+    // While a repaired copy takes the instances' place, nothing is leased.
+    bool m_replacing = false;
+    // What further instances are loaded from instead of the file, once the form check repaired it.
+    QByteArray m_copy;
+    FormVerdict m_formVerdict;
 };
 
 } // namespace zelmora::Model
