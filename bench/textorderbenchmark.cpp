@@ -4,7 +4,9 @@
 //     textorder_benchmark FILE.pdf [FIRST [LAST]]
 //
 // Pages are 1-based. A page item builds its order once, on first use, and keeps it across zoom
-// steps, turns and screen changes, so this is paid once per page shown with text in use.
+// steps, turns and screen changes, so this is paid once per page shown with text in use. The
+// sums over all pages, and the builds' sum against Poppler's reads, compare runs on a busy
+// machine better than the costliest pages alone.
 
 #include "bench/benchdocuments.h"
 #include "viewer/model/document.h"
@@ -74,9 +76,18 @@ int main(int argc, char* argv[])
         costs.append(cost);
     }
 
+    double buildSeconds = 0.0;
+    double readSeconds = 0.0;
+    for (const PageCost& cost : std::as_const(costs)) {
+        buildSeconds += cost.buildSeconds;
+        readSeconds += cost.readSeconds;
+    }
     std::sort(costs.begin(), costs.end(),
               [](const PageCost& a, const PageCost& b) { return a.buildSeconds > b.buildSeconds; });
-    std::printf("%d pages; the costliest orders (best of %d builds):\n", int(costs.size()), rounds);
+    std::printf("%d pages: orders built in %.1f ms, characters read in %.1f ms, ratio %.3f\n",
+                int(costs.size()), 1000.0 * buildSeconds, 1000.0 * readSeconds,
+                readSeconds > 0.0 ? buildSeconds / readSeconds : 0.0);
+    std::printf("the costliest orders (best of %d builds):\n", rounds);
     for (const PageCost& cost : costs.mid(0, reported)) {
         std::printf(
             "page %d: %lld characters, order built in %.1f ms, characters read in %.1f ms\n",

@@ -15,7 +15,7 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPushButton>
-#include <QTimer>
+#include <QScreen>
 
 CustomWindowFrame::CustomWindowFrame(QWidget* content, QWidget* parent)
     : QMainWindow(parent)
@@ -84,9 +84,11 @@ void CustomWindowFrame::connectButtons()
 {
     connect(ui->btn_minimize, &QPushButton::clicked, this, &QWidget::showMinimized);
     connect(ui->btn_maximize, &QPushButton::clicked, this, &CustomWindowFrame::toggleMaximized);
-    // The content may keep the program running: a document with unsaved changes asks first.
+    // The frame closes first, and with it the content, which may keep the program running (a
+    // document with unsaved changes asks first); only then does the application quit, so that a
+    // cancelled close leaves every other window open too.
     connect(ui->btn_close, &QPushButton::clicked, this, [this]() {
-        if (!content || content->close())
+        if (close())
             QCoreApplication::quit();
     });
     connect(MultiLanguage::instance(), &MultiLanguage::languageChanged, this,
@@ -162,6 +164,7 @@ void CustomWindowFrame::mousePressEvent(QMouseEvent* event)
             resizing = true;
         } else if (inTitleBar(event->position().toPoint())) {
             dragPosition = event->globalPosition().toPoint();
+            dragGeometry = geometry();
             dragging = true;
         }
     }
@@ -199,16 +202,55 @@ void CustomWindowFrame::mouseMoveEvent(QMouseEvent* event)
 void CustomWindowFrame::dragTo(const QPoint& global, const QPoint& position)
 {
     if (maximized) {
-        // The restored width is known only once the restore has taken effect.
+        // Restored at once to the normal size, whichever size the window system reports until
+        // its own restore arrives.
         const double ratio = double(position.x()) / width();
+        const QSize restored = normalSize();
         toggleMaximized();
-        QTimer::singleShot(0, this, [this, global, ratio] {
-            move(FrameGeometry::restoredDragPosition(global, width(), ratio));
-        });
-        return;
+        dragGeometry
+            = QRect(FrameGeometry::restoredDragPosition(global, restored.width(), ratio), restored);
+    } else {
+        dragGeometry.translate(global - dragPosition);
     }
-    move(pos() + global - dragPosition);
     dragPosition = global;
+    // The whole geometry, not just the position: until the window system confirms a change, the
+    // widget's own size may still be the maximised one.
+    setGeometry(dragGeometry);
+}
+
+void CustomWindowFrame::moveEvent(QMoveEvent* event)
+{
+    QMainWindow::moveEvent(event);
+    recordNormalGeometry();
+}
+
+void CustomWindowFrame::resizeEvent(QResizeEvent* event)
+{
+    QMainWindow::resizeEvent(event);
+    recordNormalGeometry();
+}
+
+// A window system may report the maximised geometry before the maximised state: a geometry the
+// size of the screen is not taken as the normal one.
+void CustomWindowFrame::recordNormalGeometry()
+{
+    if (windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen))
+        return;
+    const QScreen* const shownOn = screen();
+    const QSize size = geometry().size();
+    if (shownOn
+        && (size == shownOn->availableGeometry().size() || size == shownOn->geometry().size()))
+        return;
+    normalGeometryRecord = geometry();
+}
+
+QSize CustomWindowFrame::normalSize() const
+{
+    if (normalGeometryRecord.isValid())
+        return normalGeometryRecord.size();
+    // Shown maximised from the start: what Qt kept when it maximised, else the form's own size.
+    const QRect kept = normalGeometry();
+    return kept.isValid() ? kept.size() : sizeHint().expandedTo(minimumSize());
 }
 
 void CustomWindowFrame::paintEvent(QPaintEvent* event)

@@ -15,7 +15,8 @@ class Ui_CustomWindowFrame;
 // the menu button carrying the application menu, and buttons to minimise, maximise or restore,
 // and close; a soft shadow falls into a transparent border around the white panel. Dragging the
 // title bar moves the frame, dragging within a few pixels of its outer edge resizes it, and a
-// double-click on the title bar maximises or restores it.
+// double-click on the title bar maximises or restores it. Dragging a maximised frame, whoever
+// maximised it, restores it to the last geometry it had while shown normal, under the pointer.
 //
 // The content becomes a child widget, but whoever made it keeps it and may destroy it while the
 // frame lives; the frame owns its form, the shadow and the menu. Edge detection, resizing and
@@ -41,6 +42,8 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
@@ -56,6 +59,10 @@ private:
     void onLanguageChanged();
     bool inTitleBar(const QPoint& position) const;
     void dragTo(const QPoint& global, const QPoint& position);
+    // Keeps the last geometry the frame had while shown normal.
+    void recordNormalGeometry();
+    // The size a maximised frame is restored to.
+    QSize normalSize() const;
     // Sets the record and the shadow border for a maximised or a normal frame.
     void setMaximizedRecord(bool isMaximized);
 
@@ -67,6 +74,10 @@ private:
     QPointer<QWidget> content;
     std::unique_ptr<Ui_CustomWindowFrame> ui;
     QPoint dragPosition;
+    // The geometry a title-bar drag has given the frame so far.
+    QRect dragGeometry;
+    // The frame's last geometry while shown normal, whoever maximised it since.
+    QRect normalGeometryRecord;
     QPoint resizeOrigin;
     QRect resizeStartGeometry;
     AppMenu* appMenu = nullptr;

@@ -38,6 +38,8 @@ QPushButton* makeButton(QWidget* parent, const char* name, const char* iconPath)
     auto* button = new QPushButton(parent);
     button->setObjectName(QString::fromLatin1(name));
     button->setMinimumSize(30, 30);
+    // A click on the window's chrome leaves the keyboard with the document.
+    button->setFocusPolicy(Qt::NoFocus);
     if (iconPath) {
         QIcon icon;
         icon.addFile(QString::fromLatin1(iconPath), QSize(), QIcon::Normal, QIcon::On);
@@ -153,7 +155,6 @@ void Ui_CustomWindowFrame::setupButtons()
 
     btn_menu = makeButton(frame_buttons, "btn_menu", nullptr);
     btn_menu->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
-    btn_menu->setFocusPolicy(Qt::NoFocus);
     btn_menu->setIconSize(QSize(30, 30));
     horizontalLayout_2->addWidget(btn_menu);
 

@@ -67,6 +67,7 @@ DocumentTabWidget::DocumentTabWidget(QWidget* parent)
     auto* const layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_splitter);
+    setFocusProxy(m_documentView);
 
     connect(m_documentView, &zelmora::DocumentView::currentPageChanged, this,
             &DocumentTabWidget::onCurrentPageChanged);
@@ -225,6 +226,11 @@ void DocumentTabWidget::setContinuousMode(bool continuousMode)
     m_documentView->setContinuousMode(continuousMode);
 }
 
+bool DocumentTabWidget::continuousMode() const
+{
+    return m_documentView->continuousMode();
+}
+
 void DocumentTabWidget::setSinglePageLayout()
 {
     m_documentView->setLayoutMode(zelmora::SinglePageMode);
@@ -233,6 +239,11 @@ void DocumentTabWidget::setSinglePageLayout()
 void DocumentTabWidget::setTwoPagesLayout()
 {
     m_documentView->setLayoutMode(zelmora::TwoPagesMode);
+}
+
+bool DocumentTabWidget::showsPagesSideBySide() const
+{
+    return m_documentView->layoutMode() != zelmora::SinglePageMode;
 }
 
 void DocumentTabWidget::startSearch(const QString& text)

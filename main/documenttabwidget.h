@@ -22,7 +22,8 @@ class DocumentView;
 // Owns the splitter, which owns the panel and the view, and the feed that keeps the panel's
 // results table in step with the process-wide search model. Listens to the model, the view and
 // the panel until its destruction begins, so that the rows the view removes while it goes are not
-// handled by a tab whose panel is gone. GUI thread only.
+// handled by a tab whose panel is gone. The view is the tab's focus proxy: the keyboard goes to
+// the document. GUI thread only.
 class DocumentTabWidget : public QWidget
 {
     Q_OBJECT
@@ -54,8 +55,11 @@ public:
     void originalSize();
     void fitToWidth();
     void setContinuousMode(bool continuousMode);
+    bool continuousMode() const;
     void setSinglePageLayout();
     void setTwoPagesLayout();
+    // Whether the view shows more than one page per row.
+    bool showsPagesSideBySide() const;
 
     // A trimmed-empty text clears the search instead.
     void startSearch(const QString& text);

@@ -58,7 +58,7 @@ void InstanceConnection::readInstanceRequest()
         return;
     finish();
     if (m_window != nullptr)
-        InstanceRequestQueue::of(m_window)->enqueue(m_request.paths());
+        InstanceRequestQueue::of(m_window)->enqueue(m_request.paths(), m_request.isComplete());
 }
 
 void InstanceConnection::close()
@@ -77,6 +77,24 @@ void InstanceConnection::finish()
     if (m_socket != nullptr) {
         m_socket->disconnectFromServer();
         m_socket->deleteLater();
+    }
+}
+
+void InstanceConnection::finishAll(const QDeadlineTimer& deadline)
+{
+    QList<QPointer<InstanceConnection>> connections;
+    for (InstanceConnection* const connection : openConnections())
+        connections.append(connection);
+    for (const QPointer<InstanceConnection>& connection : connections) {
+        // Each arrival is read by the connection's own handler of readyRead, which finishes the
+        // connection once its request is whole or its peer has gone.
+        while (connection != nullptr && !connection->m_finished && connection->m_socket != nullptr
+               && !deadline.hasExpired()) {
+            if (!connection->m_socket->waitForReadyRead(int(deadline.remainingTime())))
+                break;
+        }
+        if (connection != nullptr)
+            connection->close();
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "main/instancerequest.h"
 
+#include <QDeadlineTimer>
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
@@ -30,6 +31,9 @@ public:
 
     // Starts reading socket; handles at once what has already arrived.
     static void take(QLocalSocket* socket, MainWindow* mainWindow);
+    // Reads what the open connections still deliver until the deadline, without the event loop,
+    // and closes those whose request is still incomplete then.
+    static void finishAll(const QDeadlineTimer& deadline);
 
     ~InstanceConnection() override;
 

@@ -31,6 +31,7 @@ public:
     // Damaged, the status stays and nothing more is read.
     Status readFrom(QIODevice& device);
 
+    bool isComplete() const { return m_status == Complete; }
     // The paths of a complete request; empty before, and for a damaged one.
     QStringList paths() const { return m_status == Complete ? m_paths : QStringList(); }
 

@@ -47,10 +47,11 @@ InstanceRequestQueue::InstanceRequestQueue(MainWindow* mainWindow)
     connect(&m_retry, &QTimer::timeout, this, &InstanceRequestQueue::handleWaiting);
 }
 
-void InstanceRequestQueue::enqueue(const QStringList& paths)
+void InstanceRequestQueue::enqueue(const QStringList& paths, bool complete)
 {
     m_waitingPaths += paths;
     ++m_waitingRequests;
+    m_waitingComplete += complete ? 1 : 0;
     // Never from inside the caller: it may itself run in a nested event loop.
     QTimer::singleShot(0, this, &InstanceRequestQueue::handleWaiting);
 }
@@ -64,13 +65,20 @@ void InstanceRequestQueue::handleWaiting()
         return;
     }
     m_handling = true;
-    const QStringList paths = std::exchange(m_waitingPaths, {});
-    m_waitingRequests = 0;
+    QStringList paths;
+    takeWaiting(&paths);
     handleBatch(paths);
     m_handling = false;
     // What arrived while the batch was handled.
     if (m_waitingRequests > 0)
         QTimer::singleShot(0, this, &InstanceRequestQueue::handleWaiting);
+}
+
+bool InstanceRequestQueue::takeWaiting(QStringList* paths)
+{
+    *paths = std::exchange(m_waitingPaths, {});
+    m_waitingRequests = 0;
+    return std::exchange(m_waitingComplete, 0) > 0;
 }
 
 void InstanceRequestQueue::handleBatch(const QStringList& paths)

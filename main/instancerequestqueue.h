@@ -24,7 +24,10 @@ public:
 
     // Adds one request's paths (none for a request that was empty, incomplete or damaged: the
     // window still comes to the front) and handles them as soon as nothing is in the way.
-    void enqueue(const QStringList& paths);
+    void enqueue(const QStringList& paths, bool complete);
+    // Takes what waits, so that none of it is opened here: the paths into paths; true when a
+    // complete request was among it (a start without files is one too).
+    bool takeWaiting(QStringList* paths);
 
 private:
     explicit InstanceRequestQueue(MainWindow* mainWindow);
@@ -38,6 +41,7 @@ private:
     QPointer<MainWindow> m_window;
     QStringList m_waitingPaths;
     int m_waitingRequests = 0;
+    int m_waitingComplete = 0;
     bool m_handling = false;
     // Looks again while a modal window is in the way.
     QTimer m_retry;

@@ -9,6 +9,7 @@
 #include "main/documenttabwidget.h"
 #include "main/imageexports.h"
 #include "main/mainwindowui.h"
+#include "main/programend.h"
 
 #include <QCloseEvent>
 #include <QDir>
@@ -18,6 +19,7 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QPointer>
 #include <QStackedWidget>
 #include <QToolButton>
 
@@ -31,6 +33,7 @@ MainWindow::MainWindow(QWidget* parent)
     : QMainWindow(parent)
     , ui(std::make_unique<Ui_MainWindow>())
     , m_pluginManager(new DocumentPluginManager(this))
+    , m_end(new ProgramEnd([this] { return mayCloseDocuments(); }, this))
 {
     ui->setupUi(this);
     m_opener = std::make_unique<DocumentOpener>(*this, *ui, *m_pluginManager);
@@ -88,17 +91,34 @@ QList<DocumentTabWidget*> MainWindow::documentTabs() const
 
 void MainWindow::closeEvent(QCloseEvent* event)
 {
-    for (DocumentTabWidget* const tab : documentTabs()) {
-        if (!tab->wasModified())
+    if (!m_end->decide()) {
+        event->ignore();
+        return;
+    }
+    QMainWindow::closeEvent(event);
+}
+
+bool MainWindow::mayCloseDocuments()
+{
+    const QPointer<QWidget> current = ui->tabWidget->currentWidget();
+    const QPointer<QWidget> focus = focusWidget();
+    QList<QPointer<DocumentTabWidget>> tabs;
+    for (DocumentTabWidget* const tab : documentTabs())
+        tabs.append(tab);
+    for (const QPointer<DocumentTabWidget>& tab : tabs) {
+        if (tab == nullptr || !tab->wasModified())
             continue;
         // The question names the document; its tab shows while it is asked.
         ui->tabWidget->setCurrentWidget(tab);
         if (!tab->mayClose()) {
-            event->ignore();
-            return;
+            if (current != nullptr)
+                ui->tabWidget->setCurrentWidget(current);
+            if (focus != nullptr)
+                focus->setFocus(Qt::OtherFocusReason);
+            return false;
         }
     }
-    QMainWindow::closeEvent(event);
+    return true;
 }
 
 template<typename Command>
@@ -132,8 +152,16 @@ void MainWindow::updateButtonStates()
 
 void MainWindow::onCurrentTabChanged(int)
 {
-    if (const DocumentTabWidget* const tab = currentDocumentTab())
+    if (const DocumentTabWidget* const tab = currentDocumentTab()) {
         ui->btnView->setChecked(tab->leftPanelMode() != 0);
+        // The two layout buttons set every tab, but a tab opens with its own modes: they show
+        // those of the tab in front.
+        ui->btnDoublePage->setChecked(tab->showsPagesSideBySide());
+        ui->btnSinglePage->setChecked(!tab->continuousMode());
+    }
+    // A click anywhere in the toolbar gives the keyboard to the central widget, and through it
+    // to the tab in front, so that the keys go on acting on the document.
+    ui->centralwidget->setFocusProxy(ui->tabWidget->currentWidget());
     updateButtonStates();
 }
 

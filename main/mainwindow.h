@@ -9,6 +9,7 @@
 class DocumentOpener;
 class ImageExports;
 class DocumentPluginManager;
+class ProgramEnd;
 class DocumentTabWidget;
 class Ui_MainWindow;
 
@@ -33,6 +34,8 @@ public:
     QString temporaryDirectory() const override;
 
     DocumentPluginManager* pluginManager() const { return m_pluginManager; }
+    // Decides, when the window is closed, whether the program ends.
+    ProgramEnd* programEnd() const { return m_end; }
     // The document loaders started and not yet ended.
     QList<QObject*> runningLoaders() const;
 
@@ -41,7 +44,8 @@ signals:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
-    // Refused when a document with unsaved changes is to be kept.
+    // Closing the window ends the program: refused when a document with unsaved changes is to be
+    // kept.
     void closeEvent(QCloseEvent* event) override;
 
 private slots:
@@ -78,6 +82,9 @@ private slots:
 private:
     DocumentTabWidget* currentDocumentTab() const;
     QList<DocumentTabWidget*> documentTabs() const;
+    // Asks about each document with unsaved changes once, showing its tab; false when the user
+    // kept one, with the tab and the focus back as they were.
+    bool mayCloseDocuments();
     // Runs command on the current tab when it is a document tab.
     template<typename Command>
     void onCurrentTab(Command command);
@@ -92,6 +99,7 @@ private:
 
     std::unique_ptr<Ui_MainWindow> ui;
     DocumentPluginManager* m_pluginManager = nullptr;
+    ProgramEnd* m_end = nullptr;
     // After the form, so that they go first.
     std::unique_ptr<DocumentOpener> m_opener;
     std::unique_ptr<ImageExports> m_imageExports;

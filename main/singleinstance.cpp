@@ -1,18 +1,13 @@
 #include "main/singleinstance.h"
 
-#include "main/instanceconnection.h"
 #include "main/instancerequest.h"
+#include "main/instanceserver.h"
 #include "main/mainwindow.h"
-
-#include <memory>
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
-#include <QDir>
 #include <QFileInfo>
-#include <QLocalServer>
 #include <QLocalSocket>
-#include <QLockFile>
 #include <QPointer>
 #include <QStandardPaths>
 #include <QThread>
@@ -26,56 +21,9 @@ constexpr int writeTimeoutMs = 1000;
 // itself, on a busy machine, together with many other starts.
 constexpr int electionTimeoutMs = 30000;
 constexpr int electionPauseMs = 20;
-// How often a server that stopped listening (Qt closes it when accepting a connection fails, for
-// instance when the process is out of descriptors) is made to listen again.
-constexpr int listeningCheckMs = 1000;
 
 // The process's server; a child of the application object, so it ends with it.
-QPointer<QLocalServer> singleInstanceServer;
-
-QString lockFilePath()
-{
-#ifdef Q_OS_WIN
-    // The server name is a pipe's, not a file's.
-    return QDir(QDir::tempPath()).filePath(singleInstanceServerName() + QStringLiteral(".lock"));
-#else
-    return singleInstanceServerName() + QStringLiteral(".lock");
-#endif
-}
-
-// The per-user lock that decides which process is the instance. Whoever holds it listens on the
-// server name; it is held until the process ends. A holder that died leaves a stale lock, which
-// the next try takes over (the holder's process id is checked, not the lock's age).
-QLockFile& instanceLock()
-{
-    static const std::unique_ptr<QLockFile> lock = [] {
-        auto file = std::make_unique<QLockFile>(lockFilePath());
-        file->setStaleLockTime(0);
-        return file;
-    }();
-    return *lock;
-}
-
-bool holdInstanceLock()
-{
-    QLockFile& lock = instanceLock();
-    return lock.isLocked() || lock.tryLock(0);
-}
-
-// Listens on the server name, removing a stale server of that name (left by an instance that
-// crashed) before the second attempt. Only the holder of the instance lock listens, so a socket
-// file is never taken from a live instance.
-bool listenOnServerName(QLocalServer& server)
-{
-    if (!holdInstanceLock())
-        return false;
-    server.setSocketOptions(QLocalServer::UserAccessOption);
-    const QString name = singleInstanceServerName();
-    if (server.listen(name))
-        return true;
-    QLocalServer::removeServer(name);
-    return server.listen(name);
-}
+QPointer<InstanceServer> singleInstanceServer;
 
 // Writes the whole request within the time limit; true when nothing is left unwritten.
 bool writeRequest(QLocalSocket& socket, const QByteArray& request)
@@ -99,18 +47,6 @@ InstanceForwarding sendRequest(QLocalSocket& socket)
     const bool written = writeRequest(socket, request);
     socket.disconnectFromServer();
     return written ? InstanceForwarding::Forwarded : InstanceForwarding::NotDelivered;
-}
-
-// Keeps server listening for as long as it exists.
-void keepListening(QLocalServer* server)
-{
-    auto* check = new QTimer(server);
-    check->setInterval(listeningCheckMs);
-    QObject::connect(check, &QTimer::timeout, server, [server] {
-        if (!server->isListening())
-            listenOnServerName(*server);
-    });
-    check->start();
 }
 
 } // namespace
@@ -142,7 +78,7 @@ InstanceForwarding forwardToRunningInstance(QObject* application)
         socket.connectToServer(singleInstanceServerName(), QIODevice::ReadWrite);
         if (socket.waitForConnected(connectTimeoutMs))
             return sendRequest(socket);
-        if (holdInstanceLock())
+        if (InstanceServer::holdLock())
             break;
         // The holder neither answers nor has ended: it is running but cannot take the files.
         if (deadline.hasExpired())
@@ -150,8 +86,8 @@ InstanceForwarding forwardToRunningInstance(QObject* application)
         QThread::msleep(electionPauseMs);
     }
 
-    auto* server = new QLocalServer(application);
-    if (listenOnServerName(*server)) {
+    auto* server = new InstanceServer(application);
+    if (server->listen()) {
         singleInstanceServer = server;
     } else {
         server->deleteLater();
@@ -166,18 +102,11 @@ void startSingleInstanceServer(QObject* application, MainWindow* mainWindow)
         return;
 
     if (singleInstanceServer == nullptr) {
-        auto* server = new QLocalServer(application);
+        singleInstanceServer = new InstanceServer(application);
         // An instance that cannot listen still runs; it just receives no requests.
-        listenOnServerName(*server);
-        singleInstanceServer = server;
+        singleInstanceServer->listen();
     }
-
-    QLocalServer* server = singleInstanceServer;
-    keepListening(server);
-    const QPointer<MainWindow> window(mainWindow);
-    QObject::connect(server, &QLocalServer::newConnection, application,
-                     [server, window] { acceptInstanceConnections(server, window); });
-    acceptInstanceConnections(server, mainWindow);
+    singleInstanceServer->serve(mainWindow);
 
     for (const QString& path : documentArguments(QCoreApplication::arguments())) {
         QTimer::singleShot(0, mainWindow, [mainWindow, path] { mainWindow->openDocument(path); });
@@ -193,12 +122,4 @@ QStringList documentArguments(const QStringList& arguments)
             paths.append(file.absoluteFilePath());
     }
     return paths;
-}
-
-void acceptInstanceConnections(QLocalServer* server, MainWindow* mainWindow)
-{
-    if (server == nullptr)
-        return;
-    while (QLocalSocket* socket = server->nextPendingConnection())
-        InstanceConnection::take(socket, mainWindow);
 }

@@ -3,7 +3,6 @@
 #include <QStringList>
 
 class MainWindow;
-class QLocalServer;
 class QObject;
 
 // One running instance per user. Every start first tries to hand the files named on its command
@@ -12,7 +11,7 @@ class QObject;
 // accepts only the same user. Which process becomes the instance is decided under a per-user lock
 // file beside the socket: only its holder listens (and removes a stale socket file), and the
 // others wait for the holder to answer, so many starts at once still make one instance. The
-// instance keeps the lock until it ends, and listens again should its server stop listening.
+// instance (InstanceServer) keeps the lock and listens until the program has decided to end.
 // GUI thread only: the client runs before the event loop, the server's signals arrive on the GUI
 // thread.
 
@@ -31,13 +30,11 @@ QString singleInstanceServerName();
 
 InstanceForwarding forwardToRunningInstance(QObject* application);
 
-// Makes sure the server exists and listens, wires it to mainWindow, takes connections already
-// waiting, and schedules this instance's own command-line documents to open, in order, once the
-// event loop runs.
+// Makes sure the server exists and listens, wires it to mainWindow and to its program end, takes
+// connections already waiting, and schedules this instance's own command-line documents to open,
+// in order, once the event loop runs.
 void startSingleInstanceServer(QObject* application, MainWindow* mainWindow);
 
 // The absolute paths of the arguments after the program's own path that name existing files, in
 // order; folders and missing names are left out, duplicates stay.
 QStringList documentArguments(const QStringList& arguments);
-
-void acceptInstanceConnections(QLocalServer* server, MainWindow* mainWindow);

@@ -142,6 +142,7 @@ DocumentView::DocumentView(QWidget* parent)
 
 DocumentView::~DocumentView()
 {
+    cancelDocumentWork();
     abortRenders();
     cancelSearch();
     SearchModel::instance()->clearResults(this);
@@ -277,7 +278,8 @@ void DocumentView::installDocument(std::unique_ptr<Model::Document> document,
     m_prefetchTimer->stop();
 
     // The search thread and the text jobs read the pages; they stop before anything goes. A render
-    // holding the document would keep them waiting.
+    // holding the document would keep them waiting, and so would the document's own work.
+    cancelDocumentWork();
     abortRenders();
     cancelSearch();
     clearResults();
@@ -340,6 +342,15 @@ void DocumentView::addProperty(Model::Properties& properties, const char* name,
                                const QString& value)
 {
     properties.append(qMakePair(tr(name), value));
+}
+
+// Whatever waits for the document's work in the background (its form check) is answered at
+// once, so that nothing the view stops next waits for that work.
+void DocumentView::cancelDocumentWork()
+{
+    if (m_document) {
+        m_document->cancelPendingWork();
+    }
 }
 
 void DocumentView::abortRenders()

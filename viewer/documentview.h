@@ -231,6 +231,7 @@ private:
                         QList<Model::Page*>& pages);
     void installDocument(std::unique_ptr<Model::Document> document,
                          const QList<Model::Page*>& pages);
+    void cancelDocumentWork();
     // Stops the renders of all items without waiting, before the GUI thread reads a document
     // that a long render may hold.
     void abortRenders();

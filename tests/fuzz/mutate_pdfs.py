@@ -6,10 +6,10 @@ usage: mutate_pdfs.py OUTPUT_FOLDER COPIES_PER_FILE PDF... [--seed N]
 Each copy gets one kind of damage, named in its file name: flipped bytes, a truncation, a cut or
 shifted cross-reference table, huge or degenerate page boxes, deeply nested graphics states or
 arrays, an appended outline thousands of levels deep, a page whose content array lists one stream
-thousands of times, a multi-line text field whose default appearance asks for an absurd font
-size, or a first page drawn through form XObjects: millions of uses of one small form, forms
-nested many levels deep, or tens of thousands of small forms of text. The same seed writes the
-same files.
+thousands of times, a multi-line text field whose default appearance (its own, or the form's with
+appearances to be made) asks for an absurd font size, 100,000 text fields, or a first page drawn
+through form XObjects: millions of uses of one small form, forms nested many levels deep, or tens
+of thousands of small forms of text. The same seed writes the same files.
 """
 
 import argparse
@@ -217,33 +217,63 @@ def many_forms(data, rng):
     return replace_first_page(data, rng, content, names, forms)
 
 
-def absurd_field(data, rng):
-    """Adds to the first page a multi-line text field whose font size no layout can use."""
+def with_form(data, rng, fields, form_entries=b""):
+    """Appends an update that gives the first page the widgets `fields` (each written as an
+    object of its own) and the catalog a form of them, with `form_entries` in its dictionary."""
     page = re.search(rb"(\d+)\s+0\s+obj\s*<<(?:(?!endobj).)*?/Type\s*/Page\b", data, re.S)
     roots = re.findall(rb"/Root\s+(\d+)\s+\d+\s+R", data)
     sizes = re.findall(rb"/Size\s+(\d+)", data)
     if not page or not roots or not sizes:
         return truncate(data, rng)
-    size = rng.choice([b"-1e30", b"1e30", b"-1"])
-    field = int(sizes[-1])
+    first = int(sizes[-1])
+    numbers = range(first, first + len(fields))
+    references = b" ".join(b"%d 0 R" % number for number in numbers)
     end = data.find(b"endobj", page.end())
     dictionary = data[page.start():end].split(b"obj", 1)[1].strip()
     dictionary = re.sub(rb"/Annots\s*(\[[^\]]*\]|\d+\s+\d+\s+R)", b"", dictionary)
-    dictionary = dictionary[:-2] + b" /Annots [%d 0 R] >>" % field
+    dictionary = dictionary[:-2] + b" /Annots [" + references + b"] >>"
     catalog = re.search(rb"\b" + roots[-1] + rb"\s+0\s+obj\s*(<<.*?)endobj", data, re.S)
     if not catalog:
         return truncate(data, rng)
     root = re.sub(rb"/AcroForm\s*(<<[^>]*>>|\d+\s+\d+\s+R)", b"", catalog.group(1).strip())
-    root = root[:-2] + b" /AcroForm << /Fields [%d 0 R] >> >>" % field
-    objects = {int(page.group(1)): dictionary, int(roots[-1]): root,
-               field: b"<< /Type /Annot /Subtype /Widget /FT /Tx /Ff 4096 /T (notes) /F 4"
-               b" /Rect [72 400 300 700] /DA (/Nofont " + size + b" Tf 1 2 3 rg)"
-               b" /V (" + b"Some words on many lines " * 40 + b") >>"}
+    root = root[:-2] + b" /AcroForm << /Fields [" + references + b"] " + form_entries + b" >> >>"
+    objects = {int(page.group(1)): dictionary, int(roots[-1]): root}
+    objects.update(zip(numbers, fields))
     return append_update(data, objects) or truncate(data, rng)
 
 
+def absurd_field(data, rng):
+    """Adds to the first page a multi-line text field whose font size no layout can use."""
+    size = rng.choice([b"-1e30", b"1e30", b"-1"])
+    return with_form(data, rng, [b"<< /Type /Annot /Subtype /Widget /FT /Tx /Ff 4096 /T (notes) /F 4"
+                                 b" /Rect [72 400 300 700] /DA (/Nofont " + size + b" Tf 1 2 3 rg)"
+                                 b" /V (" + b"Some words on many lines " * 40 + b") >>"])
+
+
+def inherited_absurd_field(data, rng):
+    """Adds to the first page a multi-line text field that inherits from the form a default
+    appearance whose font size no layout can use, in a form whose appearances are to be made."""
+    size = rng.choice([b"-1e27", b"1e30"])
+    return with_form(data, rng, [b"<< /Type /Annot /Subtype /Widget /FT /Tx /Ff 4096 /T (notes) /F 4"
+                                 b" /Rect [72 400 300 700]"
+                                 b" /V (" + b"Some words on many lines " * 40 + b") >>"],
+                     b"/NeedAppearances true /DA (/Nofont " + size + b" Tf 1 2 3 rg)")
+
+
+def many_fields(data, rng):
+    """Adds to the first page 100,000 small text fields: a form larger than any real one."""
+    fields = []
+    for index in range(100000):
+        x = 20 + index % 20 * 28
+        y = 20 + index // 20 % 70 * 10
+        fields.append(b"<< /Type /Annot /Subtype /Widget /FT /Tx /T (f%d) /F 4 /Rect [%d %d %d %d]"
+                      b" /DA (/Helv 6 Tf 0 g) /V (v%d) >>" % (index, x, y, x + 26, y + 9, index))
+    return with_form(data, rng, fields)
+
+
 MUTATIONS = [flip_bytes, truncate, cut_xref, huge_boxes, nest_streams, nest_arrays, deep_outline,
-             repeat_contents, absurd_field, call_forms, nest_forms, many_forms]
+             repeat_contents, absurd_field, inherited_absurd_field, many_fields, call_forms,
+             nest_forms, many_forms]
 
 
 def main():

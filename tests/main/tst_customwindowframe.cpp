@@ -19,6 +19,7 @@
 #include <QGraphicsDropShadowEffect>
 #include <QGridLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -287,22 +288,33 @@ void TestCustomWindowFrame::windowButtons_data()
     QTest::newRow("content") << true;
 }
 
+// Clicked as the platform delivers it: the buttons leave the keyboard with the content.
 void TestCustomWindowFrame::windowButtons()
 {
     QFETCH(bool, withContent);
-    CustomWindowFrame frame(withContent ? new QWidget : nullptr);
+    QLineEdit* const content = withContent ? new QLineEdit : nullptr;
+    CustomWindowFrame frame(content);
     QVERIFY(showAt(frame, placement));
-    auto* const maximize = part<QPushButton>(frame, "btn_maximize");
+    if (content)
+        content->setFocus();
+    const auto click = [&frame](const char* name) {
+        const QWidget* const button = part(frame, name);
+        QTest::mouseClick(frame.windowHandle(), Qt::LeftButton, {},
+                          button->mapTo(&frame, button->rect().center()));
+    };
 
-    maximize->click();
+    click("btn_maximize");
     QTRY_VERIFY_WITH_TIMEOUT(frame.isMaximized(), zelmora::Test::tryTimeoutMs);
     QCOMPARE(borderMargins(frame), QMargins(0, 0, 0, 0));
-    maximize->click();
+    QCOMPARE(frame.focusWidget(), content);
+    click("btn_maximize");
     QTRY_VERIFY_WITH_TIMEOUT(!frame.isMaximized(), zelmora::Test::tryTimeoutMs);
     QCOMPARE(borderMargins(frame), QMargins(4, 4, 4, 4));
+    QCOMPARE(frame.focusWidget(), content);
 
-    part<QPushButton>(frame, "btn_minimize")->click();
+    click("btn_minimize");
     QTRY_VERIFY_WITH_TIMEOUT(frame.isMinimized(), zelmora::Test::tryTimeoutMs);
+    QCOMPARE(frame.focusWidget(), content);
 }
 
 // A second start brings a minimised window back to normal; the frame follows the real state, so

@@ -16,9 +16,12 @@
 
 #include <QFileDialog>
 #include <QJsonObject>
+#include <QLineEdit>
 #include <QPrintDialog>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QToolButton>
+#include <QWindow>
 
 using namespace zelmora;
 using namespace zelmora::Test;
@@ -95,12 +98,19 @@ private slots:
     void dialogCommandsOpenOverTheCurrentTab();
     void viewButtonFollowsThePanelOfTheCurrentTab_data();
     void viewButtonFollowsThePanelOfTheCurrentTab();
+    void layoutButtonsShowTheModesOfTheCurrentTab_data();
+    void layoutButtonsShowTheModesOfTheCurrentTab();
+    void keysActOnTheDocumentAfterAToolbarClick_data();
+    void keysActOnTheDocumentAfterAToolbarClick();
 
 private:
     QToolButton* button(const QString& name) const;
     DocumentTabWidget* tab(int index) const;
+    // Opens one more tab over the same pages; it becomes the current one.
+    void openAnotherTab(const QString& name);
 
     std::unique_ptr<QTemporaryDir> m_folder;
+    QJsonObject m_script;
     std::unique_ptr<MainWindow> m_window;
     BrowserTabWidget* m_tabs = nullptr;
 };
@@ -124,20 +134,16 @@ void TestMainWindowCommands::init()
     const QJsonObject script {
         {QStringLiteral("loader"), QJsonObject {{"result", "file"}, {"pdf", pdf}}}};
 
+    m_script = script;
+
     m_window = std::make_unique<MainWindow>();
     m_window->pluginManager()->loadPluginsFrom({testPluginFolder});
     m_window->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
     m_tabs = m_window->findChild<BrowserTabWidget*>(QStringLiteral("tabWidget"));
     for (const QString& name : {QStringLiteral("first.sdoc"), QStringLiteral("second.sdoc")}) {
-        const QString path = m_folder->filePath(name);
-        QVERIFY(PluginFixtures::writeScript(path, script));
-        m_window->openDocument(path);
-        QVERIFY(QTest::qWaitFor([this, path] { return m_tabs->openFiles().contains(path); },
-                                timeoutMs));
+        openAnotherTab(name);
     }
-    QVERIFY(QTest::qWaitFor(
-        [this] { return m_window->findChildren<DocumentProgressDialog*>().isEmpty(); }, timeoutMs));
     QCOMPARE(m_tabs->currentIndex(), 1);
     for (int index = 0; index < 2; ++index) {
         DocumentView* const view = tab(index)->documentView();
@@ -154,6 +160,18 @@ void TestMainWindowCommands::cleanup()
     m_window.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     m_folder.reset();
+}
+
+void TestMainWindowCommands::openAnotherTab(const QString& name)
+{
+    const QString path = m_folder->filePath(name);
+    QVERIFY(PluginFixtures::writeScript(path, m_script));
+    m_window->openDocument(path);
+    QVERIFY(
+        QTest::qWaitFor([this, path] { return m_tabs->openFiles().contains(path); }, timeoutMs));
+    QVERIFY(QTest::qWaitFor(
+        [this] { return m_window->findChildren<DocumentProgressDialog*>().isEmpty(); }, timeoutMs));
+    QCOMPARE(m_tabs->currentIndex(), m_tabs->count() - 1);
 }
 
 QToolButton* TestMainWindowCommands::button(const QString& name) const
@@ -301,6 +319,112 @@ void TestMainWindowCommands::viewButtonFollowsThePanelOfTheCurrentTab()
     m_tabs->setCurrentIndex(0);
     m_tabs->setCurrentIndex(1);
     QVERIFY(!view->isChecked());
+}
+
+void TestMainWindowCommands::layoutButtonsShowTheModesOfTheCurrentTab_data()
+{
+    QTest::addColumn<QString>("button");
+
+    QTest::newRow("two pages per row") << "btnDoublePage";
+    QTest::newRow("page by page") << "btnSinglePage";
+}
+
+// A click sets the mode on every tab, a tab opened later opens with its own modes, and the button
+// always shows the mode of the tab in front.
+void TestMainWindowCommands::layoutButtonsShowTheModesOfTheCurrentTab()
+{
+    QFETCH(QString, button);
+
+    QToolButton* const layout = this->button(button);
+    const auto modeOn = [&button](const DocumentTabWidget* tab) {
+        return button == QStringLiteral("btnDoublePage") ? tab->showsPagesSideBySide()
+                                                         : !tab->continuousMode();
+    };
+    const auto modesOfTabs = [&] {
+        QList<bool> modes;
+        for (int index = 0; index < m_tabs->count(); ++index) {
+            modes.append(modeOn(tab(index)));
+        }
+        return modes;
+    };
+    QVERIFY(!layout->isChecked());
+    QCOMPARE(modesOfTabs(), (QList<bool> {false, false}));
+
+    layout->click();
+    QVERIFY(layout->isChecked());
+    QCOMPARE(modesOfTabs(), (QList<bool> {true, true}));
+
+    openAnotherTab(QStringLiteral("third.sdoc"));
+    QCOMPARE(modesOfTabs(), (QList<bool> {true, true, false}));
+    QVERIFY(!layout->isChecked());
+    m_tabs->setCurrentIndex(0);
+    QVERIFY(layout->isChecked());
+    m_tabs->setCurrentIndex(2);
+    QVERIFY(!layout->isChecked());
+
+    layout->click();
+    QVERIFY(layout->isChecked());
+    QCOMPARE(modesOfTabs(), (QList<bool> {true, true, true}));
+    layout->click();
+    QVERIFY(!layout->isChecked());
+    QCOMPARE(modesOfTabs(), (QList<bool> {false, false, false}));
+}
+
+void TestMainWindowCommands::keysActOnTheDocumentAfterAToolbarClick_data()
+{
+    QTest::addColumn<QString>("clicked");
+    QTest::addColumn<bool>("fromSearchBox");
+
+    QTest::newRow("zoom in") << "btnZoomIn" << false;
+    QTest::newRow("zoom in, typed into the search box before") << "btnZoomIn" << true;
+    QTest::newRow("thumbnails") << "btnView" << false;
+    QTest::newRow("two pages per row") << "btnDoublePage" << false;
+    QTest::newRow("page by page") << "btnSinglePage" << false;
+    QTest::newRow("next page") << "btnNextPage" << false;
+    QTest::newRow("rotate") << "btnAllPageRightRotate" << false;
+    QTest::newRow("print, refused") << "btnPrint" << false;
+    QTest::newRow("save as PDF, refused") << "btnSave" << false;
+    QTest::newRow("export images, not offered") << "btnExport" << false;
+    QTest::newRow("add bookmark, closed") << "btnBookmarks" << false;
+    QTest::newRow("a group's label") << "label_4" << false;
+}
+
+// A click anywhere in the toolbar, then Page Down as the platform delivers it: the key reaches
+// the view of the current tab and moves through the document.
+void TestMainWindowCommands::keysActOnTheDocumentAfterAToolbarClick()
+{
+    QFETCH(QString, clicked);
+    QFETCH(bool, fromSearchBox);
+
+    m_window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+    QWindow* const window = m_window->windowHandle();
+    const auto click = [&](QWidget* target) {
+        QTest::mouseClick(window, Qt::LeftButton, {},
+                          target->mapTo(m_window.get(), target->rect().center()));
+    };
+    if (fromSearchBox) {
+        auto* const search = m_window->findChild<QLineEdit*>(QStringLiteral("searchBox"));
+        click(search);
+        QCOMPARE(m_window->focusWidget(), search);
+    }
+
+    const ModalAnswerer answerer([](QWidget* modal) { return modal->close(); });
+    auto* const target = m_window->findChild<QWidget*>(clicked);
+    QVERIFY(target);
+    click(target);
+    for (BookmarkDialog* const bookmark : m_window->findChildren<BookmarkDialog*>()) {
+        bookmark->close();
+    }
+    DocumentView* const view = tab(m_tabs->currentIndex())->documentView();
+    QCOMPARE(m_window->focusWidget(), view);
+
+    const auto position = [view] {
+        return QPoint(view->currentPage(), view->verticalScrollBar()->value());
+    };
+    const QPoint before = position();
+    QTest::keyClick(window, Qt::Key_PageDown);
+    QVERIFY2(position() != before, qPrintable(viewState(*view)));
 }
 
 ZELMORA_TEST_MAIN(TestMainWindowCommands)

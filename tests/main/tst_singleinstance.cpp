@@ -1,6 +1,7 @@
 #include "main/browsertabwidget.h"
 #include "main/customwindowframe.h"
 #include "main/documentpluginmanager.h"
+#include "main/instanceserver.h"
 #include "main/mainwindow.h"
 #include "main/singleinstance.h"
 #include "tests/main/requestbytes.h"
@@ -20,7 +21,9 @@
 #include <QJsonDocument>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QMessageBox>
 #include <QProcess>
+#include <QPushButton>
 #include <QTemporaryDir>
 
 using namespace zelmora::Test;
@@ -90,8 +93,11 @@ private slots:
     void idleConnectionsLeaveTheInstanceListening();
     void minimisedInstanceIsRestoredAndRaised_data();
     void minimisedInstanceIsRestoredAndRaised();
+    void filesHandedOverAtTheEndOpenInTheNextInstance();
 
 private:
+    // From the first call on, this process is the running instance, in its window frame.
+    MainWindow* becomeTheInstance();
     // A started program in a home folder of its own (a fresh one unless given).
     std::unique_ptr<QProcess> start(const QStringList& arguments, const QString& home,
                                     const QString& workingFolder = {},
@@ -337,15 +343,7 @@ void TestSingleInstance::minimisedInstanceIsRestoredAndRaised()
 {
     QFETCH(bool, maximisedFirst);
 
-    // From here on this process is the running instance, in its window frame.
-    if (m_window == nullptr) {
-        m_window = std::make_unique<MainWindow>();
-        MainWindow* window = m_window.get();
-        window->pluginManager()->loadPluginsFrom({QStringLiteral(BRISQUEL_PLUGIN_DIR)});
-        startSingleInstanceServer(qApp, window);
-        showMainWindowFrame(window);
-    }
-    MainWindow* window = m_window.get();
+    MainWindow* window = becomeTheInstance();
     QWidget* frame = window->window();
     QVERIFY(frame != window);
     QVERIFY(QTest::qWaitForWindowExposed(frame));
@@ -375,6 +373,56 @@ void TestSingleInstance::minimisedInstanceIsRestoredAndRaised()
         QVERIFY(shot.save(QStringLiteral(ZELMORA_SCREENSHOT_DIR)
                           + QStringLiteral("/single-instance-screenshot.png")));
     }
+}
+
+MainWindow* TestSingleInstance::becomeTheInstance()
+{
+    if (m_window == nullptr) {
+        m_window = std::make_unique<MainWindow>();
+        MainWindow* window = m_window.get();
+        window->pluginManager()->loadPluginsFrom({QStringLiteral(BRISQUEL_PLUGIN_DIR)});
+        startSingleInstanceServer(qApp, window);
+        showMainWindowFrame(window);
+    }
+    return m_window.get();
+}
+
+// A start whose request the instance has read but not opened (a modal window held it back) when
+// the user closes the window: the file opens in a new instance, which a start after the end
+// reaches too. The instance ends here.
+void TestSingleInstance::filesHandedOverAtTheEndOpenInTheNextInstance()
+{
+    QWidget* const frame = becomeTheInstance()->window();
+    QVERIFY(QTest::qWaitForWindowExposed(frame));
+    const QString successorHome = freshHome();
+    std::unique_ptr<QProcess> successor;
+    InstanceServer::setSuccessorStart([&](const QStringList& paths) {
+        QVERIFY(successor == nullptr);
+        successor = start(paths, successorHome);
+    });
+    QMessageBox blocker(QMessageBox::Information, QStringLiteral("Busy"), QStringLiteral("Busy"));
+    blocker.setWindowModality(Qt::ApplicationModal);
+    blocker.show();
+
+    const QString held = document(QStringLiteral("held-at-the-end.pdf"));
+    const auto later = start({held}, freshHome());
+    QTRY_VERIFY_WITH_TIMEOUT(later->state() == QProcess::NotRunning, timeoutMs);
+    QCOMPARE(later->exitCode(), 0);
+    frame->findChild<QPushButton*>(QStringLiteral("btn_close"))->click();
+    QVERIFY(!frame->isVisible());
+    QVERIFY(successor != nullptr);
+    QTRY_COMPARE_WITH_TIMEOUT(recentFilesOf(successorHome), QStringList {held}, timeoutMs);
+
+    const QString next = document(QStringLiteral("after-the-end.pdf"));
+    const auto afterTheEnd = start({next}, freshHome());
+    QTRY_VERIFY_WITH_TIMEOUT(afterTheEnd->state() == QProcess::NotRunning, timeoutMs);
+    QCOMPARE(afterTheEnd->exitCode(), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(recentFilesOf(successorHome), (QStringList {next, held}), timeoutMs);
+
+    blocker.close();
+    InstanceServer::setSuccessorStart({});
+    successor->kill();
+    QVERIFY(successor->waitForFinished(timeoutMs));
 }
 
 ZELMORA_TEST_MAIN(TestSingleInstance)

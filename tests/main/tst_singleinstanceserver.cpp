@@ -1,15 +1,21 @@
 #include "main/browsertabwidget.h"
 #include "main/documentpluginmanager.h"
+#include "main/documenttabwidget.h"
 #include "main/instanceconnection.h"
 #include "main/instancerequest.h"
+#include "main/instanceserver.h"
 #include "main/mainwindow.h"
 #include "main/singleinstance.h"
+#include "tests/main/documenttabsupport.h"
 #include "tests/main/requestbytes.h"
 #include "tests/support/pdfbuilder.h"
 #include "tests/support/testenvironment.h"
 #include "tests/support/testfiles.h"
 #include "tests/support/trytimeout.h"
 #include "tests/viewer/model/messageboxcloser.h"
+#include "tests/viewer/pageitems.h"
+#include "viewer/documentview.h"
+#include "viewer/render/pageitem.h"
 
 #include <algorithm>
 #include <memory>
@@ -19,7 +25,9 @@
 #include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QLockFile>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTemporaryDir>
 
 using namespace zelmora::Test;
@@ -89,12 +97,17 @@ private slots:
     void requestsWaitWhileAMessageBoxIsOpen();
     void idleConnectionsAreClosed();
     void listensAgainAfterTheServerStopped();
+    void noRequestIsTakenWhileTheEndIsAsked();
+    // The instance ends here: tests that need it come before.
+    void requestsLeftAtTheEndGoToANewInstance();
     void documentArgumentsKeepExistingFilesOnly();
 
 private:
     // Connects to the server, writes the pieces with turns of the event loop between them, and
     // disconnects.
     void send(const QList<QByteArray>& pieces);
+    // Sends a request for a new document of that name; true once its tab shows.
+    bool opensThroughARequest(const QString& name);
 
     std::unique_ptr<MainWindow> m_window;
 };
@@ -154,6 +167,15 @@ void TestSingleInstanceServer::send(const QList<QByteArray>& pieces)
         QTest::qWait(20);
     }
     socket.disconnectFromServer();
+}
+
+bool TestSingleInstanceServer::opensThroughARequest(const QString& name)
+{
+    PdfBuilder builder;
+    builder.addPage();
+    const QString path = builder.saveIn(documents->path(), name);
+    send({InstanceRequest::encode({path})});
+    return QTest::qWaitFor([this, &name] { return tabTexts(*m_window).contains(name); }, timeoutMs);
 }
 
 void TestSingleInstanceServer::opensTheRequestedPaths_data()
@@ -304,12 +326,7 @@ void TestSingleInstanceServer::idleConnectionsAreClosed()
     QTRY_COMPARE_WITH_TIMEOUT(closed(), idle, 10 * timeoutMs);
 
     // The instance still takes a request.
-    PdfBuilder builder;
-    builder.addPage();
-    const QString path = builder.saveIn(documents->path(), QStringLiteral("after-idle.pdf"));
-    send({InstanceRequest::encode({path})});
-    QTRY_VERIFY_WITH_TIMEOUT(tabTexts(*m_window).contains(QStringLiteral("after-idle.pdf")),
-                             timeoutMs);
+    QVERIFY(opensThroughARequest(QStringLiteral("after-idle.pdf")));
 }
 
 void TestSingleInstanceServer::listensAgainAfterTheServerStopped()
@@ -323,12 +340,96 @@ void TestSingleInstanceServer::listensAgainAfterTheServerStopped()
 
     QTRY_VERIFY_WITH_TIMEOUT(server->isListening(), timeoutMs);
     QVERIFY(QFileInfo::exists(singleInstanceServerName()));
+    QVERIFY(opensThroughARequest(QStringLiteral("after-restart.pdf")));
+}
+
+// While the user is asked about an edited document before the program ends, a later start finds
+// no instance listening (it waits for the lock, and becomes the instance should the program end);
+// once the end is cancelled, the instance listens again.
+void TestSingleInstanceServer::noRequestIsTakenWhileTheEndIsAsked()
+{
+    auto* const tab = qobject_cast<DocumentTabWidget*>(tabsOf(*m_window)->widget(0));
+    QVERIFY(tab != nullptr);
+    emit pageItems(*tab->documentView()).first()->wasModified();
+    const auto* server = qApp->findChild<QLocalServer*>();
+    QVERIFY(server->isListening());
+
+    int questions = 0;
+    bool listening = true;
+    bool reached = true;
+    const ModalAnswerer answerer([&](QWidget* modal) {
+        auto* const box = qobject_cast<QMessageBox*>(modal);
+        if (box == nullptr)
+            return false;
+        ++questions;
+        listening = server->isListening();
+        QLocalSocket socket;
+        socket.connectToServer(singleInstanceServerName());
+        reached = socket.waitForConnected(timeoutMs);
+        box->button(QMessageBox::Cancel)->click();
+        return true;
+    });
+    QVERIFY(!m_window->close());
+
+    QCOMPARE(questions, 1);
+    QVERIFY(!listening);
+    QVERIFY(!reached);
+    QVERIFY(server->isListening());
+    QVERIFY(opensThroughARequest(QStringLiteral("after-cancel.pdf")));
+}
+
+// Requests that the instance has read but not opened when the program ends, one held back by a
+// modal window and one whose start had connected but was not yet taken, are handed to a new
+// instance, and the lock is let go for it; nothing is opened in the ending one. Paths go to it as
+// absolute ones, so that none is read as an option of its own (here a folder to load plug-ins
+// from).
+void TestSingleInstanceServer::requestsLeftAtTheEndGoToANewInstance()
+{
+    QList<QStringList> handedOver;
+    InstanceServer::setSuccessorStart(
+        [&handedOver](const QStringList& paths) { handedOver.append(paths); });
     PdfBuilder builder;
     builder.addPage();
-    const QString path = builder.saveIn(documents->path(), QStringLiteral("after-restart.pdf"));
-    send({InstanceRequest::encode({path})});
-    QTRY_VERIFY_WITH_TIMEOUT(tabTexts(*m_window).contains(QStringLiteral("after-restart.pdf")),
-                             timeoutMs);
+    const QString held = builder.saveIn(documents->path(), QStringLiteral("held-back.pdf"));
+    const QString late = builder.saveIn(documents->path(), QStringLiteral("late.pdf"));
+
+    QMessageBox blocker(QMessageBox::Information, QStringLiteral("Busy"), QStringLiteral("Busy"));
+    blocker.setWindowModality(Qt::ApplicationModal);
+    blocker.show();
+    send({InstanceRequest::encode({held})});
+    const QStringList relative {QStringLiteral("-platformpluginpath"), QStringLiteral("plugins")};
+    send({InstanceRequest::encode(relative)});
+    // Connected and written, but the instance has had no turn to take the connection.
+    QLocalSocket lateStart;
+    lateStart.connectToServer(singleInstanceServerName());
+    QVERIFY(lateStart.waitForConnected(timeoutMs));
+    lateStart.write(InstanceRequest::encode({late}));
+    QVERIFY(lateStart.waitForBytesWritten(timeoutMs));
+
+    const QStringList before = tabTexts(*m_window);
+    const ModalAnswerer answerer([&blocker](QWidget* modal) {
+        auto* const box = qobject_cast<QMessageBox*>(modal);
+        if (box == nullptr || box == &blocker)
+            return false;
+        box->button(QMessageBox::Discard)->click();
+        return true;
+    });
+    QVERIFY(m_window->close());
+
+    const QDir current = QDir::current();
+    QCOMPARE(handedOver,
+             (QList<QStringList> {{held, current.absoluteFilePath(relative.at(0)),
+                                   current.absoluteFilePath(relative.at(1)), late}}));
+    blocker.close();
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    QCOMPARE(tabTexts(*m_window), before);
+    QLocalSocket nextStart;
+    nextStart.connectToServer(singleInstanceServerName());
+    QVERIFY(!nextStart.waitForConnected(timeoutMs));
+    QLockFile lock(singleInstanceServerName() + QStringLiteral(".lock"));
+    QVERIFY(lock.tryLock(0));
+    InstanceServer::setSuccessorStart({});
 }
 
 void TestSingleInstanceServer::documentArgumentsKeepExistingFilesOnly()

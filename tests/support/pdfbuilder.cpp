@@ -304,6 +304,16 @@ void PdfBuilder::setFormResources(const QByteArray& resources)
     m_formResources = resources;
 }
 
+void PdfBuilder::setFormAppearance(const QByteArray& appearance)
+{
+    m_formAppearance = appearance;
+}
+
+void PdfBuilder::addFormEntries(const QByteArray& entries)
+{
+    m_formEntries += ' ' + entries;
+}
+
 qreal PdfBuilder::textWidth(const QString& text, qreal fontSize)
 {
     int width = 0;
@@ -445,7 +455,7 @@ QByteArray PdfBuilder::toPdf() const
     if (!m_pageLayout.isEmpty()) {
         root += " /PageLayout /" + m_pageLayout;
     }
-    root += interactive.acroForm(m_formResources);
+    root += interactive.acroForm(m_formResources, m_formAppearance, m_formEntries);
     objects.set(catalog, root + " >>");
 
     int info = 0;

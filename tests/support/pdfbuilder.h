@@ -74,7 +74,11 @@ public:
         Signature
     };
 
-    // One field with one widget.
+    // Where a field's default appearance (/DA) is written: on the field itself, only on the
+    // form (the field inherits it), or on the named parent that holds the field.
+    enum class AppearanceAt { Field, Form, Parent };
+
+    // One field with one widget, or with widgets of its own (kids).
     struct FormField
     {
         FieldKind kind = FieldKind::Text;
@@ -94,8 +98,19 @@ public:
         bool readOnly = false;
         // The font size a text field's default appearance asks for, written as given.
         QByteArray fontSize = "10";
+        // The font that default appearance names; empty is /Helv for a text field and no default
+        // appearance at all for a check box, whose appearance then draws the check mark of
+        // ZapfDingbats ("4") in the font named.
+        QByteArray font;
+        AppearanceAt appearanceAt = AppearanceAt::Field;
         // A text field's own resources (/DR), written as given; empty writes none.
         QByteArray resources;
+        // 0 makes the field its own widget; more give it that many widgets (kids) of its own,
+        // the first at `area` and each next one below the one before.
+        int widgets = 0;
+        // When set, the field is the kid of a parent field of this name, so that its fully
+        // qualified name is "parent.name".
+        QString parentName;
     };
 
     // A radio-button field `name` whose buttons are fields of their own, named "1", "2", ...
@@ -177,6 +192,10 @@ public:
     // The form's resources (/DR), written as given in place of the dictionary that names
     // Helvetica /Helv; empty writes none.
     void setFormResources(const QByteArray& resources);
+    // The form's default appearance, written as given in place of "(/Helv 10 Tf 0 g)".
+    void setFormAppearance(const QByteArray& appearance);
+    // Entries written into the form's dictionary as they are, such as "/NeedAppearances true".
+    void addFormEntries(const QByteArray& entries);
 
     QByteArray toPdf() const;
     bool save(const QString& filePath) const;
@@ -229,6 +248,8 @@ private:
     QList<QPair<QByteArray, QString>> m_info;
     QByteArray m_pageLayout;
     std::optional<QByteArray> m_formResources;
+    QByteArray m_formAppearance;
+    QByteArray m_formEntries;
     PdfUnicodeFont m_unicodeFont;
 };
 

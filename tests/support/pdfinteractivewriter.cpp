@@ -99,6 +99,11 @@ int fieldFlags(const PdfBuilder::FormField& field)
     return field.multiSelect ? flags | multiSelectFlag : flags;
 }
 
+QByteArray appearanceFont(const PdfBuilder::FormField& field)
+{
+    return field.font.isEmpty() ? QByteArray("/Helv") : field.font;
+}
+
 QByteArray choiceEntries(const PdfBuilder::FormField& field)
 {
     QByteArray options;
@@ -144,49 +149,88 @@ QByteArray PdfInteractiveWriter::write(const PdfBuilder::Annotation& annotation,
 QByteArray PdfInteractiveWriter::write(const PdfBuilder::FormField& field, int pageObject,
                                        qreal pageHeight)
 {
-    QByteArray dictionary = "<< /Type /Annot /Subtype /Widget /FT " + fieldType(field.kind) + " /T "
-        + textString(field.name) + " /Rect " + rectangle(field.area, pageHeight) + " /F "
-        + QByteArray::number(field.hidden ? hiddenAnnotationFlag : printAnnotationFlag) + " /P "
-        + ref(pageObject);
+    using AppearanceAt = PdfBuilder::AppearanceAt;
 
+    QByteArray entries = " /FT " + fieldType(field.kind) + " /T " + textString(field.name);
     const int flags = fieldFlags(field);
     if (flags != 0) {
-        dictionary += " /Ff " + QByteArray::number(flags);
+        entries += " /Ff " + QByteArray::number(flags);
     }
 
+    QByteArray widgetEntries;
+    const QByteArray appearance
+        = "/DA (" + appearanceFont(field) + ' ' + field.fontSize + " Tf 0 g)";
+    QByteArray parentAppearance;
     switch (field.kind) {
     case PdfBuilder::FieldKind::Text:
     case PdfBuilder::FieldKind::MultilineText:
     case PdfBuilder::FieldKind::PasswordText:
     case PdfBuilder::FieldKind::FileSelect:
     case PdfBuilder::FieldKind::CombText:
-        dictionary += " /DA (/Helv " + field.fontSize + " Tf 0 g) /V " + textString(field.text);
+        if (field.appearanceAt == AppearanceAt::Field) {
+            entries += ' ' + appearance;
+        } else if (field.appearanceAt == AppearanceAt::Parent) {
+            parentAppearance = ' ' + appearance;
+        }
+        entries += " /V " + textString(field.text);
         if (field.maximumLength >= 0) {
-            dictionary += " /MaxLen " + QByteArray::number(field.maximumLength);
+            entries += " /MaxLen " + QByteArray::number(field.maximumLength);
         }
         if (!field.resources.isEmpty()) {
-            dictionary += " /DR " + field.resources;
+            entries += " /DR " + field.resources;
         }
         break;
     case PdfBuilder::FieldKind::CheckBox: {
         const QByteArray state = field.checked ? "/Yes" : "/Off";
-        dictionary += " /V " + state + " /AS " + state + buttonAppearances("/Yes");
+        entries += " /V " + state;
+        if (!field.font.isEmpty()) {
+            entries += ' ' + appearance + " /MK << /CA (4) >>";
+        }
+        widgetEntries += " /AS " + state + buttonAppearances("/Yes");
         break;
     }
     case PdfBuilder::FieldKind::PushButton:
-        dictionary += " /MK << /CA " + textString(field.name) + " >>";
+        entries += " /MK << /CA " + textString(field.name) + " >>";
         break;
     case PdfBuilder::FieldKind::ComboBox:
     case PdfBuilder::FieldKind::ListBox:
-        dictionary += " /DA " + QByteArray(defaultAppearance) + choiceEntries(field);
+        entries += " /DA " + QByteArray(defaultAppearance) + choiceEntries(field);
         break;
     case PdfBuilder::FieldKind::Signature:
         break;
     }
 
-    const QByteArray reference = ref(m_objects.add(dictionary + " >>"));
-    m_fields += ' ' + reference;
-    return ' ' + reference;
+    const auto widget = [&](int index) {
+        QRectF area = field.area;
+        area.translate(0.0, index * (area.height() + 10.0));
+        return "/Type /Annot /Subtype /Widget /Rect " + rectangle(area, pageHeight) + " /F "
+            + QByteArray::number(field.hidden ? hiddenAnnotationFlag : printAnnotationFlag) + " /P "
+            + ref(pageObject) + widgetEntries;
+    };
+
+    const int parent = field.parentName.isEmpty() ? 0 : m_objects.reserve();
+    const QByteArray parentEntry = parent != 0 ? " /Parent " + ref(parent) : QByteArray();
+    int top = 0;
+    QByteArray widgets;
+    if (field.widgets == 0) {
+        top = m_objects.add("<< " + widget(0) + entries + parentEntry + " >>");
+        widgets = ' ' + ref(top);
+    } else {
+        top = m_objects.reserve();
+        for (int index = 0; index < field.widgets; ++index) {
+            widgets
+                += ' ' + ref(m_objects.add("<< " + widget(index) + " /Parent " + ref(top) + " >>"));
+        }
+        m_objects.set(top, "<<" + entries + parentEntry + " /Kids [" + widgets + " ] >>");
+    }
+    if (parent != 0) {
+        m_objects.set(parent,
+                      "<< /T " + textString(field.parentName) + parentAppearance + " /Kids [ "
+                          + ref(top) + " ] >>");
+        top = parent;
+    }
+    m_fields += ' ' + ref(top);
+    return widgets;
 }
 
 QByteArray PdfInteractiveWriter::write(const PdfBuilder::RadioGroup& group, int pageObject,
@@ -215,14 +259,17 @@ QByteArray PdfInteractiveWriter::write(const PdfBuilder::RadioGroup& group, int 
     return kids;
 }
 
-QByteArray PdfInteractiveWriter::acroForm(const std::optional<QByteArray>& resources) const
+QByteArray PdfInteractiveWriter::acroForm(const std::optional<QByteArray>& resources,
+                                          const QByteArray& appearance,
+                                          const QByteArray& entries) const
 {
     if (m_fields.isEmpty()) {
         return {};
     }
     const QByteArray dictionary = resources.value_or("<< /Font << /Helv " + ref(m_font) + " >> >>");
-    return " /AcroForm << /Fields [" + m_fields + " ] /DA " + QByteArray(defaultAppearance)
-        + (dictionary.isEmpty() ? QByteArray() : " /DR " + dictionary) + " >>";
+    return " /AcroForm << /Fields [" + m_fields + " ] /DA "
+        + (appearance.isEmpty() ? QByteArray(defaultAppearance) : appearance)
+        + (dictionary.isEmpty() ? QByteArray() : " /DR " + dictionary) + entries + " >>";
 }
 
 QByteArray PdfInteractiveWriter::buttonAppearances(const QByteArray& on)

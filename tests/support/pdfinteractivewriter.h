@@ -21,8 +21,10 @@ public:
     QByteArray write(const PdfBuilder::RadioGroup& group, int pageObject, qreal pageHeight);
 
     // The catalogue's /AcroForm entry; empty when no field was written. Unset `resources` name
-    // the Helvetica font /Helv; others are written as given, empty as none.
-    QByteArray acroForm(const std::optional<QByteArray>& resources) const;
+    // the Helvetica font /Helv; others are written as given, empty as none. An empty
+    // `appearance` is "(/Helv 10 Tf 0 g)"; `entries` are written as they are.
+    QByteArray acroForm(const std::optional<QByteArray>& resources,
+                        const QByteArray& appearance = {}, const QByteArray& entries = {}) const;
 
 private:
     // The normal appearances of a button, with the state names `on` and /Off.

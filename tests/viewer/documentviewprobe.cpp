@@ -59,6 +59,17 @@ void removeStoredModes()
     settings.sync();
 }
 
+void addClosingRows()
+{
+    QTest::addColumn<bool>("reload");
+    QTest::addColumn<bool>("search");
+
+    QTest::newRow("close") << false << false;
+    QTest::newRow("reload") << true << false;
+    QTest::newRow("close while a search waits") << false << true;
+    QTest::newRow("reload while a search waits") << true << true;
+}
+
 void writeSettings(const QList<QPair<QString, QVariant>>& values)
 {
     QSettings settings = store();

@@ -39,6 +39,10 @@ void removeStoredModes();
 // removed) and has opened the file; null when it could not be shown or the file not opened.
 std::unique_ptr<DocumentView> openShownView(const QString& path);
 
+// The rows of a test that closes or reloads a view ("reload" and "search" columns, both bool),
+// each also while a search waits for the document.
+void addClosingRows();
+
 // Writes values into the store before anything reads the viewer settings.
 void writeSettings(const QList<QPair<QString, QVariant>>& values);
 

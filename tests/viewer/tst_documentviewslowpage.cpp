@@ -67,13 +67,7 @@ void TestDocumentViewSlowPage::initTestCase()
 
 void TestDocumentViewSlowPage::closesAndReloadsWhileRendering_data()
 {
-    QTest::addColumn<bool>("reload");
-    QTest::addColumn<bool>("search");
-
-    QTest::newRow("close") << false << false;
-    QTest::newRow("reload") << true << false;
-    QTest::newRow("close while a search waits") << false << true;
-    QTest::newRow("reload while a search waits") << true << true;
+    addClosingRows();
 }
 
 void TestDocumentViewSlowPage::closesAndReloadsWhileRendering()

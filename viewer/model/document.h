@@ -61,6 +61,10 @@ public:
     virtual bool prefersTwoPagesWithCoverPageLayout() const = 0;
     virtual bool prefersRightToLeftMode() const = 0;
 
+    // The document is about to be given up: work it still does in the background stops, and its
+    // pages answer at once from now on, empty where they would have waited for that work.
+    virtual void cancelPendingWork() { }
+
 protected:
     Document() = default;
 

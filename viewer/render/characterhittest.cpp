@@ -55,12 +55,13 @@ int CharacterHitTest::characterIndexAt(const QPointF& point, bool nearest) const
     if (line == nullptr) {
         return -1;
     }
+    // Beside a line, the end of it that way: its start on the side it reads from.
     const QRectF rect = framed(line->rect);
     if (framePoint.x() <= rect.left()) {
-        return line->first;
+        return line->rightToLeft ? line->last : line->first;
     }
     if (framePoint.x() >= rect.right()) {
-        return line->last;
+        return line->rightToLeft ? line->first : line->last;
     }
     return closestCharacter(*line, framePoint);
 }

@@ -37,7 +37,6 @@ public:
 
     // `rect` in page points.
     void read(const QRectF& rect);
-    bool isReading() const { return m_reading; }
 
 signals:
     void textRead(const QString& text);

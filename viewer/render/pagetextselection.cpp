@@ -1,6 +1,7 @@
 #include "viewer/render/pagetextselection.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace zelmora {
 
@@ -39,7 +40,7 @@ QString PageTextSelection::text(const TextOrder& order) const
         if (last < first) {
             continue;
         }
-        const QString piece = textOfCharacterRange(order.characters(), first, last);
+        const QString piece = order.text(line, first, last);
         if (piece.isEmpty()) {
             continue;
         }
@@ -66,6 +67,10 @@ QList<QRectF> PageTextSelection::lineRects(const TextOrder& order,
     for (const OrderedLine& line : order.lines()) {
         const int first = std::max(m_first, line.first);
         const int last = std::min(m_last, line.last);
+        if (line.mixedDirections && first <= last && (first > line.first || last < line.last)) {
+            rects.append(pieceRects(characters, line, pageTransform));
+            continue;
+        }
         QRectF rect;
         for (int index = first; index <= last; ++index) {
             if (characters.at(index).hasBox()) {
@@ -75,6 +80,36 @@ QList<QRectF> PageTextSelection::lineRects(const TextOrder& order,
         if (!rect.isNull()) {
             rects.append(rect);
         }
+    }
+    return rects;
+}
+
+QList<QRectF> PageTextSelection::pieceRects(const QList<Model::TextCharacter>& characters,
+                                            const OrderedLine& line,
+                                            const QTransform& pageTransform) const
+{
+    // The line's glyphs as they stand, from the left; a glyph left out ends a piece.
+    QList<int> placed;
+    for (int index = line.first; index <= line.last; ++index) {
+        if (characters.at(index).hasBox()) {
+            placed.append(index);
+        }
+    }
+    std::stable_sort(placed.begin(), placed.end(), [&characters](int a, int b) {
+        return characters.at(a).rect.normalized().left()
+            < characters.at(b).rect.normalized().left();
+    });
+    QList<QRectF> rects;
+    QRectF piece;
+    for (const int index : std::as_const(placed)) {
+        if (m_first <= index && index <= m_last) {
+            piece = piece.united(pageTransform.mapRect(characters.at(index).rect));
+        } else if (!piece.isNull()) {
+            rects.append(std::exchange(piece, QRectF()));
+        }
+    }
+    if (!piece.isNull()) {
+        rects.append(piece);
     }
     return rects;
 }

@@ -28,10 +28,16 @@ public:
 
     // Lines joined by line breaks, a blank line between paragraphs of one column.
     QString text(const TextOrder& order) const;
-    // In item coordinates: per ordered line, the united boxes of its selected glyphs.
+    // In item coordinates: per ordered line, the united boxes of its selected glyphs; per piece
+    // on screen where part of a line that mixes directions is selected, for a range in reading
+    // order may then stand in two places.
     QList<QRectF> lineRects(const TextOrder& order, const QTransform& pageTransform) const;
 
 private:
+    // The selected glyphs of a line that mixes directions, one rectangle per piece on screen.
+    QList<QRectF> pieceRects(const QList<Model::TextCharacter>& characters, const OrderedLine& line,
+                             const QTransform& pageTransform) const;
+
     int m_first = -1;
     int m_last = -1;
 };

@@ -1,6 +1,7 @@
 #include "viewer/render/textorder.h"
 
 #include "viewer/render/columngutter.h"
+#include "viewer/render/readingdirection.h"
 #include "viewer/render/textorderlog.h"
 #include "viewer/render/visuallines.h"
 
@@ -38,6 +39,7 @@ struct Records
 {
     QList<TextOrderCharacter> characters;
     QRectF textRect;
+    bool mayReadRightToLeft = false;
 };
 
 Records makeRecords(const QList<Model::TextCharacter>& modelCharacters)
@@ -55,6 +57,9 @@ Records makeRecords(const QList<Model::TextCharacter>& modelCharacters)
         } else if (!boxSeen) {
             continue;
         }
+        // Looked at here, where each character's text is at hand anyway.
+        records.mayReadRightToLeft
+            = records.mayReadRightToLeft || mayReadRightToLeft(character.text);
         records.characters.append(
             {character.text, character.rect, character.hasRect, lastRect, int(index)});
     }
@@ -244,6 +249,7 @@ QList<VisualFragment> readingOrder(const QList<VisualFragment>& fragments, const
 void TextOrder::clear()
 {
     m_characters.clear();
+    m_gapsBefore.clear();
     m_lines.clear();
     m_columnRects.clear();
     m_valid = false;
@@ -281,25 +287,37 @@ void TextOrder::build(const QList<Model::TextCharacter>& modelCharacters, int pa
         }
     }
 
+    QList<VisualFragment> ordered = readingOrder(assigned, split);
+    if (records.mayReadRightToLeft) {
+        orderByReadingDirection(ordered);
+    }
     m_characters.reserve(records.characters.size());
-    for (const VisualFragment& fragment : readingOrder(assigned, split)) {
+    for (const VisualFragment& fragment : std::as_const(ordered)) {
         const int first = int(m_characters.size());
+        if ((fragment.rightToLeft || fragment.mixedDirections) && m_gapsBefore.isEmpty()) {
+            m_gapsBefore.resize(records.characters.size());
+        }
         for (const TextOrderCharacter& character : fragment.characters) {
+            if (character.gapBefore) {
+                m_gapsBefore[m_characters.size()] = true;
+            }
             m_characters.append({character.text, character.sourceRect, character.hasRect});
         }
         const int last = int(m_characters.size()) - 1;
         if (last < first) {
             continue;
         }
-        m_lines.append({fragment.rect, first, last, fragment.column});
+        m_lines.append({fragment.rect, first, last, fragment.column, fragment.rightToLeft,
+                        fragment.mixedDirections});
         if (logging) {
             orderReport.append(
-                QStringLiteral("ORDER column=%1 line=%2 range=%3-%4 rect=(%5) text=\"%6\"")
+                QStringLiteral("ORDER column=%1 line=%2 range=%3-%4 rect=(%5)%6 text=\"%7\"")
                     .arg(fragment.column)
                     .arg(m_lines.size() - 1)
                     .arg(first)
                     .arg(last)
-                    .arg(formatLogRect(fragment.rect), formatLogText(fragment)));
+                    .arg(formatLogRect(fragment.rect), formatLogDirection(fragment),
+                         formatLogText(fragment)));
         }
     }
 
@@ -462,14 +480,18 @@ QRectF unitedCharacterRect(const VisualFragment& fragment, int first, int last)
     return united;
 }
 
-QString textOfCharacterRange(const QList<Model::TextCharacter>& characters, int first, int last)
+QString TextOrder::text(const OrderedLine& line, int first, int last) const
 {
+    // Glyphs that read in another order than they stand are not neighbours on the page where the
+    // two directions meet; their gaps were found where they stand.
+    const bool gapsFound = line.rightToLeft || line.mixedDirections;
     QString text;
     QRectF previousBox;
     bool hasPreviousBox = false;
     bool pendingBlank = false;
-    for (int index = std::max(first, 0); index <= last && index < int(characters.size()); ++index) {
-        const Model::TextCharacter& character = characters.at(index);
+    for (int index = std::max(first, 0); index <= last && index < int(m_characters.size());
+         ++index) {
+        const Model::TextCharacter& character = m_characters.at(index);
         if (character.text.trimmed().isEmpty()) {
             pendingBlank = true;
             continue;
@@ -478,8 +500,11 @@ QString textOfCharacterRange(const QList<Model::TextCharacter>& characters, int 
             continue;
         }
         const QRectF box = character.rect.normalized();
-        if (hasPreviousBox && (pendingBlank || isWordGap(previousBox, box))
-            && !text.endsWith(QLatin1Char(' '))) {
+        const bool gap = hasPreviousBox
+            && (pendingBlank
+                || (gapsFound ? index < m_gapsBefore.size() && m_gapsBefore.at(index)
+                              : isWordGap(previousBox, box)));
+        if (gap && !text.endsWith(QLatin1Char(' '))) {
             text.append(QLatin1Char(' '));
         }
         text.append(character.text);

@@ -18,6 +18,9 @@ struct TextOrderCharacter
     bool hasRect = false;
     QRectF rect;
     int sourceIndex = 0;
+    // Once put in reading order from both directions: a word gap with no blank entry in it comes
+    // before this character.
+    bool gapBefore = false;
 
     // A glyph of its own, not a blank entry travelling with the one before it.
     bool hasBox() const { return hasRect && !rect.isNull(); }
@@ -32,7 +35,8 @@ struct VisualLine
 };
 
 // A piece of a visual line between wide gaps. Column 0 is the left, 1 the right, -1 a fragment
-// that spans both columns or has not been assigned yet.
+// that spans both columns or has not been assigned yet. Its characters stand from the left until
+// they are put in reading order (readingdirection.h).
 struct VisualFragment
 {
     QList<TextOrderCharacter> characters;
@@ -40,15 +44,22 @@ struct VisualFragment
     int line = -1;
     int column = -1;
     bool spanning = false;
+    // Reads from its right.
+    bool rightToLeft = false;
+    // Holds runs of both directions, so that a range of its characters may stand apart on screen.
+    bool mixedDirections = false;
 };
 
-// One emitted fragment: inclusive indices into the ordered characters, rect in page points.
+// One emitted fragment: inclusive indices into the ordered characters, rect in page points, and
+// the fragment's directions.
 struct OrderedLine
 {
     QRectF rect;
     int first = 0;
     int last = -1;
     int column = 0;
+    bool rightToLeft = false;
+    bool mixedDirections = false;
 };
 
 // What the whole page tells about its columns, shared by every fragment's column assignment.
@@ -74,7 +85,8 @@ struct ColumnSplit
 // text down most of the page; their lines are then formed again within each column, so that a
 // raised or lowered glyph stays with its own column's line. Where running text crosses such a
 // split as often as the two sides share a line, or surrounds a gutter, the columns are a table
-// within one column and its rows read across.
+// within one column and its rows read across. Right-to-left text, found and cut from the left
+// as it stands, is last put in the order it reads in (readingdirection.h).
 //
 // Every rectangle is in page points, in the page's own frame whatever the page is turned to or
 // zoomed by: lines run left to right there, so turning or zooming the page changes nothing in the
@@ -89,6 +101,10 @@ public:
     const QList<OrderedLine>& lines() const { return m_lines; }
     // Empty without characters, one entry on a one-column page, left and right otherwise.
     const QList<QRectF>& columnRects() const { return m_columnRects; }
+    // The text of characters first .. last of `line`, one of lines(), with a space for every
+    // blank entry or word gap: a wide gap between neighbours, or in a line put in reading order
+    // from the right or from both directions, a gap found where the glyphs stand.
+    QString text(const OrderedLine& line, int first, int last) const;
 
     void clear();
     // `pageNumber` is 1-based and only names the page in the text-order log.
@@ -96,6 +112,8 @@ public:
 
 private:
     QList<Model::TextCharacter> m_characters;
+    // Per character, gapBefore of its record; empty where no line was put in reading order.
+    QList<bool> m_gapsBefore;
     QList<OrderedLine> m_lines;
     QList<QRectF> m_columnRects;
     bool m_valid = false;
@@ -120,8 +138,5 @@ QList<VisualFragment> splitFragmentAtColumn(const VisualFragment& fragment, doub
 
 // The union of the boxed rects of characters first .. last; null when none has a box.
 QRectF unitedCharacterRect(const VisualFragment& fragment, int first, int last);
-
-// The text of ordered characters first .. last with a space for every blank entry or wide gap.
-QString textOfCharacterRange(const QList<Model::TextCharacter>& characters, int first, int last);
 
 } // namespace zelmora

@@ -177,4 +177,14 @@ QString formatLogText(const VisualFragment& fragment)
     return output.trimmed();
 }
 
+QString formatLogDirection(const VisualFragment& fragment)
+{
+    if (!fragment.rightToLeft && !fragment.mixedDirections) {
+        return QString();
+    }
+    return QStringLiteral(" direction=%1%2")
+        .arg(fragment.rightToLeft ? QLatin1String("rtl") : QLatin1String("ltr"),
+             fragment.mixedDirections ? QLatin1String(",mixed") : QLatin1String());
+}
+
 } // namespace zelmora

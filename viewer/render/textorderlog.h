@@ -29,5 +29,8 @@ void writeTextOrderLog(int pageNumber, int sourceCharacters, int orderedCharacte
 QString formatLogRect(const QRectF& rect);
 // The fragment's text on one line, white space collapsed, cut after 240 characters.
 QString formatLogText(const VisualFragment& fragment);
+// " direction=rtl" for a fragment that reads from its right, ",mixed" added (or " direction=ltr,
+// mixed") when it also holds runs of the other direction; empty for plain left-to-right text.
+QString formatLogDirection(const VisualFragment& fragment);
 
 } // namespace zelmora

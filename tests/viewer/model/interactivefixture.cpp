@@ -187,7 +187,9 @@ InteractiveValues interactiveValues(const QString& filePath, const QByteArray& p
     }
 
     for (const std::unique_ptr<Poppler::FormField>& field : page->formFields()) {
-        values.insert(field->fullyQualifiedName(), valueOf(*field));
+        if (!values.contains(field->fullyQualifiedName())) {
+            values.insert(field->fullyQualifiedName(), valueOf(*field));
+        }
     }
     return values;
 }

@@ -31,8 +31,8 @@ QByteArray attachmentData();
 QString valueOf(const Poppler::FormField& field);
 
 // What a file's first page holds: the contents of its annotations under "note", "highlight",
-// "attachment" and "square", and each field's value under its fully qualified name. A locked file
-// is opened with `password`.
+// "attachment" and "square", and each field's value under its fully qualified name (that of its
+// first widget, where Poppler keeps a value per widget). A locked file is opened with `password`.
 using InteractiveValues = QMap<QString, QString>;
 InteractiveValues interactiveValues(const QString& filePath, const QByteArray& password = {});
 

@@ -18,12 +18,21 @@
 
 using namespace zelmora;
 
+namespace {
+
+const QRectF typedArea(72, 100, 300, 60);
+// Of the first widget of the generated field, normalised on a Letter page.
+const QPointF typedCentre(typedArea.center().x() / 612.0, typedArea.center().y() / 792.0);
+
+} // namespace
+
 // A word typed key by key into every kind of text field of real and generated forms, the page
 // drawn after every key as the view draws it: nothing may fail inside Poppler, the page shows the
 // new value, and the saved document holds what was typed. The generated forms include those whose
-// font resources Poppler cannot write a field's text with as they stand: missing or damaged
-// resources of the form or of the field. Run again under the address sanitizer (label
-// "hostile").
+// font resources Poppler cannot write a field's text with as they stand (missing or damaged
+// resources of the form or of the field), and the shapes in which form tools let a field inherit
+// its default appearance, down to an absurd size inherited from the form. Run again under the
+// address sanitizer (label "hostile").
 class TestFormFieldTyping : public QObject
 {
     Q_OBJECT
@@ -35,7 +44,8 @@ private slots:
 
 private:
     QString writeForm(const QString& name, const Test::PdfBuilder::FormField& field,
-                      const std::optional<QByteArray>& formResources);
+                      const std::optional<QByteArray>& formResources,
+                      const QByteArray& formAppearance = {});
 
     QTemporaryDir m_folder;
     QString m_interactive;
@@ -51,17 +61,19 @@ void TestFormFieldTyping::initTestCase()
 // One text field "typed" on a page of its own.
 QString TestFormFieldTyping::writeForm(const QString& name,
                                        const Test::PdfBuilder::FormField& field,
-                                       const std::optional<QByteArray>& formResources)
+                                       const std::optional<QByteArray>& formResources,
+                                       const QByteArray& formAppearance)
 {
     Test::PdfBuilder builder;
     const int page = builder.addPage();
     Test::PdfBuilder::FormField typed = field;
     typed.name = QStringLiteral("typed");
-    typed.area = QRectF(72, 100, 300, 60);
+    typed.area = typedArea;
     builder.addFormField(page, typed);
     if (formResources) {
         builder.setFormResources(*formResources);
     }
+    builder.setFormAppearance(formAppearance);
     return builder.saveIn(m_folder.path(), name + QStringLiteral(".pdf"));
 }
 
@@ -121,6 +133,52 @@ void TestFormFieldTyping::typedWordIsWrittenAndSaved_data()
             = writeForm(QStringLiteral("shape-%1").arg(index++), field, shape.formResources);
         QTest::newRow(shape.name) << file << "typed" << QString() << wide << QString();
     }
+    // Fonts of its own: Poppler writes with them, whatever the form lacks.
+    Test::PdfBuilder::FormField ownFonts;
+    ownFonts.resources = "<< /Font << /Helv << /Type /Font /Subtype /Type1 /BaseFont /Helvetica"
+                         " /Encoding /WinAnsiEncoding >> >> >>";
+    QTest::newRow("fonts of its own, no form resources")
+        << writeForm(QStringLiteral("own-fonts"), ownFonts, none) << "typed" << QString() << wide
+        << QString();
+
+    // Where form tools put the default appearance: the field inherits it from the form or a
+    // parent, or it is shared by several widgets.
+    using At = Test::PdfBuilder::AppearanceAt;
+    const struct
+    {
+        const char* name;
+        Kind kind;
+        At at;
+        QByteArray fontSize;
+        int widgets;
+        const char* parent;
+        QByteArray formAppearance;
+    } inherited[] = {
+        {"appearance on the field", Kind::Text, At::Field, "10", 0, "", {}},
+        {"appearance only on the form", Kind::Text, At::Form, "10", 0, "", {}},
+        {"appearance on a parent of one widget", Kind::Text, At::Field, "10", 1, "", {}},
+        {"one field shown by two widgets", Kind::Text, At::Field, "10", 2, "", {}},
+        {"field under a named parent", Kind::Text, At::Parent, "10", 0, "person", {}},
+        {"automatic size", Kind::Text, At::Field, "0", 0, "", {}},
+        {"multi-line, appearance only on the form", Kind::MultilineText, At::Form, "10", 0, "", {}},
+        {"absurd size inherited from the form", Kind::MultilineText, At::Form, "10", 0, "",
+         "(/Helv -1e27 Tf 0 g)"},
+    };
+    for (const auto& shape : inherited) {
+        Test::PdfBuilder::FormField field;
+        field.kind = shape.kind;
+        field.appearanceAt = shape.at;
+        field.fontSize = shape.fontSize;
+        field.widgets = shape.widgets;
+        field.parentName = QString::fromLatin1(shape.parent);
+        field.text = QStringLiteral("Ada");
+        const QString file = writeForm(QStringLiteral("shape-%1").arg(index++), field, std::nullopt,
+                                       shape.formAppearance);
+        const QString name
+            = field.parentName.isEmpty() ? QStringLiteral("typed") : field.parentName + ".typed";
+        QTest::newRow(shape.name) << file << name << "Ada" << latin << QString();
+    }
+
     // Its form can only be read once the file is unlocked.
     QTest::newRow("locked, no form resources")
         << QStringLiteral(ZELMORA_TEST_DATA_DIR "/locked-form.pdf") << "typed" << QString() << wide
@@ -144,12 +202,19 @@ void TestFormFieldTyping::typedWordIsWrittenAndSaved()
     const std::unique_ptr<Model::Page> page(document->page(0));
     QVERIFY(page);
     std::vector<std::unique_ptr<Model::FormField>> fields;
+    // A widget of a field has no name of its own: the generated field is then found by its place.
     Model::FormField* edited = nullptr;
+    Model::FormField* atTypedPlace = nullptr;
     for (Model::FormField* formField : page->formFields()) {
         fields.emplace_back(formField);
-        if (formField->name() == field) {
+        if (formField->name() == field.section(QLatin1Char('.'), -1)) {
             edited = formField;
+        } else if (atTypedPlace == nullptr && formField->boundary().contains(typedCentre)) {
+            atTypedPlace = formField;
         }
+    }
+    if (edited == nullptr) {
+        edited = atTypedPlace;
     }
     QVERIFY(edited);
     const QImage untyped = page->render(72.0, 72.0, Rotation0, QRect());

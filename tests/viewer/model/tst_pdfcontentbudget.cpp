@@ -1,7 +1,6 @@
 #include "tests/support/pdfbuilder.h"
 #include "tests/support/testenvironment.h"
 #include "viewer/model/document.h"
-#include "viewer/model/formfield.h"
 #include "viewer/model/page.h"
 #include "viewer/model/pdf/contentcost.h"
 #include "viewer/model/pdf/pdfdocumentfactory.h"
@@ -81,8 +80,6 @@ private slots:
     void textPastItsBudgetIsDrawnWithoutText();
     void formsAreCountedAtEachUse_data();
     void formsAreCountedAtEachUse();
-    void textFieldWithAbsurdFontSizeHasNoEditor_data();
-    void textFieldWithAbsurdFontSizeHasNoEditor();
 
 private:
     QTemporaryDir m_folder;
@@ -256,45 +253,6 @@ void TestPdfContentBudget::formsAreCountedAtEachUse()
     } else {
         QCOMPARE(page->search(QStringLiteral("Hello"), false, false).size(), 1);
     }
-}
-
-void TestPdfContentBudget::textFieldWithAbsurdFontSizeHasNoEditor_data()
-{
-    QTest::addColumn<QByteArray>("fontSize");
-    QTest::addColumn<bool>("editable");
-    QTest::newRow("10 points") << QByteArray("10") << true;
-    QTest::newRow("automatic") << QByteArray("0") << true;
-    QTest::newRow("1000 points") << QByteArray("1000") << true;
-    QTest::newRow("1001 points") << QByteArray("1001") << false;
-    QTest::newRow("negative") << QByteArray("-5") << false;
-    QTest::newRow("-1e30") << QByteArray("-1e30") << false;
-}
-
-// The page shows, but a multi-line field whose default appearance asks for an absurd font size
-// gets no editor, so nothing makes Poppler lay its text out at that size.
-void TestPdfContentBudget::textFieldWithAbsurdFontSizeHasNoEditor()
-{
-    QFETCH(QByteArray, fontSize);
-    QFETCH(bool, editable);
-
-    PdfBuilder builder;
-    builder.addPage();
-    PdfBuilder::FormField field;
-    field.kind = PdfBuilder::FieldKind::MultilineText;
-    field.name = QStringLiteral("notes");
-    field.area = QRectF(72, 72, 228, 200);
-    field.text = QStringLiteral("Some lines of text");
-    field.fontSize = fontSize;
-    builder.addFormField(0, field);
-    const LoadedPage loaded = loadFirstPage(builder, m_folder.path(), QStringLiteral("field.pdf"));
-    QVERIFY(loaded.page);
-    const Model::Page* page = loaded.page.get();
-
-    const QList<Model::FormField*> fields = page->formFields();
-    const int count = int(fields.size());
-    qDeleteAll(fields);
-    QCOMPARE(count, editable ? 1 : 0);
-    QVERIFY(!page->render(36, 36, Rotation0, QRect()).isNull());
 }
 
 ZELMORA_TEST_MAIN(TestPdfContentBudget)

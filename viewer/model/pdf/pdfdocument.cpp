@@ -1,14 +1,16 @@
 #include "viewer/model/pdf/pdfdocument.h"
 
 #include "viewer/model/pdf/fontsmodel.h"
-#include "viewer/model/pdf/formresources.h"
+#include "viewer/model/pdf/formcheck.h"
 #include "viewer/model/pdf/pdfdestination.h"
 #include "viewer/model/pdf/pdfpage.h"
 #include "viewer/model/pdf/pdftexts.h"
 
 #include <vector>
 
+#include <QCoreApplication>
 #include <QDateTime>
+#include <QThreadPool>
 
 #include <poppler-qt6.h>
 
@@ -77,15 +79,63 @@ Outline convertOutline(QVector<Poppler::OutlineItem> topLevel, int numberOfPages
 } // namespace
 
 PdfDocument::PdfDocument(std::unique_ptr<Poppler::Document> document, PdfSource source)
-    : m_pool(std::move(document), std::move(source))
-{ }
+    : m_pool(std::make_unique<PdfInstancePool>(std::move(document), std::move(source)))
+{
+    m_pool->awaitFormCheck();
+    if (!m_pool->isLocked()) {
+        startFormCheck({});
+    }
+}
 
-PdfDocument::~PdfDocument() = default;
+// The check ends first: its answer goes to the pool. Poppler then takes a while to free a document
+// with a large form (some 170 ms for 100,000 fields), once for each instance of the pool; that is
+// done on the thread pool, so that closing or reloading such a document does not hold the GUI
+// thread. Nothing uses the pool any more: pages, annotations and fields have gone before.
+PdfDocument::~PdfDocument()
+{
+    cancelPendingWork();
+    m_formCheck.reset();
+    if (QCoreApplication::instance() != nullptr) {
+        std::shared_ptr<PdfInstancePool> pool(std::move(m_pool));
+        QThreadPool::globalInstance()->start([pool = std::move(pool)]() mutable { pool.reset(); });
+    }
+}
+
+void PdfDocument::cancelPendingWork()
+{
+    if (m_formCheck) {
+        m_formCheck->cancel();
+    }
+    m_pool->closeForm();
+}
+
+// Only a file with a form is checked; any other document, and one made without its file, is served
+// at once.
+void PdfDocument::startFormCheck(const QByteArray& password)
+{
+    bool hasForm = false;
+    {
+        const PdfInstancePool::Lease lease = m_pool->acquirePrimaryForFacts();
+        const Poppler::Document* document = lease.document();
+        const Poppler::Document::PdfVersion version = document->getPdfVersion();
+        const QMutexLocker locker(&m_fileFactsMutex);
+        m_fileFacts = FileFacts {version.major, version.minor, document->isLinearized()};
+        hasForm = document->formType() != Poppler::Document::NoForm;
+    }
+    const QString filePath = m_pool->sourcePath();
+    if (!hasForm || filePath.isEmpty()) {
+        m_pool->serveForm({});
+        return;
+    }
+    PdfInstancePool* const pool = m_pool.get();
+    m_formCheck = std::make_unique<FormCheck>(
+        filePath, password, [pool](FormVerdict verdict) { pool->serveForm(std::move(verdict)); });
+}
 
 // Poppler crashes when a locked document is asked for its pages, so a locked document has none.
 int PdfDocument::numberOfPages() const
 {
-    return m_pool.isLocked() ? 0 : m_pool.numberOfPages();
+    return m_pool->isLocked() ? 0 : m_pool->numberOfPages();
 }
 
 // Cheap: the Poppler page is made when the page is first used.
@@ -94,19 +144,32 @@ Page* PdfDocument::page(int index) const
     if (index < 0 || index >= numberOfPages()) {
         return nullptr;
     }
-    return new PdfPage(&m_pool, index);
+    return new PdfPage(m_pool.get(), index);
 }
 
 bool PdfDocument::isLocked() const
 {
-    return m_pool.isLocked();
+    return m_pool->isLocked();
 }
 
 // Older encryption takes the password as Latin-1 bytes, AES-256 as UTF-8 bytes; a password that
 // Latin-1 cannot represent could never unlock if only Latin-1 were tried.
 bool PdfDocument::unlock(const QString& password)
 {
-    const PdfInstancePool::Lease lease = m_pool.acquirePrimary();
+    if (!m_pool->isLocked()) {
+        return false;
+    }
+    const std::optional<QByteArray> unlockedWith = unlockPrimary(password);
+    if (!unlockedWith) {
+        return true;
+    }
+    startFormCheck(*unlockedWith);
+    return false;
+}
+
+std::optional<QByteArray> PdfDocument::unlockPrimary(const QString& password)
+{
+    const PdfInstancePool::Lease lease = m_pool->acquirePrimaryForFacts();
     Poppler::Document* document = lease.document();
 
     // Poppler's unlock replaces its document, whose hints, back end and paper colour start anew.
@@ -124,19 +187,6 @@ bool PdfDocument::unlock(const QString& password)
         }
     }
 
-    // The form of a locked file could not be read when it was loaded; now it can be, and one that
-    // Poppler could not write into is served from a sound copy from the start.
-    if (!locked && m_pool.isLocked()) {
-        const QByteArray soundForm = formWithSoundResources(m_pool.sourcePath(), bytes);
-        std::unique_ptr<Poppler::Document> sound = soundForm.isEmpty()
-            ? nullptr
-            : Poppler::Document::loadFromData(soundForm, bytes, bytes);
-        if (sound && !sound->isLocked()) {
-            lease.replaceDocument(std::move(sound));
-            document = lease.document();
-        }
-    }
-
     document->setRenderHint(Poppler::Document::Antialiasing,
                             hints.testFlag(Poppler::Document::Antialiasing));
     document->setRenderHint(Poppler::Document::TextAntialiasing,
@@ -144,10 +194,11 @@ bool PdfDocument::unlock(const QString& password)
     document->setRenderBackend(backend);
     document->setPaperColor(paperColor);
 
-    if (!locked) {
-        m_pool.setUnlocked(bytes, document->numPages());
+    if (locked) {
+        return std::nullopt;
     }
-    return locked;
+    m_pool->setUnlocked(bytes, document->numPages());
+    return bytes;
 }
 
 QStringList PdfDocument::saveFileFilter() const
@@ -160,9 +211,14 @@ bool PdfDocument::supportsSaving() const
     return true;
 }
 
+// Written from the repaired copy where the form check made one: the file's own bytes come first
+// in it, unless it had to be written anew.
 bool PdfDocument::save(const QString& filePath, bool withChanges) const
 {
-    const PdfInstancePool::Lease lease = m_pool.acquirePrimary();
+    const PdfInstancePool::Lease lease = m_pool->acquirePrimary();
+    if (lease.document() == nullptr) {
+        return false;
+    }
 
     const std::unique_ptr<Poppler::PDFConverter> converter = lease.document()->pdfConverter();
     converter->setOutputFileName(filePath);
@@ -183,12 +239,12 @@ bool PdfDocument::reservedQuery() const
 
 void PdfDocument::setPaperColor(const QColor& paperColor)
 {
-    m_pool.setPaperColor(paperColor);
+    m_pool->setPaperColor(paperColor);
 }
 
 Outline PdfDocument::outline() const
 {
-    const PdfInstancePool::Lease lease = m_pool.acquireAny();
+    const PdfInstancePool::Lease lease = m_pool->acquireAnyForFacts();
     Poppler::Document* document = lease.document();
     if (document->isLocked()) {
         return {};
@@ -196,14 +252,21 @@ Outline PdfDocument::outline() const
     return convertOutline(document->outline(), document->numPages());
 }
 
-// Like the outline and the fonts, the version crashes Poppler while the document is locked.
+// Like the outline and the fonts, the version crashes Poppler while the document is locked. The
+// version and the linearization are the file's, read when it was opened, also where a repaired
+// copy serves the pages.
 Properties PdfDocument::properties() const
 {
-    const PdfInstancePool::Lease lease = m_pool.acquireAny();
-    const Poppler::Document* document = lease.document();
-    if (document->isLocked()) {
+    std::optional<FileFacts> facts;
+    {
+        const QMutexLocker locker(&m_fileFactsMutex);
+        facts = m_fileFacts;
+    }
+    if (!facts) {
         return {};
     }
+    const PdfInstancePool::Lease lease = m_pool->acquireAnyForFacts();
+    const Poppler::Document* document = lease.document();
 
     Properties properties;
 
@@ -216,18 +279,17 @@ Properties PdfDocument::properties() const
         properties.append({key, value});
     }
 
-    const Poppler::Document::PdfVersion version = document->getPdfVersion();
-    properties.append(
-        {pdfText("PDF version"), QStringLiteral("%1.%2").arg(version.major).arg(version.minor)});
+    properties.append({pdfText("PDF version"),
+                       QStringLiteral("%1.%2").arg(facts->majorVersion).arg(facts->minorVersion)});
     properties.append({pdfText("Encrypted"), pdfYesOrNo(document->isEncrypted())});
-    properties.append({pdfText("Linearized"), pdfYesOrNo(document->isLinearized())});
+    properties.append({pdfText("Linearized"), pdfYesOrNo(facts->linearized)});
 
     return properties;
 }
 
 QAbstractItemModel* PdfDocument::fonts() const
 {
-    const PdfInstancePool::Lease lease = m_pool.acquireAny();
+    const PdfInstancePool::Lease lease = m_pool->acquireAnyForFacts();
     const Poppler::Document* document = lease.document();
     return createFontsModel(document->isLocked() ? QList<Poppler::FontInfo>() : document->fonts());
 }
@@ -235,7 +297,7 @@ QAbstractItemModel* PdfDocument::fonts() const
 // The page layout crashes Poppler while the document is locked; a locked document asks for none.
 int PdfDocument::pageLayout() const
 {
-    const PdfInstancePool::Lease lease = m_pool.acquireAny();
+    const PdfInstancePool::Lease lease = m_pool->acquireAnyForFacts();
     const Poppler::Document* document = lease.document();
     return document->isLocked() ? Poppler::Document::NoLayout : document->pageLayout();
 }

@@ -1,6 +1,5 @@
 #include "viewer/model/pdf/pdfdocumentfactory.h"
 
-#include "viewer/model/pdf/formresources.h"
 #include "viewer/model/pdf/pdfdocument.h"
 #include "viewer/model/pdf/pdfsettings.h"
 
@@ -17,12 +16,8 @@ using Model::PdfSource;
 Model::Document* loadPdfDocument(const QString& filePath, const QSettings& settings)
 {
     PdfSource source = PdfSource::of(filePath);
-    // A form that Poppler could not write into is read from a sound copy, which typing, saving
-    // and exporting then start from; the other instances, which only read, load the file.
-    const QByteArray soundForm = Model::formWithSoundResources(filePath);
-    std::unique_ptr<Poppler::Document> document = soundForm.isEmpty()
-        ? Poppler::Document::load(filePath)
-        : Poppler::Document::loadFromData(soundForm);
+    // The form is checked once the document is made, off this thread (PdfDocument).
+    std::unique_ptr<Poppler::Document> document = Poppler::Document::load(filePath);
     if (!document) {
         return nullptr;
     }

@@ -15,10 +15,14 @@ PdfInstance::~PdfInstance()
     m_pages.clear();
 }
 
-void PdfInstance::replaceDocument(std::unique_ptr<Poppler::Document> document)
+// The new document draws on Poppler's paper colour until it is given the pool's.
+std::unique_ptr<Poppler::Document>
+PdfInstance::replaceDocument(std::unique_ptr<Poppler::Document> document)
 {
     m_pages.clear();
-    m_document = std::move(document);
+    std::swap(m_document, document);
+    m_paperColor = m_document->paperColor();
+    return document;
 }
 
 // Poppler crashes when a locked document is asked for its pages.

@@ -29,8 +29,9 @@ public:
 
     Poppler::Document* document() const { return m_document.get(); }
 
-    // Takes `document` in place of the current one, whose pages go with it.
-    void replaceDocument(std::unique_ptr<Poppler::Document> document);
+    // Takes `document` in place of the current one, whose pages go with it; returns the current
+    // one.
+    std::unique_ptr<Poppler::Document> replaceDocument(std::unique_ptr<Poppler::Document> document);
 
     // Null when there is no such page or Poppler cannot read it.
     Poppler::Page* page(int index);

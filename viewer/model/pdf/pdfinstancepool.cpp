@@ -3,7 +3,9 @@
 #include "viewer/model/pdf/pdfinstance.h"
 
 #include <algorithm>
+#include <chrono>
 
+#include <QDebug>
 #include <QThreadPool>
 
 #include <poppler-qt6.h>
@@ -66,22 +68,17 @@ PdfInstancePool::Lease::~Lease()
 
 Poppler::Document* PdfInstancePool::Lease::document() const
 {
-    return m_instance->document();
+    return m_instance != nullptr ? m_instance->document() : nullptr;
 }
 
 Poppler::Page* PdfInstancePool::Lease::page(int index) const
 {
-    return m_instance->page(index);
+    return m_instance != nullptr ? m_instance->page(index) : nullptr;
 }
 
 QMutex* PdfInstancePool::Lease::mutex() const
 {
-    return m_instance->mutex();
-}
-
-void PdfInstancePool::Lease::replaceDocument(std::unique_ptr<Poppler::Document> document) const
-{
-    m_instance->replaceDocument(std::move(document));
+    return m_instance != nullptr ? m_instance->mutex() : nullptr;
 }
 
 PdfInstancePool::PdfInstancePool(std::unique_ptr<Poppler::Document> primary, PdfSource source,
@@ -119,14 +116,150 @@ PdfInstancePool::~PdfInstancePool()
 PdfInstancePool::Lease PdfInstancePool::acquirePrimary()
 {
     std::unique_lock<std::mutex> locker(m_mutex);
+    return waitForForm(locker) ? leasePrimary(locker) : Lease(this, nullptr);
+}
+
+PdfInstancePool::Lease PdfInstancePool::acquireAny(const std::function<bool()>& shouldAbort)
+{
+    std::unique_lock<std::mutex> locker(m_mutex);
+    return waitForForm(locker, shouldAbort) ? leaseAny(locker) : Lease(this, nullptr);
+}
+
+PdfInstancePool::Lease PdfInstancePool::acquirePrimaryForFacts()
+{
+    std::unique_lock<std::mutex> locker(m_mutex);
+    waitForFacts(locker);
     return leasePrimary(locker);
+}
+
+PdfInstancePool::Lease PdfInstancePool::acquireAnyForFacts()
+{
+    std::unique_lock<std::mutex> locker(m_mutex);
+    waitForFacts(locker);
+    return leaseAny(locker);
+}
+
+// False once the pool is closed, or when the caller stopped waiting. A locked document has no form
+// to check yet, and no pages to give out either. A caller's check is asked without the pool's
+// lock, every few milliseconds: the check of a large form may take seconds, and a search or a
+// render given up meanwhile must not wait for it.
+bool PdfInstancePool::waitForForm(std::unique_lock<std::mutex>& locker,
+                                  const std::function<bool()>& shouldAbort)
+{
+    const auto answered = [this]() {
+        return m_locked || m_formState != FormState::Checking;
+    };
+    while (!answered()) {
+        if (!shouldAbort) {
+            m_released.wait(locker, answered);
+            break;
+        }
+        locker.unlock();
+        const bool abort = shouldAbort();
+        locker.lock();
+        if (abort) {
+            return false;
+        }
+        m_released.wait_for(locker, std::chrono::milliseconds(20), answered);
+    }
+    return m_locked || m_formState == FormState::Served;
+}
+
+void PdfInstancePool::waitForFacts(std::unique_lock<std::mutex>& locker)
+{
+    m_released.wait(locker, [this]() { return !m_replacing; });
+}
+
+void PdfInstancePool::awaitFormCheck()
+{
+    const std::lock_guard<std::mutex> locker(m_mutex);
+    m_formState = FormState::Checking;
+}
+
+void PdfInstancePool::serveForm(FormVerdict verdict)
+{
+    bool served = true;
+    if (!verdict.repairedCopy.isEmpty()) {
+        served = replacePrimaryWithCopy(verdict.repairedCopy);
+    }
+    {
+        const std::lock_guard<std::mutex> locker(m_mutex);
+        if (m_formState == FormState::Checking) {
+            m_formState = served ? FormState::Served : FormState::Closed;
+            m_formVerdict = std::move(verdict);
+        }
+    }
+    m_released.notify_all();
+}
+
+void PdfInstancePool::closeForm()
+{
+    {
+        const std::lock_guard<std::mutex> locker(m_mutex);
+        if (m_formState == FormState::Checking) {
+            m_formState = FormState::Closed;
+        }
+    }
+    m_released.notify_all();
+}
+
+FormVerdict PdfInstancePool::formVerdict() const
+{
+    const std::lock_guard<std::mutex> locker(m_mutex);
+    return m_formVerdict;
+}
+
+// Only leases for facts can be out while the form is checked. The copy is read first; then those
+// leases are waited for, the other instances dropped and the primary's document exchanged, which
+// is all that facts wait for. A copy that Poppler cannot read as a document of the same pages
+// leaves nothing to serve: the file itself is what the check found unsafe.
+bool PdfInstancePool::replacePrimaryWithCopy(const QByteArray& copy)
+{
+    std::unique_lock<std::mutex> locker(m_mutex);
+    const QByteArray password = m_password;
+    const int numberOfPages = m_numberOfPages;
+    locker.unlock();
+
+    std::unique_ptr<Poppler::Document> document
+        = prepared(Poppler::Document::loadFromData(copy, password, password));
+    if (!document || document->isLocked() || document->numPages() != numberOfPages) {
+        qWarning().noquote() << "The repaired copy of" << m_source.filePath
+                             << "cannot be read: its pages are not shown";
+        return false;
+    }
+
+    locker.lock();
+    if (m_formState != FormState::Checking) {
+        return false;
+    }
+    m_replacing = true;
+    m_copy = copy;
+    m_released.wait(locker, [this]() {
+        return std::none_of(m_slots.begin(), m_slots.end(),
+                            [](const Slot& slot) { return slot.busy; });
+    });
+    std::vector<Slot> dropped(std::make_move_iterator(m_slots.begin() + 1),
+                              std::make_move_iterator(m_slots.end()));
+    m_slots.erase(m_slots.begin() + 1, m_slots.end());
+    locker.unlock();
+
+    std::unique_ptr<Poppler::Document> replaced;
+    {
+        const QMutexLocker instanceLocker(m_primary->mutex());
+        replaced = m_primary->replaceDocument(std::move(document));
+    }
+
+    locker.lock();
+    m_replacing = false;
+    locker.unlock();
+    m_released.notify_all();
+    return true;
 }
 
 // Instances other than the primary are preferred, which keeps the primary free for the edits and
 // the annotations that only it serves.
-PdfInstancePool::Lease PdfInstancePool::acquireAny()
+PdfInstancePool::Lease PdfInstancePool::leaseAny(std::unique_lock<std::mutex>& locker)
 {
-    std::unique_lock<std::mutex> locker(m_mutex);
     for (;;) {
         if (m_edited || m_locked) {
             return leasePrimary(locker);
@@ -144,12 +277,17 @@ PdfInstancePool::Lease PdfInstancePool::acquireAny()
         }
 
         ++m_loading;
+        const QByteArray copy = m_copy;
         const QByteArray password = m_password;
         const int numberOfPages = m_numberOfPages;
         locker.unlock();
-        std::unique_ptr<PdfInstance> loaded = loadAnother(password, numberOfPages);
+        std::unique_ptr<PdfInstance> loaded = loadAnother(copy, password, numberOfPages);
         locker.lock();
         --m_loading;
+        // An instance of the file that a repaired copy replaced meanwhile is of no use.
+        if (copy != m_copy) {
+            continue;
+        }
         if (!loaded) {
             m_sourceChanged = true;
         } else if (!m_edited) {
@@ -299,15 +437,21 @@ bool PdfInstancePool::mayLoadAnother() const
 }
 
 // Loaded without the pool's lock: it takes some milliseconds. A file that changed since the
-// primary was loaded could have other pages, so none is loaded from it.
-std::unique_ptr<PdfInstance> PdfInstancePool::loadAnother(const QByteArray& password,
+// primary was loaded could have other pages, so none is loaded from it; a repaired copy of the
+// file is read from memory and cannot change.
+std::unique_ptr<PdfInstance> PdfInstancePool::loadAnother(const QByteArray& copy,
+                                                          const QByteArray& password,
                                                           int numberOfPages) const
 {
-    if (!m_source.isUnchanged()) {
-        return nullptr;
+    std::unique_ptr<Poppler::Document> document;
+    if (copy.isEmpty()) {
+        if (!m_source.isUnchanged()) {
+            return nullptr;
+        }
+        document = Poppler::Document::load(m_source.filePath);
+    } else {
+        document = Poppler::Document::loadFromData(copy);
     }
-
-    std::unique_ptr<Poppler::Document> document = Poppler::Document::load(m_source.filePath);
     if (!document) {
         return nullptr;
     }
@@ -317,14 +461,23 @@ std::unique_ptr<PdfInstance> PdfInstancePool::loadAnother(const QByteArray& pass
     if (document->numPages() != numberOfPages) {
         return nullptr;
     }
+    return std::make_unique<PdfInstance>(prepared(std::move(document)));
+}
 
+// With the primary's render hints and back end; null stays null.
+std::unique_ptr<Poppler::Document>
+PdfInstancePool::prepared(std::unique_ptr<Poppler::Document> document) const
+{
+    if (!document) {
+        return document;
+    }
     const auto hints = Poppler::Document::RenderHints(m_renderHints);
     document->setRenderHint(Poppler::Document::Antialiasing,
                             hints.testFlag(Poppler::Document::Antialiasing));
     document->setRenderHint(Poppler::Document::TextAntialiasing,
                             hints.testFlag(Poppler::Document::TextAntialiasing));
     document->setRenderBackend(Poppler::Document::RenderBackend(m_renderBackend));
-    return std::make_unique<PdfInstance>(std::move(document));
+    return document;
 }
 
 // Instances other than the primary that nobody uses and that have been idle for long or are no

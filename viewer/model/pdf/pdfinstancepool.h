@@ -1,5 +1,6 @@
 #pragma once
 
+#include "viewer/model/pdf/formverdict.h"
 #include "viewer/model/pdf/idlerelease.h"
 #include "viewer/model/pdf/pdfcontentcosts.h"
 #include "viewer/model/pdf/pdfsource.h"
@@ -47,10 +48,17 @@ class PdfInstance;
 // "KESTROVA_PDF_INSTANCES" sets it instead. Whether an instance is leased is the pool's own state,
 // so the pool's mutex is never held while an instance's is taken. Thread-safe; leases must end
 // before the pool.
+//
+// A form is read by Poppler only after its check has answered (serveForm()): until then the
+// leases that draw, read text or hand out fields wait, while those for facts that the file and a
+// repaired copy share (sizes, labels, outline, properties) are served at once. When the check
+// hands over a repaired copy, every instance reads the copy from then on. closeForm() gives up
+// waiting: the waiting leases, and all later ones of their kind, come back empty.
 class PdfInstancePool
 {
 public:
-    // A locked instance, unlocked and given back when the lease ends.
+    // A locked instance, unlocked and given back when the lease ends; empty (no document, no
+    // pages) once the pool no longer serves content.
     class Lease
     {
     public:
@@ -61,8 +69,6 @@ public:
         Poppler::Document* document() const;
         Poppler::Page* page(int index) const;
         QMutex* mutex() const;
-        // Only while nothing of the leased document is held elsewhere, as while it is locked.
-        void replaceDocument(std::unique_ptr<Poppler::Document> document) const;
 
     private:
         friend class PdfInstancePool;
@@ -80,8 +86,23 @@ public:
                     std::chrono::milliseconds idleRelease = defaultIdleRelease);
     ~PdfInstancePool();
 
+    // Wait until the form has been checked, or until `shouldAbort`, asked now and then meanwhile,
+    // says to stop waiting: the lease is then empty.
     Lease acquirePrimary();
-    Lease acquireAny();
+    Lease acquireAny(const std::function<bool()>& shouldAbort = {});
+    // Served without waiting for the form check, for what the file and its repaired copy share.
+    Lease acquirePrimaryForFacts();
+    Lease acquireAnyForFacts();
+
+    // From now on the leases that read content wait for the form check's answer (a pool serves
+    // at once until this is called).
+    void awaitFormCheck();
+    // The form check's answer, given once, on any thread: a repaired copy replaces every
+    // instance's document first. Leaves a closed pool closed.
+    void serveForm(FormVerdict verdict);
+    // No content is waited for any more: the document is being given up.
+    void closeForm();
+    FormVerdict formVerdict() const;
 
     // The mutex that editing widgets and the objects handed out from the primary lock.
     QMutex* primaryMutex() const;
@@ -120,11 +141,20 @@ private:
         qint64 lastUsed = 0;
     };
 
+    enum class FormState { Checking, Served, Closed };
+
+    bool waitForForm(std::unique_lock<std::mutex>& locker,
+                     const std::function<bool()>& shouldAbort = {});
+    void waitForFacts(std::unique_lock<std::mutex>& locker);
     Lease leasePrimary(std::unique_lock<std::mutex>& locker);
+    Lease leaseAny(std::unique_lock<std::mutex>& locker);
     Lease lease(Slot& slot, std::unique_lock<std::mutex>& locker);
     void release(PdfInstance* instance);
     bool mayLoadAnother() const;
-    std::unique_ptr<PdfInstance> loadAnother(const QByteArray& password, int numberOfPages) const;
+    std::unique_ptr<PdfInstance> loadAnother(const QByteArray& copy, const QByteArray& password,
+                                             int numberOfPages) const;
+    std::unique_ptr<Poppler::Document> prepared(std::unique_ptr<Poppler::Document> document) const;
+    bool replacePrimaryWithCopy(const QByteArray& copy);
     std::vector<std::unique_ptr<PdfInstance>> takeIdle();
     // After the quiet spell: every instance but the primary that is not leased, and qpdf's
     // reading of the file.
@@ -148,6 +178,12 @@ private:
     bool m_sourceChanged = false;
     QByteArray m_password;
     QColor m_paperColor;
+    FormState m_formState = FormState::Served;
+    // While a repaired copy takes the instances' place, nothing is leased.
+    bool m_replacing = false;
+    // What further instances are loaded from instead of the file, once the form check repaired it.
+    QByteArray m_copy;
+    FormVerdict m_formVerdict;
     bool m_contentRead = false;
     PdfContentCosts m_contentCosts;
     // Goes first, so that its thread has ended before anything it releases.

@@ -142,16 +142,25 @@ bool isEditableAnnotation(const Poppler::Annotation& annotation)
 
 // Typing into a text field makes Poppler lay its text out again at the size its default
 // appearance asks for, and no layout is sane at an absurd size such as the -1e30 of a hostile
-// file. Zero is Poppler's automatic size.
-bool hasSaneFontSize(const Poppler::FormFieldText& field)
+// file. The form check finds the size a field inherits and mends it in a repaired copy, or
+// refuses the field where it may not; only where no check could read the form is Poppler's own
+// answer the guide, which knows only a default appearance on the widget itself. Zero is
+// Poppler's automatic size.
+bool mayBeTyped(const Poppler::FormFieldText& field, const FormVerdict& verdict)
 {
+    if (verdict.refusedTextFields.contains(field.fullyQualifiedName())) {
+        return false;
+    }
+    if (verdict.formRead) {
+        return true;
+    }
     const double size = field.getFontSize();
     return size >= 0.0 && size <= 1000.0;
 }
 
-// Visible, writable fields of the kinds that have an editing widget; a text field only when its
-// font size is sane.
-bool isEditableField(const Poppler::FormField& field)
+// Visible, writable fields of the kinds that have an editing widget; a text field only when
+// Poppler can write it.
+bool isEditableField(const Poppler::FormField& field, const FormVerdict& verdict)
 {
     if (!field.isVisible() || field.isReadOnly()) {
         return false;
@@ -160,7 +169,7 @@ bool isEditableField(const Poppler::FormField& field)
     switch (field.type()) {
     case Poppler::FormField::FormText: {
         const auto& text = static_cast<const Poppler::FormFieldText&>(field);
-        return text.textType() != Poppler::FormFieldText::FileSelect && hasSaneFontSize(text);
+        return text.textType() != Poppler::FormFieldText::FileSelect && mayBeTyped(text, verdict);
     }
     case Poppler::FormField::FormChoice:
         return true;
@@ -222,7 +231,7 @@ PdfPage::~PdfPage()
 QSizeF PdfPage::size() const
 {
     return readOnce(m_readOnceMutex, m_size, [this] {
-        const PdfInstancePool::Lease lease = m_pool->acquireAny();
+        const PdfInstancePool::Lease lease = m_pool->acquireAnyForFacts();
         const Poppler::Page* page = lease.page(m_index);
         return page != nullptr ? boundedPageSize(page->pageSizeF()) : unreadablePageSize;
     });
@@ -287,7 +296,7 @@ QImage PdfPage::render(qreal horizontalResolution, qreal verticalResolution, Rot
     if (verdict == Verdict::Refused || verdict == Verdict::Stopped) {
         return {};
     }
-    const PdfInstancePool::Lease lease = m_pool->acquireAny();
+    const PdfInstancePool::Lease lease = m_pool->acquireAny(shouldAbort);
     const Poppler::Page* page = lease.page(m_index);
     if (page == nullptr) {
         return {};
@@ -338,7 +347,7 @@ QImage PdfPage::render(qreal horizontalResolution, qreal verticalResolution, Rot
 QString PdfPage::label() const
 {
     return readOnce(m_readOnceMutex, m_label, [this] {
-        const PdfInstancePool::Lease lease = m_pool->acquireAny();
+        const PdfInstancePool::Lease lease = m_pool->acquireAnyForFacts();
         const Poppler::Page* page = lease.page(m_index);
         return page != nullptr ? page->label() : QString();
     });
@@ -386,7 +395,7 @@ TextBoxList PdfPage::textBoxes(const AbortCheck& shouldAbort) const
         return {};
     }
     if (verdict != Verdict::Refused) {
-        const PdfInstancePool::Lease lease = m_pool->acquireAny();
+        const PdfInstancePool::Lease lease = m_pool->acquireAny(shouldAbort);
         const Poppler::Page* page = lease.page(m_index);
         if (page == nullptr) {
             return {};
@@ -493,7 +502,7 @@ QList<QRectF> PdfPage::search(const QString& text, bool matchCase, bool wholeWor
     // All matches in one call: asking for them one after another makes Poppler extract the
     // page's text again for every match, which made searching a page with many matches many
     // times slower. The matches and their order are the same.
-    const PdfInstancePool::Lease lease = m_pool->acquireAny();
+    const PdfInstancePool::Lease lease = m_pool->acquireAny(shouldAbort);
     // Searches of other pages queue for an instance; one canceled meanwhile need not extract its
     // page.
     const Poppler::Page* page = lease.page(m_index);
@@ -559,9 +568,10 @@ QList<FormField*> PdfPage::formFields() const
         return {};
     }
 
+    const FormVerdict verdict = m_pool->formVerdict();
     QList<FormField*> fields;
     for (std::unique_ptr<Poppler::FormField>& field : page->formFields()) {
-        if (isEditableField(*field)) {
+        if (isEditableField(*field, verdict)) {
             fields.append(new PdfFormField(m_pool, std::move(field)));
         }
     }

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QByteArray>
+#include <QSet>
+#include <QString>
+
+namespace zelmora::Model {
+
+// What the form check of a document answered (FormCheck).
+struct FormVerdict
+{
+    // The file as Poppler is to read it instead, when the check repaired its form; empty when
+    // Poppler reads the file as it is.
+    QByteArray repairedCopy;
+    // Fully qualified names of text fields that get no editor: Poppler would fail writing them,
+    // and the file could not be repaired.
+    QSet<QString> refusedTextFields;
+    // False when no check read the form: only the font size that Poppler reports for a text
+    // field's own default appearance can then tell an absurd size.
+    bool formRead = false;
+};
+
+} // namespace zelmora::Model
