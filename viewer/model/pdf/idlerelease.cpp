@@ -16,25 +16,16 @@ IdleRelease::~IdleRelease()
         m_closing = true;
     }
     m_wake.notify_all();
-    if (m_thread.joinable()) {
-        m_thread.join();
-    }
+    m_thread.join();
 }
 
-// A thread that has ended its run has given up the mutex for good, so joining it here cannot
-// wait for this caller.
 void IdleRelease::touch()
 {
     const std::lock_guard<std::mutex> locker(m_mutex);
     m_lastTouch = Clock::now();
-    if (m_running || m_closing) {
-        return;
+    if (!m_closing) {
+        m_thread.start([this] { run(); });
     }
-    if (m_thread.joinable()) {
-        m_thread.join();
-    }
-    m_running = true;
-    m_thread = std::thread(&IdleRelease::run, this);
 }
 
 void IdleRelease::run()
@@ -54,7 +45,7 @@ void IdleRelease::run()
             break;
         }
     }
-    m_running = false;
+    m_thread.ended();
 }
 
 } // namespace zelmora::Model

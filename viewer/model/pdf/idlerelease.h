@@ -1,10 +1,11 @@
 #pragma once
 
+#include "viewer/model/pdf/demandthread.h"
+
 #include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
-#include <thread>
 
 namespace zelmora::Model {
 
@@ -32,9 +33,8 @@ private:
     // Standard rather than Qt primitives, which the thread sanitizer follows.
     std::mutex m_mutex;
     std::condition_variable m_wake;
-    std::thread m_thread;
+    DemandThread m_thread;
     Clock::time_point m_lastTouch;
-    bool m_running = false;
     bool m_closing = false;
 };
 

@@ -32,16 +32,12 @@ PdfContentCosts::~PdfContentCosts()
 
 void PdfContentCosts::stop()
 {
-    std::thread thread;
     {
         const std::lock_guard<std::mutex> locker(m_mutex);
         m_closing = true;
-        thread = std::move(m_thread);
     }
     m_work.notify_all();
-    if (thread.joinable()) {
-        thread.join();
-    }
+    m_thread.join();
 }
 
 PdfContentCosts::Count PdfContentCosts::count(int index, int numberOfPages,
@@ -139,18 +135,11 @@ std::optional<PdfContentCosts::Count> PdfContentCosts::knownCount(int index) con
     return std::nullopt;
 }
 
-// A thread that has ended its run has given up the mutex for good, so joining it here cannot
-// wait for this caller.
 void PdfContentCosts::startThread()
 {
-    if (m_running || m_closing) {
-        return;
+    if (!m_closing) {
+        m_thread.start([this] { run(); });
     }
-    if (m_thread.joinable()) {
-        m_thread.join();
-    }
-    m_running = true;
-    m_thread = std::thread(&PdfContentCosts::run, this);
 }
 
 void PdfContentCosts::waitUntilIdle(std::unique_lock<std::mutex>& locker) const
@@ -204,7 +193,7 @@ void PdfContentCosts::run()
         request->done = true;
     }
     m_requests.clear();
-    m_running = false;
+    m_thread.ended();
     m_done.notify_all();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "viewer/model/pdf/contentcost.h"
+#include "viewer/model/pdf/demandthread.h"
 #include "viewer/model/pdf/pdfcontentreader.h"
 #include "viewer/model/pdf/pdfsource.h"
 
@@ -9,7 +10,6 @@
 #include <functional>
 #include <mutex>
 #include <optional>
-#include <thread>
 #include <vector>
 
 #include <QByteArray>
@@ -105,7 +105,7 @@ private:
     std::condition_variable m_work;
     // Signals a request done and the reader let go of.
     mutable std::condition_variable m_done;
-    std::thread m_thread;
+    DemandThread m_thread;
     // Touched by the counting thread while m_counting is set, else under the mutex.
     PdfContentReader m_reader;
     std::vector<Page> m_pages;
@@ -116,7 +116,6 @@ private:
     // The pages from m_aheadFrom up to m_aheadEnd are counted ahead.
     int m_aheadFrom = 0;
     int m_aheadEnd = 0;
-    bool m_running = false;
     bool m_counting = false;
     bool m_closing = false;
 };
