@@ -30,33 +30,38 @@ constexpr int damagingRepeats = 60000;
 // of them, so that a page may show as many bytes as the budget allows and still be read at once.
 const qreal tinySize = 1.0;
 
-// The first page of the builder's file, with the document that owns it.
+// A page of the builder's file, the first unless an index is given, with the document that owns it.
 struct LoadedPage
 {
     std::unique_ptr<Model::Document> document;
     std::unique_ptr<Model::Page> page;
 };
 
-LoadedPage loadFirstPage(const PdfBuilder& builder, const QString& folder, const QString& name)
+LoadedPage loadPage(const PdfBuilder& builder, const QString& folder, const QString& name,
+                    int index = 0)
 {
     LoadedPage loaded;
     loaded.document.reset(
         PdfDocumentFactory::instance()->loadDocument(builder.saveIn(folder, name)));
     if (loaded.document) {
-        loaded.page.reset(loaded.document->page(0));
+        loaded.page.reset(loaded.document->page(index));
     }
     return loaded;
 }
 
-// A page with the word "Hello" and the saved states, its content listed `repeats` times.
-LoadedPage loadWordPage(int repeats, const QString& folder, const QString& name)
+// A page with the word "Hello" and the saved states, its content listed `repeats` times, after
+// `blankPages` blank pages.
+LoadedPage loadWordPage(int repeats, const QString& folder, const QString& name, int blankPages = 0)
 {
     PdfBuilder builder;
-    builder.addPage();
-    builder.addText(0, QPointF(72, 72), 12, QStringLiteral("Hello"));
-    builder.addContent(0, savedStates());
-    builder.setContentRepeats(0, repeats);
-    return loadFirstPage(builder, folder, name);
+    for (int blank = 0; blank < blankPages; ++blank) {
+        builder.addPage();
+    }
+    const int page = builder.addPage();
+    builder.addText(page, QPointF(72, 72), 12, QStringLiteral("Hello"));
+    builder.addContent(page, savedStates());
+    builder.setContentRepeats(page, repeats);
+    return loadPage(builder, folder, name, page);
 }
 
 } // namespace
@@ -125,7 +130,7 @@ void TestPdfContentBudget::damagedPageIsNotRunAgain()
     builder.addPage();
     builder.addContent(0, savedStates());
     builder.setContentRepeats(0, damagingRepeats);
-    const LoadedPage loaded = loadFirstPage(builder, m_folder.path(), QStringLiteral("again.pdf"));
+    const LoadedPage loaded = loadPage(builder, m_folder.path(), QStringLiteral("again.pdf"));
     QVERIFY(loaded.page);
     const Model::Page* page = loaded.page.get();
 
@@ -155,8 +160,9 @@ void TestPdfContentBudget::stoppedReadingIsNotKept()
     QFETCH(int, repeats);
     QFETCH(bool, damaged);
 
+    // Beyond the first pages, which are counted as the document loads.
     const LoadedPage loaded
-        = loadWordPage(repeats, m_folder.path(), QStringLiteral("stopped%1.pdf").arg(repeats));
+        = loadWordPage(repeats, m_folder.path(), QStringLiteral("stopped%1.pdf").arg(repeats), 20);
     QVERIFY(loaded.page);
     const Model::Page* page = loaded.page.get();
 
@@ -191,7 +197,7 @@ void TestPdfContentBudget::textPastItsBudgetIsDrawnWithoutText()
     builder.addText(0, QPointF(72, 72), 12, QStringLiteral("Hello"));
     builder.addText(0, QPointF(72, 144), tinySize, QString(qsizetype(tinyBytes), QLatin1Char('a')));
     const QString name = QStringLiteral("shown%1.pdf").arg(tinyBytes);
-    const LoadedPage loaded = loadFirstPage(builder, m_folder.path(), name);
+    const LoadedPage loaded = loadPage(builder, m_folder.path(), name);
     QVERIFY(loaded.page);
     const Model::Page* page = loaded.page.get();
 
@@ -236,8 +242,8 @@ void TestPdfContentBudget::formsAreCountedAtEachUse()
     builder.addPage();
     builder.addText(0, QPointF(72, 72), 12, QStringLiteral("Hello"));
     builder.addNestedFills(0, width, depth);
-    const LoadedPage loaded = loadFirstPage(builder, m_folder.path(),
-                                            QStringLiteral("forms%1x%2.pdf").arg(width).arg(depth));
+    const LoadedPage loaded = loadPage(builder, m_folder.path(),
+                                       QStringLiteral("forms%1x%2.pdf").arg(width).arg(depth));
     QVERIFY(loaded.page);
     const Model::Page* page = loaded.page.get();
 
