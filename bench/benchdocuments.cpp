@@ -5,6 +5,7 @@
 #include "viewer/model/pdf/pdfdocumentfactory.h"
 
 #include <cstdio>
+#include <malloc.h>
 #include <sys/resource.h>
 
 #include <QElapsedTimer>
@@ -87,6 +88,18 @@ qint64 processStatusKiB(const QByteArray& field)
         }
     }
     return -1;
+}
+
+qint64 heapInUseKiB()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return qint64((info.uordblks + info.hblkhd) / 1024);
+}
+
+qint64 trimmedResidentKiB()
+{
+    malloc_trim(0);
+    return processStatusKiB("VmRSS");
 }
 
 double bestSeconds(int rounds, const std::function<double()>& measure)

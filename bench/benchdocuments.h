@@ -65,6 +65,13 @@ qint64 threadMinorFaults();
 // far) or "VmRSS"; negative when it cannot be read.
 qint64 processStatusKiB(const QByteArray& field);
 
+// The bytes of the heap that the C library has handed out and not had back (mallinfo2), in KiB.
+qint64 heapInUseKiB();
+
+// The resident memory of the process (VmRSS) in KiB after the C library has given back to the
+// system what it can of the memory freed (malloc_trim); negative when it cannot be read.
+qint64 trimmedResidentKiB();
+
 // The smallest of `rounds` measurements, so that a stray hiccup of the machine hurts neither
 // side; negative as soon as one measurement is.
 double bestSeconds(int rounds, const std::function<double()>& measure);

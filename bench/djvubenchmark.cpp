@@ -13,6 +13,7 @@
 #include "bench/djvucomposition.h"
 #include "bench/djvuresults.h"
 #include "bench/djvutestdocuments.h"
+#include "bench/loaderrun.h"
 #include "bench/toolrun.h"
 #include "plugin_api/idocumentplugin.h"
 
@@ -44,20 +45,6 @@ bool toolsInstalled()
     installed = toolInstalled(QStringLiteral("djvudump"), djvulibre) && installed;
     installed = toolInstalled(QStringLiteral("pdfinfo"), poppler) && installed;
     return toolInstalled(QStringLiteral("pdftotext"), poppler) && installed;
-}
-
-// The plug-in's root object, or null with a message. The library stays loaded to the end of the
-// process, as in the program.
-IDocumentPlugin* loadPlugin(QPluginLoader& loader)
-{
-    QObject* const instance = loader.instance();
-    auto* const plugin = qobject_cast<IDocumentPlugin*>(instance);
-    if (plugin == nullptr) {
-        std::fprintf(stderr, "%s is no document plug-in: %s\n", qPrintable(loader.fileName()),
-                     qPrintable(instance == nullptr ? loader.errorString()
-                                                    : QStringLiteral("wrong interface")));
-    }
-    return plugin;
 }
 
 struct Settings
@@ -130,7 +117,7 @@ int main(int argc, char* argv[])
     if (pluginLoader.fileName().isEmpty()) {
         std::printf("no plug-in (build djvuplugin or pass --plugin-file): measuring ddjvu only\n");
     } else {
-        settings.plugin = loadPlugin(pluginLoader);
+        settings.plugin = loadDocumentPlugin(pluginLoader);
         if (settings.plugin == nullptr) {
             return 1;
         }

@@ -3,10 +3,12 @@
 #include "plugin_api/idocumentloader.h"
 #include "plugin_api/idocumentplugin.h"
 
+#include <cstdio>
 #include <memory>
 
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QPluginLoader>
 #include <QTimer>
 
 namespace zelmora::Bench {
@@ -34,6 +36,18 @@ void waitFor(const bool& ended, QEventLoop& loop, int milliseconds)
 }
 
 } // namespace
+
+IDocumentPlugin* loadDocumentPlugin(QPluginLoader& loader)
+{
+    QObject* const instance = loader.instance();
+    auto* const plugin = qobject_cast<IDocumentPlugin*>(instance);
+    if (plugin == nullptr) {
+        std::fprintf(stderr, "%s is no document plug-in: %s\n", qPrintable(loader.fileName()),
+                     qPrintable(instance == nullptr ? loader.errorString()
+                                                    : QStringLiteral("wrong interface")));
+    }
+    return plugin;
+}
 
 LoaderOutcome runLoader(IDocumentPlugin& plugin, const QString& djvuPath, int timeoutSeconds)
 {

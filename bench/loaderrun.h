@@ -4,6 +4,7 @@
 #include <QString>
 
 class IDocumentPlugin;
+class QPluginLoader;
 
 namespace zelmora::Bench {
 
@@ -27,6 +28,10 @@ struct LoaderOutcome
 // the timeout; a loader past the timeout is cancelled and given a minute more to end. Deletes
 // the loader after its final signal; one that never ends is left to the end of the process,
 // since deleting a loader before its final signal is not allowed. Main thread only.
+// The plug-in's root object, or null with a message on standard error. The library stays loaded
+// to the end of the process, as in the program.
+IDocumentPlugin* loadDocumentPlugin(QPluginLoader& loader);
+
 LoaderOutcome runLoader(IDocumentPlugin& plugin, const QString& djvuPath, int timeoutSeconds);
 
 } // namespace zelmora::Bench

@@ -14,13 +14,20 @@
 //
 // (3) paging: turning page by page to the end with prefetching on, each time until the page is
 // drawn, against a Poppler loop rendering the same pages at the same resolution, with the peak
-// memory.
+// memory;
+//
+// (4) idle memory, when asked for: the heap in use after a parallel search of the whole document
+// and while the view then sits idle.
+//
+// With no file named it measures the R reference manual and gnuplot's manual converted to DjVu
+// and back to PDF by the DjVu plug-in (viewdocuments.h); a DjVu file named is converted too.
 //
 // The settings that a child measures with (the search mode, prefetching) are written to its
 // store before anything reads it.
 
 #include "bench/benchenvironment.h"
 #include "bench/viewchild.h"
+#include "bench/viewdocuments.h"
 #include "bench/viewoptions.h"
 #include "bench/viewreports.h"
 
@@ -28,9 +35,14 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QDir>
 #include <QSettings>
 
 #include <poppler-qt6.h>
+
+#ifndef DJVU_PLUGIN_PATH
+#define DJVU_PLUGIN_PATH ""
+#endif
 
 namespace {
 
@@ -40,6 +52,7 @@ constexpr QSize viewSize(1280, 800);
 constexpr int openingRounds = 5;
 constexpr int defaultSearchRounds = 1;
 constexpr int defaultPagingPages = 300;
+constexpr int defaultIdleSeconds = 10;
 
 // The value that follows the option in the arguments, empty when it is not there.
 QByteArray argumentValue(int argc, char* argv[], const QString& name)
@@ -90,6 +103,10 @@ int runChild(const QString& part, const QCommandLineParser& parser)
     if (part == ViewOptions::pagingPart) {
         return runPagingChild(files.constFirst(), viewSize);
     }
+    if (part == ViewOptions::idlePart) {
+        return runIdleChild(files.constFirst(), parser.value(ViewOptions::text), viewSize,
+                            qMax(1, parser.value(ViewOptions::idleSeconds).toInt()));
+    }
     return 2;
 }
 
@@ -101,6 +118,36 @@ int pageCount(const QString& filePath)
         return 0;
     }
     return document->numPages();
+}
+
+// The parts asked for, on one PDF file.
+bool measureFile(const QString& filePath, const QCommandLineParser& parser)
+{
+    const QStringList parts = parser.value(QStringLiteral("parts")).split(QLatin1Char(','));
+    const int pages = pageCount(filePath);
+    if (pages == 0) {
+        return false;
+    }
+
+    std::printf("%s: %d pages; DocumentView of %dx%d on the offscreen platform with the default "
+                "settings;\nsides: pool (KESTROVA_PDF_INSTANCES %s) and 1 inst "
+                "(KESTROVA_PDF_INSTANCES=1), each in a child process\n",
+                qPrintable(filePath), pages, viewSize.width(), viewSize.height(),
+                qEnvironmentVariableIsSet("KESTROVA_PDF_INSTANCES") ? qPrintable(
+                    QStringLiteral("=") + qEnvironmentVariable("KESTROVA_PDF_INSTANCES"))
+                                                                    : "unset");
+    std::fflush(stdout);
+    const QString text = parser.value(ViewOptions::text);
+    const int rounds = qMax(1, parser.value(ViewOptions::rounds).toInt());
+    return (!parts.contains(ViewOptions::openingPart)
+            || reportOpening(filePath, pages, openingRounds))
+        && (!parts.contains(ViewOptions::searchPart) || reportSearch(filePath, text, rounds))
+        && (!parts.contains(ViewOptions::pagingPart)
+            || reportPaging(filePath, pages,
+                            qMax(2, parser.value(QStringLiteral("paging-pages")).toInt()),
+                            parser.value(ViewOptions::prefetchTimeout).toInt()))
+        && (!parts.contains(ViewOptions::idlePart)
+            || reportIdle(filePath, text, qMax(1, parser.value(ViewOptions::idleSeconds).toInt())));
 }
 
 } // namespace
@@ -115,7 +162,8 @@ int main(int argc, char* argv[])
     parser.addHelpOption();
     parser.addOptions({
         {QStringLiteral("parts"),
-         QStringLiteral("The parts to measure, separated by commas: opening, search, paging."),
+         QStringLiteral("The parts to measure, separated by commas: opening, search, paging, "
+                        "idle."),
          QStringLiteral("parts"), QStringLiteral("opening,search,paging")},
         {ViewOptions::text, QStringLiteral("The word to search for."), QStringLiteral("word"),
          QStringLiteral("the")},
@@ -126,51 +174,39 @@ int main(int argc, char* argv[])
         {ViewOptions::prefetchTimeout,
          QStringLiteral("Delay before the view prefetches while paging, instead of its default."),
          QStringLiteral("milliseconds")},
+        {ViewOptions::idleSeconds,
+         QStringLiteral("How long the view stays idle after its search in the idle part."),
+         QStringLiteral("seconds"), QString::number(defaultIdleSeconds)},
+        {QStringLiteral("documents"),
+         QStringLiteral("Folder that keeps the documents made for the benchmark between runs."),
+         QStringLiteral("folder"),
+         QDir(QDir::tempPath()).filePath(QStringLiteral("view-benchmark-documents"))},
+        {QStringLiteral("plugin-file"),
+         QStringLiteral("The DjVu plug-in library that converts DjVu files."),
+         QStringLiteral("path"), QStringLiteral(DJVU_PLUGIN_PATH)},
         {ViewOptions::child, QStringLiteral("Internal: measure one part in this process."),
          QStringLiteral("part")},
         {ViewOptions::parallelSearch, QStringLiteral("Internal: search in parallel mode.")},
     });
-    parser.addPositionalArgument(QStringLiteral("file"), QStringLiteral("A PDF file."));
+    parser.addPositionalArgument(
+        QStringLiteral("files"),
+        QStringLiteral("PDF or DjVu files; by default the R reference manual and gnuplot's manual "
+                       "converted to DjVu and back."),
+        QStringLiteral("[file...]"));
     parser.process(app);
     if (parser.isSet(ViewOptions::child)) {
         return runChild(parser.value(ViewOptions::child), parser);
     }
-    if (parser.positionalArguments().size() != 1) {
-        std::fprintf(stderr,
-                     "usage: %s [--parts PARTS] [--text WORD] [--rounds N] "
-                     "[--paging-pages N] [--prefetch-timeout MS] FILE.pdf\n",
-                     argv[0]);
-        return 2;
-    }
-    const QString filePath = parser.positionalArguments().constFirst();
-    const QStringList parts = parser.value(QStringLiteral("parts")).split(QLatin1Char(','));
-    const int pages = pageCount(filePath);
-    if (pages == 0) {
+    const QStringList documents
+        = viewDocuments(parser.positionalArguments(), parser.value(QStringLiteral("documents")),
+                        parser.value(QStringLiteral("plugin-file")));
+    if (documents.isEmpty()) {
         return 1;
     }
-
-    std::printf("%s: %d pages; DocumentView of %dx%d on the offscreen platform with the default "
-                "settings;\nsides: pool (KESTROVA_PDF_INSTANCES %s) and 1 inst "
-                "(KESTROVA_PDF_INSTANCES=1), each in a child process\n",
-                qPrintable(filePath), pages, viewSize.width(), viewSize.height(),
-                qEnvironmentVariableIsSet("KESTROVA_PDF_INSTANCES") ? qPrintable(
-                    QStringLiteral("=") + qEnvironmentVariable("KESTROVA_PDF_INSTANCES"))
-                                                                    : "unset");
-    std::fflush(stdout);
-    if (parts.contains(ViewOptions::openingPart)
-        && !reportOpening(filePath, pages, openingRounds)) {
-        return 1;
-    }
-    if (parts.contains(ViewOptions::searchPart)
-        && !reportSearch(filePath, parser.value(ViewOptions::text),
-                         qMax(1, parser.value(ViewOptions::rounds).toInt()))) {
-        return 1;
-    }
-    if (parts.contains(ViewOptions::pagingPart)
-        && !reportPaging(filePath, pages,
-                         qMax(2, parser.value(QStringLiteral("paging-pages")).toInt()),
-                         parser.value(ViewOptions::prefetchTimeout).toInt())) {
-        return 1;
+    for (const QString& filePath : documents) {
+        if (!measureFile(filePath, parser)) {
+            return 1;
+        }
     }
     return 0;
 }

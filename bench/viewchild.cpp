@@ -11,6 +11,9 @@
 
 #include <cstdio>
 
+#include <QEventLoop>
+#include <QTimer>
+
 namespace zelmora::Bench {
 
 namespace {
@@ -46,6 +49,14 @@ bool showDocument(DocumentView& view, DrawnPages& drawnPages, const QString& fil
         return false;
     }
     return true;
+}
+
+// Runs the event loop for the time given.
+void stayIdle(int milliseconds)
+{
+    QEventLoop loop;
+    QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
+    loop.exec();
 }
 
 } // namespace
@@ -132,6 +143,31 @@ int runPagingChild(const QString& filePath, const QSize& viewSize)
     reportFigures(QStringLiteral("resolutions"), paging.resolutions);
     reportFigure(QStringLiteral("baseKiB"), baseKiB);
     reportFigure(QStringLiteral("peakKiB"), peakKiB());
+    return 0;
+}
+
+int runIdleChild(const QString& filePath, const QString& text, const QSize& viewSize,
+                 int idleSeconds)
+{
+    DocumentView view;
+    DrawnPages drawnPages(&view);
+    if (!showDocument(view, drawnPages, filePath, viewSize)) {
+        return 1;
+    }
+    if (measureViewSearch(view, drawnPages, text, searchTimeout).seconds < 0.0) {
+        std::fprintf(stderr, "the view's search did not finish\n");
+        return 1;
+    }
+    reportFigure(QStringLiteral("passHeapKiB"), double(heapInUseKiB()));
+    reportFigure(QStringLiteral("passTrimmedKiB"), double(trimmedResidentKiB()));
+
+    std::vector<double> heap;
+    for (int second = 0; second < idleSeconds; ++second) {
+        stayIdle(1000);
+        heap.push_back(double(heapInUseKiB()));
+    }
+    reportFigures(QStringLiteral("heapKiB"), heap);
+    reportFigure(QStringLiteral("idleTrimmedKiB"), double(trimmedResidentKiB()));
     return 0;
 }
 

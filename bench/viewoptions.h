@@ -8,6 +8,7 @@ namespace zelmora::Bench {
 namespace ViewOptions {
 
 inline const QString child = QStringLiteral("child");
+inline const QString idleSeconds = QStringLiteral("idle-seconds");
 inline const QString parallelSearch = QStringLiteral("parallel-search");
 inline const QString prefetchTimeout = QStringLiteral("prefetch-timeout");
 inline const QString rounds = QStringLiteral("rounds");
@@ -17,6 +18,7 @@ inline const QString text = QStringLiteral("text");
 inline const QString openingPart = QStringLiteral("opening");
 inline const QString searchPart = QStringLiteral("search");
 inline const QString pagingPart = QStringLiteral("paging");
+inline const QString idlePart = QStringLiteral("idle");
 
 // "--name", as the option is written on a command line.
 inline QString flag(const QString& name)

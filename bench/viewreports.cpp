@@ -260,4 +260,46 @@ bool reportPaging(const QString& filePath, int pageCount, int pages, int prefetc
     return true;
 }
 
+bool reportIdle(const QString& filePath, const QString& text, int idleSeconds)
+{
+    std::vector<ChildFigures> views;
+    for (const PdfInstances instances : bothSides) {
+        const QStringList arguments {ViewOptions::flag(ViewOptions::parallelSearch),
+                                     ViewOptions::flag(ViewOptions::text),
+                                     text,
+                                     ViewOptions::flag(ViewOptions::idleSeconds),
+                                     QString::number(idleSeconds),
+                                     filePath};
+        std::optional<ChildFigures> figures = runChild(ViewOptions::idlePart, arguments, instances);
+        if (!figures) {
+            return false;
+        }
+        views.push_back(*figures);
+    }
+
+    std::printf("(4) memory while idle: a parallel search for \"%s\" over all pages, then the view "
+                "idle for %d s with its\n    event loop running; heap: in use (mallinfo2 uordblks "
+                "+ hblkhd); trimmed RSS: VmRSS after malloc_trim\n",
+                qPrintable(text), idleSeconds);
+    std::printf("%-7s %16s %16s %16s %16s\n", "side", "heap after MiB", "heap idle MiB",
+                "trimmed after", "trimmed idle");
+    for (std::size_t row = 0; row < views.size(); ++row) {
+        const ChildFigures& view = views[row];
+        const std::vector<double> heap = view.numbers(QStringLiteral("heapKiB"));
+        std::printf("%-7s %16.1f %16.1f %16.1f %16.1f\n",
+                    qPrintable(instancesLabel(bothSides[row])),
+                    mebibytes(view.number(QStringLiteral("passHeapKiB"))),
+                    mebibytes(heap.empty() ? -1.0 : heap.back()),
+                    mebibytes(view.number(QStringLiteral("passTrimmedKiB"))),
+                    mebibytes(view.number(QStringLiteral("idleTrimmedKiB"))));
+        std::printf("        heap at each idle second, MiB:");
+        for (const double kibibytes : heap) {
+            std::printf(" %.0f", mebibytes(kibibytes));
+        }
+        std::printf("\n");
+    }
+    std::fflush(stdout);
+    return true;
+}
+
 } // namespace zelmora::Bench

@@ -22,4 +22,8 @@ bool reportSearch(const QString& filePath, const QString& text, int rounds);
 // `prefetchTimeout` replaces the view's default delay before it prefetches, in milliseconds.
 bool reportPaging(const QString& filePath, int pageCount, int pages, int prefetchTimeout);
 
+// The heap in use and the trimmed resident memory after a parallel search of the whole file and
+// while the view then stays idle for `idleSeconds`.
+bool reportIdle(const QString& filePath, const QString& text, int idleSeconds);
+
 } // namespace zelmora::Bench

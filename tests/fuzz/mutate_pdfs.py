@@ -7,8 +7,9 @@ Each copy gets one kind of damage, named in its file name: flipped bytes, a trun
 shifted cross-reference table, huge or degenerate page boxes, deeply nested graphics states or
 arrays, an appended outline thousands of levels deep, a page whose content array lists one stream
 thousands of times, a multi-line text field whose default appearance (its own, or the form's with
-appearances to be made) asks for an absurd font size, or 100,000 text fields. The same seed writes
-the same files.
+appearances to be made) asks for an absurd font size, 100,000 text fields, or a first page drawn
+through form XObjects: millions of uses of one small form, forms nested many levels deep, or tens
+of thousands of small forms of text. The same seed writes the same files.
 """
 
 import argparse
@@ -155,6 +156,67 @@ def repeat_contents(data, rng):
     return append_update(data, objects) or truncate(data, rng)
 
 
+def flate_stream(content, dictionary=b""):
+    packed = zlib.compress(content)
+    return (b"<< /Length %d /Filter /FlateDecode %s>>\nstream\n" % (len(packed), dictionary)
+            + packed + b"\nendstream")
+
+
+def replace_first_page(data, rng, content, page_forms, forms):
+    """Replaces the first page by one whose content draws the form XObjects named in page_forms,
+    with Helvetica as /F1; forms lists each form as (name, content, names of the forms it
+    draws)."""
+    page = re.search(rb"(\d+)\s+0\s+obj\s*<<(?:(?!endobj).)*?/Type\s*/Page\b", data, re.S)
+    parent = re.search(rb"/Parent\s+(\d+)\s+0\s+R", data[page.end():] if page else b"")
+    sizes = re.findall(rb"/Size\s+(\d+)", data)
+    if not page or not parent or not sizes:
+        return truncate(data, rng)
+    base = int(sizes[-1])
+    numbers = {name: base + 2 + index for index, (name, _, _) in enumerate(forms)}
+    box = b"/Type /XObject /Subtype /Form /BBox [0 0 612 792] "
+
+    def resources(names):
+        listed = b" ".join(b"/%s %d 0 R" % (name, numbers[name]) for name in names)
+        return b"/Resources << /Font << /F1 %d 0 R >> /XObject << %s >> >> " % (base, listed)
+
+    objects = {base: b"<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica"
+                     b" /Encoding /WinAnsiEncoding >>",
+               base + 1: flate_stream(content),
+               int(page.group(1)): b"<< /Type /Page /Parent %s 0 R /MediaBox [0 0 612 792] %s"
+                                   b"/Contents %d 0 R >>"
+                                   % (parent.group(1), resources(page_forms), base + 1)}
+    for name, form, drawn in forms:
+        objects[numbers[name]] = flate_stream(form, box + resources(drawn))
+    return append_update(data, objects) or truncate(data, rng)
+
+
+def call_forms(data, rng):
+    """A first page that draws one form of two operators millions of times."""
+    uses = rng.choice([300000, 3000000])
+    return replace_first_page(data, rng, b"/F0 Do\n" * uses, [b"F0"],
+                              [(b"F0", b"0 0 1 1 re f", [])])
+
+
+def nest_forms(data, rng):
+    """A first page that draws a chain of forms, each drawing the next ten times."""
+    depth = rng.choice([7, 9])
+    chain = [(b"N%d" % level, b"/N%d Do\n" % (level + 1) * 10, [b"N%d" % (level + 1)])
+             for level in range(depth - 1)]
+    chain.append((b"N%d" % (depth - 1), b"0 0 1 1 re f\n" * 10, []))
+    return replace_first_page(data, rng, b"/N0 Do\n", [b"N0"], chain)
+
+
+def many_forms(data, rng):
+    """A first page that draws tens of thousands of small forms, each with a word of text."""
+    count = rng.choice([20000, 60000])
+    names = [b"W%d" % index for index in range(count)]
+    forms = [(name, b"BT /F1 4 Tf %d %d Td (word%d) Tj ET"
+              % (20 + index % 100 * 5, 770 - index // 100 % 150 * 5, index), [])
+             for index, name in enumerate(names)]
+    content = b"".join(b"/%s Do\n" % name for name in names)
+    return replace_first_page(data, rng, content, names, forms)
+
+
 def with_form(data, rng, fields, form_entries=b""):
     """Appends an update that gives the first page the widgets `fields` (each written as an
     object of its own) and the catalog a form of them, with `form_entries` in its dictionary."""
@@ -210,7 +272,8 @@ def many_fields(data, rng):
 
 
 MUTATIONS = [flip_bytes, truncate, cut_xref, huge_boxes, nest_streams, nest_arrays, deep_outline,
-             repeat_contents, absurd_field, inherited_absurd_field, many_fields]
+             repeat_contents, absurd_field, inherited_absurd_field, many_fields, call_forms,
+             nest_forms, many_forms]
 
 
 def main():

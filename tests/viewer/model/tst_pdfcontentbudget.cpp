@@ -2,11 +2,15 @@
 #include "tests/support/testenvironment.h"
 #include "viewer/model/document.h"
 #include "viewer/model/page.h"
+#include "viewer/model/pdf/contentcost.h"
 #include "viewer/model/pdf/pdfdocumentfactory.h"
+#include "viewer/model/pdf/pdfpage.h"
 
 #include <memory>
 
 #include <QTemporaryDir>
+
+#include <poppler-qt6.h>
 
 using namespace zelmora;
 using zelmora::Test::PdfBuilder;
@@ -19,39 +23,52 @@ QByteArray savedStates()
     return QByteArray("q Q ").repeated(100);
 }
 
-// The first page of the builder's file, with the document that owns it.
+// Listed this often, the page's content runs past the budget of operators.
+constexpr int damagingRepeats = 60000;
+
+// Shown at one point, glyphs are too small for Poppler to keep more than some tens of thousands
+// of them, so that a page may show as many bytes as the budget allows and still be read at once.
+const qreal tinySize = 1.0;
+
+// A page of the builder's file, the first unless an index is given, with the document that owns it.
 struct LoadedPage
 {
     std::unique_ptr<Model::Document> document;
     std::unique_ptr<Model::Page> page;
 };
 
-LoadedPage loadFirstPage(const PdfBuilder& builder, const QString& folder, const QString& name)
+LoadedPage loadPage(const PdfBuilder& builder, const QString& folder, const QString& name,
+                    int index = 0)
 {
     LoadedPage loaded;
     loaded.document.reset(
         PdfDocumentFactory::instance()->loadDocument(builder.saveIn(folder, name)));
     if (loaded.document) {
-        loaded.page.reset(loaded.document->page(0));
+        loaded.page.reset(loaded.document->page(index));
     }
     return loaded;
 }
 
-// A page with the word "Hello" and the saved states, its content listed `repeats` times.
-LoadedPage loadWordPage(int repeats, const QString& folder, const QString& name)
+// A page with the word "Hello" and the saved states, its content listed `repeats` times, after
+// `blankPages` blank pages.
+LoadedPage loadWordPage(int repeats, const QString& folder, const QString& name, int blankPages = 0)
 {
     PdfBuilder builder;
-    builder.addPage();
-    builder.addText(0, QPointF(72, 72), 12, QStringLiteral("Hello"));
-    builder.addContent(0, savedStates());
-    builder.setContentRepeats(0, repeats);
-    return loadFirstPage(builder, folder, name);
+    for (int blank = 0; blank < blankPages; ++blank) {
+        builder.addPage();
+    }
+    const int page = builder.addPage();
+    builder.addText(page, QPointF(72, 72), 12, QStringLiteral("Hello"));
+    builder.addContent(page, savedStates());
+    builder.setContentRepeats(page, repeats);
+    return loadPage(builder, folder, name, page);
 }
 
 } // namespace
 
-// Pages whose content lists the same stream many times: past a budget of operators the page is
-// damaged, blank and without text, and it is not run again.
+// Pages whose content costs Poppler more than a budget, counted before Poppler reads them: a
+// stream listed many times, forms drawn inside forms; past the budget of operators the page is
+// damaged, blank and without text, and past the budget of shown text it has no text.
 class TestPdfContentBudget : public QObject
 {
     Q_OBJECT
@@ -64,6 +81,10 @@ private slots:
     void damagedPageIsNotRunAgain();
     void stoppedReadingIsNotKept_data();
     void stoppedReadingIsNotKept();
+    void textPastItsBudgetIsDrawnWithoutText_data();
+    void textPastItsBudgetIsDrawnWithoutText();
+    void formsAreCountedAtEachUse_data();
+    void formsAreCountedAtEachUse();
 
 private:
     QTemporaryDir m_folder;
@@ -79,7 +100,7 @@ void TestPdfContentBudget::damagedPageHasNoImageAndNoText_data()
     QTest::addColumn<int>("repeats");
     QTest::addColumn<bool>("damaged");
     QTest::newRow("listed 10 times") << 10 << false;
-    QTest::newRow("listed 6000 times") << 6000 << true;
+    QTest::newRow("listed 60000 times") << damagingRepeats << true;
 }
 
 void TestPdfContentBudget::damagedPageHasNoImageAndNoText()
@@ -101,30 +122,30 @@ void TestPdfContentBudget::damagedPageHasNoImageAndNoText()
     QCOMPARE(page->render(36, 36, Rotation0, QRect()).isNull(), damaged);
 }
 
-// Counts the polls of the caller's check: the first rendering stops at the budget, the next one
-// does not run the page at all.
+// The content is counted before Poppler draws anything: a damaged page is never run, so that
+// Poppler never polls the caller's check, and once found damaged it is not even counted again.
 void TestPdfContentBudget::damagedPageIsNotRunAgain()
 {
     PdfBuilder builder;
     builder.addPage();
     builder.addContent(0, savedStates());
-    builder.setContentRepeats(0, 6000);
-    const LoadedPage loaded = loadFirstPage(builder, m_folder.path(), QStringLiteral("again.pdf"));
+    builder.setContentRepeats(0, damagingRepeats);
+    const LoadedPage loaded = loadPage(builder, m_folder.path(), QStringLiteral("again.pdf"));
     QVERIFY(loaded.page);
     const Model::Page* page = loaded.page.get();
 
-    int polls = 0;
-    const Model::Page::AbortCheck count = [&polls] {
-        ++polls;
+    int asked = 0;
+    const Model::Page::AbortCheck count = [&asked] {
+        ++asked;
         return false;
     };
+    const quint64 polled = Model::PdfPage::abortCheckCounts().asked;
     QVERIFY(page->render(36, 36, Rotation0, QRect(), count).isNull());
-    // The whole content would be polled some 120000 times.
-    QVERIFY2(polls > 0 && polls < 60000, qPrintable(QString::number(polls)));
+    QCOMPARE(Model::PdfPage::abortCheckCounts().asked, polled);
 
-    polls = 0;
+    asked = 0;
     QVERIFY(page->render(36, 36, Rotation0, QRect(), count).isNull());
-    QCOMPARE(polls, 0);
+    QCOMPARE(asked, 0);
 }
 
 void TestPdfContentBudget::stoppedReadingIsNotKept_data()
@@ -132,27 +153,112 @@ void TestPdfContentBudget::stoppedReadingIsNotKept_data()
     damagedPageHasNoImageAndNoText_data();
 }
 
-// A reading of the characters stopped by its caller stops the run against the budget at once, and
-// leaves neither a verdict on the page nor its text behind.
+// A reading of the characters stopped by its caller stops the count of the content where it was
+// asked, and leaves neither a verdict on the page nor its text behind.
 void TestPdfContentBudget::stoppedReadingIsNotKept()
 {
     QFETCH(int, repeats);
     QFETCH(bool, damaged);
 
+    // Beyond the first pages, which are counted as the document loads.
     const LoadedPage loaded
-        = loadWordPage(repeats, m_folder.path(), QStringLiteral("stopped%1.pdf").arg(repeats));
+        = loadWordPage(repeats, m_folder.path(), QStringLiteral("stopped%1.pdf").arg(repeats), 20);
     QVERIFY(loaded.page);
     const Model::Page* page = loaded.page.get();
 
-    int polls = 0;
-    const Model::Page::AbortCheck stopSoon = [&polls] {
-        return ++polls > 10;
+    int asked = 0;
+    const Model::Page::AbortCheck stopSecond = [&asked] {
+        return ++asked > 1;
     };
-    QVERIFY(page->characters(stopSoon).isEmpty());
-    // The whole content would be polled some 200 or 120000 times.
-    QVERIFY2(polls <= 20, qPrintable(QString::number(polls)));
+    QVERIFY(page->characters(stopSecond).isEmpty());
+    QCOMPARE(asked, 2);
 
     QCOMPARE(page->characters().isEmpty(), damaged);
+}
+
+void TestPdfContentBudget::textPastItsBudgetIsDrawnWithoutText_data()
+{
+    QTest::addColumn<qint64>("tinyBytes");
+    QTest::addColumn<bool>("hasText");
+    // With the word's five bytes, the page shows as many bytes as the budget allows.
+    QTest::newRow("at the budget") << qint64(Model::ContentCost::maximumShownBytes - 5) << true;
+    QTest::newRow("one byte past") << qint64(Model::ContentCost::maximumShownBytes - 4) << false;
+}
+
+// The text of a page goes when its text alone is past the budget, while the page is still drawn;
+// a page at the budget gives its whole text, as Poppler reads it.
+void TestPdfContentBudget::textPastItsBudgetIsDrawnWithoutText()
+{
+    QFETCH(qint64, tinyBytes);
+    QFETCH(bool, hasText);
+
+    PdfBuilder builder;
+    builder.addPage();
+    builder.addText(0, QPointF(72, 72), 12, QStringLiteral("Hello"));
+    builder.addText(0, QPointF(72, 144), tinySize, QString(qsizetype(tinyBytes), QLatin1Char('a')));
+    const QString name = QStringLiteral("shown%1.pdf").arg(tinyBytes);
+    const LoadedPage loaded = loadPage(builder, m_folder.path(), name);
+    QVERIFY(loaded.page);
+    const Model::Page* page = loaded.page.get();
+
+    const QRectF whole(QPointF(), page->size());
+    const QString text = page->text(whole);
+    if (hasText) {
+        const std::unique_ptr<Poppler::Document> poppler
+            = Poppler::Document::load(m_folder.filePath(name));
+        QVERIFY(poppler != nullptr);
+        QCOMPARE(text, poppler->page(0)->text(QRectF()).simplified());
+        QVERIFY(text.startsWith(QLatin1String("Hello")));
+    } else {
+        QVERIFY(text.isEmpty());
+    }
+    QCOMPARE(page->search(QStringLiteral("Hello"), false, false).isEmpty(), !hasText);
+    QVERIFY(!page->render(36, 36, Rotation0, QRect()).isNull());
+}
+
+void TestPdfContentBudget::formsAreCountedAtEachUse_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("depth");
+    QTest::addColumn<bool>("damaged");
+    QTest::newRow("7 deep, 10 each") << 10 << 7 << true;
+    // Forms of fewer than ten operators, in which Poppler never asks whether to stop: a million
+    // fills that a render against the number of its polls would have let through.
+    QTest::newRow("10 deep, 4 each") << 4 << 10 << true;
+    QTest::newRow("2 deep, 300 each") << 300 << 2 << false;
+    QTest::newRow("2 deep, 10000 each") << 10000 << 2 << true;
+    QTest::newRow("4 deep, 10 each") << 10 << 4 << false;
+}
+
+// Forms drawn inside forms count at each use with their own content, and a page past the budget
+// is refused before Poppler draws or reads anything of it.
+void TestPdfContentBudget::formsAreCountedAtEachUse()
+{
+    QFETCH(int, width);
+    QFETCH(int, depth);
+    QFETCH(bool, damaged);
+
+    PdfBuilder builder;
+    builder.addPage();
+    builder.addText(0, QPointF(72, 72), 12, QStringLiteral("Hello"));
+    builder.addNestedFills(0, width, depth);
+    const LoadedPage loaded = loadPage(builder, m_folder.path(),
+                                       QStringLiteral("forms%1x%2.pdf").arg(width).arg(depth));
+    QVERIFY(loaded.page);
+    const Model::Page* page = loaded.page.get();
+
+    const Model::Page::AbortCheck goOn = [] {
+        return false;
+    };
+    QCOMPARE(page->characters(goOn).isEmpty(), damaged);
+    if (damaged) {
+        const quint64 polled = Model::PdfPage::abortCheckCounts().asked;
+        QVERIFY(page->render(1, 1, Rotation0, QRect(), goOn).isNull());
+        QCOMPARE(Model::PdfPage::abortCheckCounts().asked, polled);
+        QCOMPARE(page->textFromTextBoxes(QRectF(QPointF(), page->size())), QString());
+    } else {
+        QCOMPARE(page->search(QStringLiteral("Hello"), false, false).size(), 1);
+    }
 }
 
 ZELMORA_TEST_MAIN(TestPdfContentBudget)

@@ -3,6 +3,7 @@
 #include "viewer/model/pdf/pdfinstancepool.h"
 
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <optional>
 
@@ -13,6 +14,7 @@
 #include <poppler-qt6.h>
 
 using namespace zelmora;
+using Model::PdfContentCosts;
 using Model::PdfInstancePool;
 using Model::PdfSource;
 
@@ -33,9 +35,14 @@ private slots:
     void waiterForAnotherInstanceGetsThePrimaryAfterAnEdit();
     void changedFileLoadsNoOtherInstance();
     void lockedDocumentUsesThePrimaryUntilUnlocked();
+    void contentIsCountedFromTheFileAsLoaded_data();
+    void contentIsCountedFromTheFileAsLoaded();
+    void sparesAndTheReaderGoOnceIdle();
 
 private:
-    std::unique_ptr<PdfInstancePool> makePool(const QString& path, int maximum = 4);
+    std::unique_ptr<PdfInstancePool> makePool(const QString& path, int maximum = 4,
+                                              std::chrono::milliseconds idleRelease
+                                              = PdfInstancePool::defaultIdleRelease);
 
     QTemporaryDir m_directory;
     QString m_path;
@@ -125,11 +132,14 @@ void TestPdfInstancePool::cleanup()
     qunsetenv("KESTROVA_PDF_INSTANCES");
 }
 
-std::unique_ptr<PdfInstancePool> TestPdfInstancePool::makePool(const QString& path, int maximum)
+std::unique_ptr<PdfInstancePool>
+TestPdfInstancePool::makePool(const QString& path, int maximum,
+                              std::chrono::milliseconds idleRelease)
 {
     qputenv("KESTROVA_PDF_INSTANCES", QByteArray::number(maximum));
     const PdfSource source = PdfSource::of(path);
-    auto pool = std::make_unique<PdfInstancePool>(Poppler::Document::load(path), source);
+    auto pool
+        = std::make_unique<PdfInstancePool>(Poppler::Document::load(path), source, idleRelease);
     qunsetenv("KESTROVA_PDF_INSTANCES");
     return pool;
 }
@@ -304,6 +314,80 @@ void TestPdfInstancePool::lockedDocumentUsesThePrimaryUntilUnlocked()
     QVERIFY(first.document() != second.document());
     QVERIFY(!second.document()->isLocked());
     QCOMPARE(renderFirstPage(second), renderFirstPage(first));
+}
+
+void TestPdfInstancePool::contentIsCountedFromTheFileAsLoaded_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QByteArray>("password");
+    QTest::addColumn<bool>("changed");
+    QTest::addColumn<bool>("counted");
+
+    QTest::newRow("plain") << m_path << QByteArray() << false << true;
+    QTest::newRow("unlocked with a password")
+        << fixture("locked-aes128-ascii.pdf") << QByteArray("secret") << false << true;
+    // Its pages might no longer be those that Poppler shows.
+    QTest::newRow("changed since it was loaded") << m_path << QByteArray() << true << false;
+}
+
+// qpdf reads the file with the password that unlocked it, and only while the file is unchanged.
+void TestPdfInstancePool::contentIsCountedFromTheFileAsLoaded()
+{
+    QFETCH(QString, path);
+    QFETCH(QByteArray, password);
+    QFETCH(bool, changed);
+    QFETCH(bool, counted);
+
+    const QString copy = m_directory.filePath(QStringLiteral("counted.pdf"));
+    QFile::remove(copy);
+    QVERIFY(QFile::copy(path, copy));
+    // Changed between loading and the pool's first look at the file, which comes at once.
+    const PdfSource source = PdfSource::of(copy);
+    std::unique_ptr<Poppler::Document> document = Poppler::Document::load(copy);
+    if (changed) {
+        QFile file(copy);
+        QVERIFY(file.open(QIODevice::Append));
+        file.write("\n% appended after loading\n");
+    }
+    const auto pool = std::make_unique<PdfInstancePool>(std::move(document), source);
+    if (!password.isEmpty()) {
+        const PdfInstancePool::Lease lease = pool->acquirePrimary();
+        QVERIFY(!lease.document()->unlock(password, password));
+        pool->setUnlocked(password, lease.document()->numPages());
+    }
+
+    const PdfContentCosts::Count count = pool->contentCost(0, {});
+    QCOMPARE(count.outcome == PdfContentCosts::Outcome::Counted, counted);
+    QCOMPARE(count.cost.operations > 0, counted);
+    QCOMPARE(pool->contentCost(pool->numberOfPages(), {}).outcome,
+             PdfContentCosts::Outcome::Uncounted);
+}
+
+// Once nothing has been read for the quiet spell, the pool lets go of its spare instances and of
+// qpdf's reading of the file; a spare still leased stays until it is given back.
+void TestPdfInstancePool::sparesAndTheReaderGoOnceIdle()
+{
+    const auto pool = makePool(m_path, 4, std::chrono::milliseconds(100));
+    {
+        std::optional<PdfInstancePool::Lease> first(pool->acquireAny());
+        const PdfInstancePool::Lease second = pool->acquireAny();
+        QCOMPARE(pool->instanceCount(), 2);
+        QCOMPARE(pool->contentCost(0, {}).outcome, PdfContentCosts::Outcome::Counted);
+        QVERIFY(pool->isContentReaderOpen());
+        QTRY_VERIFY_WITH_TIMEOUT(pool->isContentCounted(2), watchdogMs);
+        first.reset();
+
+        QTRY_VERIFY_WITH_TIMEOUT(!pool->isContentReaderOpen(), watchdogMs);
+        QCOMPARE(pool->instanceCount(), 2);
+        QCOMPARE(second.document()->numPages(), 3);
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(pool->instanceCount(), 1, watchdogMs);
+
+    // The pages keep their costs, counted at once or ahead, without reading the file again.
+    for (int page = 0; page < 3; ++page) {
+        QCOMPARE(pool->contentCost(page, {}).outcome, PdfContentCosts::Outcome::Counted);
+    }
+    QVERIFY(!pool->isContentReaderOpen());
 }
 
 ZELMORA_TEST_MAIN(TestPdfInstancePool)

@@ -6,7 +6,6 @@
 #include <chrono>
 
 #include <QDebug>
-#include <QFileInfo>
 #include <QThreadPool>
 
 #include <poppler-qt6.h>
@@ -50,12 +49,6 @@ int maximumInstancesFor(const PdfSource& source)
 
 } // namespace
 
-PdfSource PdfSource::of(const QString& filePath)
-{
-    const QFileInfo info(filePath);
-    return {info.absoluteFilePath(), info.size(), info.lastModified()};
-}
-
 PdfInstancePool::Lease::Lease(PdfInstancePool* pool, PdfInstance* instance)
     : m_pool(pool)
     , m_instance(instance)
@@ -88,7 +81,8 @@ QMutex* PdfInstancePool::Lease::mutex() const
     return m_instance != nullptr ? m_instance->mutex() : nullptr;
 }
 
-PdfInstancePool::PdfInstancePool(std::unique_ptr<Poppler::Document> primary, PdfSource source)
+PdfInstancePool::PdfInstancePool(std::unique_ptr<Poppler::Document> primary, PdfSource source,
+                                 std::chrono::milliseconds idleRelease)
     : m_primary(new PdfInstance(std::move(primary)))
     , m_source(std::move(source))
     , m_maximumInstances(maximumInstancesFor(m_source))
@@ -96,14 +90,24 @@ PdfInstancePool::PdfInstancePool(std::unique_ptr<Poppler::Document> primary, Pdf
     , m_renderBackend(int(m_primary->document()->renderBackend()))
     , m_locked(m_primary->document()->isLocked())
     , m_numberOfPages(m_locked ? 0 : m_primary->document()->numPages())
+    , m_contentCosts(m_source)
+    , m_idleRelease(idleRelease, [this] { releaseIdle(); })
 {
     m_slots.push_back({std::unique_ptr<PdfInstance>(m_primary), false, 0});
     m_clock.start();
+    if (!m_locked && !m_source.filePath.isEmpty()) {
+        m_contentRead = true;
+        m_contentCosts.prepare(m_numberOfPages, {});
+        m_idleRelease.touch();
+    }
 }
 
-// Every lease has ended, so no instance is locked; the primary goes last.
+// Every lease has ended, so no instance is locked; the primary goes last. The idle release may
+// still be at work until its member ends.
 PdfInstancePool::~PdfInstancePool()
 {
+    m_contentCosts.stop();
+    const std::lock_guard<std::mutex> locker(m_mutex);
     while (m_slots.size() > 1) {
         m_slots.pop_back();
     }
@@ -374,6 +378,7 @@ void PdfInstancePool::release(PdfInstance* instance)
     instance->mutex()->unlock();
 
     std::vector<std::unique_ptr<PdfInstance>> dropped;
+    bool holdsMore = false;
     {
         const std::lock_guard<std::mutex> locker(m_mutex);
         for (Slot& slot : m_slots) {
@@ -383,8 +388,47 @@ void PdfInstancePool::release(PdfInstance* instance)
             }
         }
         dropped = takeIdle();
+        holdsMore = m_slots.size() > 1 || m_contentRead;
     }
     m_released.notify_all();
+    if (holdsMore) {
+        m_idleRelease.touch();
+    }
+}
+
+PdfContentCosts::Count PdfInstancePool::contentCost(int index,
+                                                    const std::function<bool()>& shouldStop)
+{
+    QByteArray password;
+    int numberOfPages = 0;
+    {
+        const std::lock_guard<std::mutex> locker(m_mutex);
+        password = m_password;
+        numberOfPages = m_numberOfPages;
+        m_contentRead = true;
+    }
+    const PdfContentCosts::Count count
+        = m_contentCosts.count(index, numberOfPages, password, shouldStop);
+    m_idleRelease.touch();
+    return count;
+}
+
+void PdfInstancePool::releaseIdle()
+{
+    std::vector<std::unique_ptr<PdfInstance>> dropped;
+    {
+        const std::lock_guard<std::mutex> locker(m_mutex);
+        for (auto slot = m_slots.begin() + 1; slot != m_slots.end();) {
+            if (slot->busy) {
+                ++slot;
+                continue;
+            }
+            dropped.push_back(std::move(slot->instance));
+            slot = m_slots.erase(slot);
+        }
+        m_contentRead = false;
+    }
+    m_contentCosts.release();
 }
 
 bool PdfInstancePool::mayLoadAnother() const
@@ -401,8 +445,7 @@ std::unique_ptr<PdfInstance> PdfInstancePool::loadAnother(const QByteArray& copy
 {
     std::unique_ptr<Poppler::Document> document;
     if (copy.isEmpty()) {
-        const PdfSource now = PdfSource::of(m_source.filePath);
-        if (now.size != m_source.size || now.lastModified != m_source.lastModified) {
+        if (!m_source.isUnchanged()) {
             return nullptr;
         }
         document = Poppler::Document::load(m_source.filePath);

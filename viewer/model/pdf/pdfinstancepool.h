@@ -1,7 +1,11 @@
 #pragma once
 
 #include "viewer/model/pdf/formverdict.h"
+#include "viewer/model/pdf/idlerelease.h"
+#include "viewer/model/pdf/pdfcontentcosts.h"
+#include "viewer/model/pdf/pdfsource.h"
 
+#include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <memory>
@@ -24,17 +28,6 @@ namespace zelmora::Model {
 
 class PdfInstance;
 
-// The file a document was loaded from, as it was just before loading: further instances are only
-// loaded while the file still has this size and modification time.
-struct PdfSource
-{
-    QString filePath;
-    qint64 size = -1;
-    QDateTime lastModified;
-
-    static PdfSource of(const QString& filePath);
-};
-
 // The Poppler documents of one file that together serve one PdfDocument.
 //
 // The primary instance is the one loaded by the caller. It holds everything that changes the
@@ -44,7 +37,11 @@ struct PdfSource
 // the same file is loaded, with the primary's render hints, paper colour and password. Once the
 // user has edited anything (markEdited()), every page is read from the primary alone, so that
 // nothing is ever drawn or found without the edits, and the other instances are dropped. An
-// instance unused for a while is dropped too.
+// instance unused for a while is dropped too, and once nothing at all has been read for a few
+// seconds, every instance but the primary goes, with qpdf's reading of the file.
+//
+// Beside the instances, the pool keeps the cost of each page's content (PdfContentCosts), which
+// decides whether Poppler may draw a page and read its text.
 //
 // The number of instances is bounded by the global thread pool's threads and the GUI thread, and
 // by a memory budget estimated from the file's size; the environment variable
@@ -81,7 +78,12 @@ public:
         PdfInstance* m_instance;
     };
 
-    PdfInstancePool(std::unique_ptr<Poppler::Document> primary, PdfSource source);
+    // How long nothing must have been read before the pool lets go of what it keeps beyond the
+    // primary.
+    static constexpr std::chrono::milliseconds defaultIdleRelease {5000};
+
+    PdfInstancePool(std::unique_ptr<Poppler::Document> primary, PdfSource source,
+                    std::chrono::milliseconds idleRelease = defaultIdleRelease);
     ~PdfInstancePool();
 
     // Wait until the form has been checked, or until `shouldAbort`, asked now and then meanwhile,
@@ -124,6 +126,13 @@ public:
     int maximumInstances() const { return m_maximumInstances; }
     int instanceCount() const;
 
+    // The cost of the content of the page with the 0-based index; `shouldStop` may end the count.
+    // Any thread.
+    PdfContentCosts::Count contentCost(int index, const std::function<bool()>& shouldStop);
+    // Whether qpdf's reading of the file is open.
+    bool isContentReaderOpen() const { return m_contentCosts.isOpen(); }
+    bool isContentCounted(int index) const { return m_contentCosts.isCounted(index); }
+
 private:
     struct Slot
     {
@@ -147,6 +156,9 @@ private:
     std::unique_ptr<Poppler::Document> prepared(std::unique_ptr<Poppler::Document> document) const;
     bool replacePrimaryWithCopy(const QByteArray& copy);
     std::vector<std::unique_ptr<PdfInstance>> takeIdle();
+    // After the quiet spell: every instance but the primary that is not leased, and qpdf's
+    // reading of the file.
+    void releaseIdle();
 
     // Standard rather than Qt primitives: the thread sanitizer cannot follow a QMutex through
     // QWaitCondition's uninstrumented wait.
@@ -172,6 +184,10 @@ private:
     // What further instances are loaded from instead of the file, once the form check repaired it.
     QByteArray m_copy;
     FormVerdict m_formVerdict;
+    bool m_contentRead = false;
+    PdfContentCosts m_contentCosts;
+    // Goes first, so that its thread has ended before anything it releases.
+    IdleRelease m_idleRelease;
 };
 
 } // namespace zelmora::Model

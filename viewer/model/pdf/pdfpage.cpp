@@ -4,6 +4,7 @@
 #include "viewer/model/imagebudget.h"
 #include "viewer/model/link.h"
 #include "viewer/model/pdf/codepoints.h"
+#include "viewer/model/pdf/contentcost.h"
 #include "viewer/model/pdf/pdfannotation.h"
 #include "viewer/model/pdf/pdfdestination.h"
 #include "viewer/model/pdf/pdfformfield.h"
@@ -47,11 +48,11 @@ bool isRenderable(qreal width, qreal height)
 std::atomic<quint64> abortChecksAsked {0};
 std::atomic<quint64> abortChecksStopped {0};
 
-// Poppler polls a render's abort check about every ten operators of the page's content, forms
-// and annotations included. A page that needs more polls than this (some half a million
-// operators, beyond any page a person reads) is treated as damaged: a content array that lists
-// the same streams over and over reaches it long before its drawing or its text would finish.
-constexpr int maximumContentPolls = 50000;
+// Poppler polls a render's abort check about every ten operators of a content stream (though
+// not inside a form XObject of ten operators or fewer, where it starts counting anew). Before a
+// page is drawn its content is counted against ContentCost's budget; the polls hold a render to
+// the same budget where the content could not be counted.
+constexpr int maximumContentPolls = int(ContentCost::maximumOperations / 10);
 
 // The polls of one render, against the budget and the caller's check.
 struct RenderWatch
@@ -202,7 +203,8 @@ T readOnce(QMutex& mutex, std::optional<T>& value, const Read& read)
 }
 
 // Draws one pixel of the page at the lowest resolution, which runs the whole of its content
-// against the budget without the cost of a real image. Empty when `shouldAbort` stopped it first.
+// against the budget without the cost of a real image: for a page whose content could not be
+// counted. Empty when `shouldAbort` stopped it first.
 std::optional<bool> probeContentBudget(const Poppler::Page& page,
                                        const Page::AbortCheck& shouldAbort)
 {
@@ -235,26 +237,48 @@ QSizeF PdfPage::size() const
     });
 }
 
-std::optional<bool> PdfPage::withinContentBudget(const Poppler::Page& page,
-                                                 const AbortCheck& shouldAbort) const
+PdfPage::Verdict PdfPage::contentVerdict(ContentUse use, const AbortCheck& shouldAbort) const
 {
+    const PdfContentCosts::Count count = m_pool->contentCost(m_index, shouldAbort);
+    switch (count.outcome) {
+    case PdfContentCosts::Outcome::Counted: {
+        const bool allowed
+            = use == ContentUse::Text ? count.cost.allowsText() : count.cost.allowsDrawing();
+        return allowed ? Verdict::Allowed : Verdict::Refused;
+    }
+    case PdfContentCosts::Outcome::Stopped:
+        return Verdict::Stopped;
+    case PdfContentCosts::Outcome::Uncounted:
+        break;
+    }
+    return Verdict::Uncounted;
+}
+
+std::optional<bool> PdfPage::mayReadText(Verdict verdict, const Poppler::Page& page,
+                                         const AbortCheck& shouldAbort) const
+{
+    switch (verdict) {
+    case Verdict::Allowed:
+        return true;
+    case Verdict::Refused:
+        return false;
+    case Verdict::Stopped:
+        return std::nullopt;
+    case Verdict::Uncounted:
+        break;
+    }
     {
         const QMutexLocker locker(&m_readOnceMutex);
         if (m_withinContentBudget) {
             return m_withinContentBudget;
         }
     }
-    const std::optional<bool> verdict = probeContentBudget(page, shouldAbort);
-    if (verdict) {
+    const std::optional<bool> probed = probeContentBudget(page, shouldAbort);
+    if (probed) {
         const QMutexLocker locker(&m_readOnceMutex);
-        m_withinContentBudget = verdict;
+        m_withinContentBudget = probed;
     }
-    return verdict;
-}
-
-bool PdfPage::isWithinContentBudget(const Poppler::Page& page) const
-{
-    return withinContentBudget(page, AbortCheck()).value_or(false);
+    return probed;
 }
 
 QImage PdfPage::render(qreal horizontalResolution, qreal verticalResolution, Rotation rotation,
@@ -263,9 +287,15 @@ QImage PdfPage::render(qreal horizontalResolution, qreal verticalResolution, Rot
     return render(horizontalResolution, verticalResolution, rotation, boundingRect, AbortCheck());
 }
 
+// The content is counted before Poppler is asked, since Poppler cannot be stopped inside the small
+// forms that a hostile page draws millions of times.
 QImage PdfPage::render(qreal horizontalResolution, qreal verticalResolution, Rotation rotation,
                        const QRect& boundingRect, const AbortCheck& shouldAbort) const
 {
+    const Verdict verdict = contentVerdict(ContentUse::Drawing, shouldAbort);
+    if (verdict == Verdict::Refused || verdict == Verdict::Stopped) {
+        return {};
+    }
     const PdfInstancePool::Lease lease = m_pool->acquireAny(shouldAbort);
     const Poppler::Page* page = lease.page(m_index);
     if (page == nullptr) {
@@ -296,7 +326,7 @@ QImage PdfPage::render(qreal horizontalResolution, qreal verticalResolution, Rot
         return {};
     }
 
-    // A page found damaged is not run again.
+    // A page found damaged is not run again; one drawn within the budget may be read as well.
     {
         const QMutexLocker locker(&m_readOnceMutex);
         if (m_withinContentBudget == false) {
@@ -307,9 +337,9 @@ QImage PdfPage::render(qreal horizontalResolution, qreal verticalResolution, Rot
     const QImage image = renderToImage(*page, horizontalResolution, verticalResolution,
                                        boundingRect.isNull() ? QRect(-1, -1, -1, -1) : boundingRect,
                                        rotation, shouldAbort, &overBudget);
-    if (overBudget) {
+    if (overBudget || !image.isNull()) {
         const QMutexLocker locker(&m_readOnceMutex);
-        m_withinContentBudget = false;
+        m_withinContentBudget = !overBudget;
     }
     return image;
 }
@@ -342,10 +372,15 @@ QList<Link*> PdfPage::links() const
 
 QString PdfPage::text(const QRectF& rect) const
 {
+    const Verdict verdict = contentVerdict(ContentUse::Text, AbortCheck());
+    if (verdict == Verdict::Refused) {
+        return {};
+    }
     const PdfInstancePool::Lease lease = m_pool->acquireAny();
     const Poppler::Page* page = lease.page(m_index);
-    return page != nullptr && isWithinContentBudget(*page) ? page->text(rect).simplified()
-                                                           : QString();
+    return page != nullptr && mayReadText(verdict, *page, AbortCheck()).value_or(false)
+        ? page->text(rect).simplified()
+        : QString();
 }
 
 TextBoxList PdfPage::textBoxes(const AbortCheck& shouldAbort) const
@@ -355,29 +390,31 @@ TextBoxList PdfPage::textBoxes(const AbortCheck& shouldAbort) const
         return boxes;
     }
 
-    {
+    const Verdict verdict = contentVerdict(ContentUse::Text, shouldAbort);
+    if (verdict == Verdict::Stopped) {
+        return {};
+    }
+    if (verdict != Verdict::Refused) {
         const PdfInstancePool::Lease lease = m_pool->acquireAny(shouldAbort);
         const Poppler::Page* page = lease.page(m_index);
         if (page == nullptr) {
             return {};
         }
-        const std::optional<bool> withinBudget = withinContentBudget(*page, shouldAbort);
-        if (!withinBudget || (shouldAbort && shouldAbort())) {
+        const std::optional<bool> readable = mayReadText(verdict, *page, shouldAbort);
+        if (!readable || (shouldAbort && shouldAbort())) {
             return {};
         }
-        // A damaged page has no text; that is kept like any other.
-        if (!*withinBudget) {
-            textBoxCache().insert(this, boxes);
-            return boxes;
-        }
-        std::vector<std::unique_ptr<Poppler::TextBox>> textList
-            = page->textList(Poppler::Page::Rotate0);
-        boxes.reserve(qsizetype(textList.size()));
-        for (std::unique_ptr<Poppler::TextBox>& box : textList) {
-            boxes.append(QSharedPointer<Poppler::TextBox>(box.release()));
+        if (*readable) {
+            std::vector<std::unique_ptr<Poppler::TextBox>> textList
+                = page->textList(Poppler::Page::Rotate0);
+            boxes.reserve(qsizetype(textList.size()));
+            for (std::unique_ptr<Poppler::TextBox>& box : textList) {
+                boxes.append(QSharedPointer<Poppler::TextBox>(box.release()));
+            }
         }
     }
 
+    // A damaged page has no text; that is kept like any other.
     textBoxCache().insert(this, boxes);
     return boxes;
 }
@@ -456,6 +493,12 @@ QList<QRectF> PdfPage::search(const QString& text, bool matchCase, bool wholeWor
         flags |= Poppler::Page::WholeWords;
     }
 
+    // The page under way when a search is canceled is still searched to its end: the check is
+    // asked only once the page's turn has come.
+    const Verdict verdict = contentVerdict(ContentUse::Text, AbortCheck());
+    if (verdict == Verdict::Refused) {
+        return {};
+    }
     // All matches in one call: asking for them one after another makes Poppler extract the
     // page's text again for every match, which made searching a page with many matches many
     // times slower. The matches and their order are the same.
@@ -463,7 +506,8 @@ QList<QRectF> PdfPage::search(const QString& text, bool matchCase, bool wholeWor
     // Searches of other pages queue for an instance; one canceled meanwhile need not extract its
     // page.
     const Poppler::Page* page = lease.page(m_index);
-    if (page == nullptr || (shouldAbort && shouldAbort()) || !isWithinContentBudget(*page)) {
+    if (page == nullptr || (shouldAbort && shouldAbort())
+        || !mayReadText(verdict, *page, AbortCheck()).value_or(false)) {
         return {};
     }
     return page->search(text, flags, Poppler::Page::Rotate0);

@@ -20,9 +20,11 @@ class PdfInstancePool;
 // Holds no Poppler object: every operation leases an instance of the document's pool (not
 // owned), which makes its Poppler page when first asked. Reading operations take any instance;
 // annotations and form fields come from the primary, where edits are made. The size and label
-// are read once, and so is whether the content stays within the budget of a page. The word boxes go
-// through the process-wide text-box cache, whose mutex is never held together with an instance
-// lock. Must be destroyed before its document.
+// are read once. Before Poppler draws the page or reads its text, the pool's count of the page's
+// content (made once, with qpdf) must allow it: past its budget the page is treated as damaged,
+// its renderings fail and it has no text. The word boxes go through the process-wide text-box
+// cache, whose mutex is never held together with an instance lock. Must be destroyed before its
+// document.
 class PdfPage : public Page
 {
 public:
@@ -44,8 +46,8 @@ public:
     QString text(const QRectF& rect) const override;
     QString textFromTextBoxes(const QRectF& rect) const override;
     QList<TextCharacter> characters() const override;
-    // The check stops the run of the content against the budget; Poppler's own extraction of the
-    // text cannot be stopped, so it is asked once more before that begins.
+    // The check stops the count of the content against the budget; Poppler's own extraction of
+    // the text cannot be stopped, so it is asked once more before that begins.
     QList<TextCharacter> characters(const AbortCheck& shouldAbort) const override;
 
     QList<QRectF> search(const QString& text, bool matchCase, bool wholeWords) const override;
@@ -72,15 +74,20 @@ public:
     static AbortCheckCounts abortCheckCounts();
 
 private:
+    enum class ContentUse { Drawing, Text };
+    // What the count of the page's content (PdfContentCosts) says about one use of it.
+    enum class Verdict { Allowed, Refused, Stopped, Uncounted };
+
     // Empty, and not kept, when the check stopped the reading.
     TextBoxList textBoxes(const AbortCheck& shouldAbort = AbortCheck()) const;
-    // Whether the page's content stays within the budget past which it is treated as damaged:
-    // its text is then empty and its renderings fail. Poppler offers no way to stop extracting
-    // text, so the content is first run through a render, which stops at the budget or when
-    // `shouldAbort` says so. Read once; empty, and not kept, when the check stopped it first.
-    std::optional<bool> withinContentBudget(const Poppler::Page& page,
-                                            const AbortCheck& shouldAbort) const;
-    bool isWithinContentBudget(const Poppler::Page& page) const;
+    // Runs on the calling thread, before any lease is taken.
+    Verdict contentVerdict(ContentUse use, const AbortCheck& shouldAbort) const;
+    // Whether the leased page's text may be read after the verdict of its count. Where the content
+    // could not be counted, the page is run once through a render against the budget, which stops
+    // at it or when `shouldAbort` says so; a render of the whole content within the budget tells
+    // the same. Empty, and not kept, when the check stopped it first.
+    std::optional<bool> mayReadText(Verdict verdict, const Poppler::Page& page,
+                                    const AbortCheck& shouldAbort) const;
 
     PdfInstancePool* const m_pool;
     const int m_index;
@@ -88,6 +95,7 @@ private:
     mutable QMutex m_readOnceMutex;
     mutable std::optional<QSizeF> m_size;
     mutable std::optional<QString> m_label;
+    // Only for a page whose content could not be counted.
     mutable std::optional<bool> m_withinContentBudget;
 };
 

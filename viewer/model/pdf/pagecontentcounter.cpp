@@ -1,0 +1,295 @@
+#include "viewer/model/pdf/pagecontentcounter.h"
+
+#include "viewer/model/pdf/contentscanner.h"
+
+#include <algorithm>
+
+namespace zelmora::Model {
+
+namespace {
+
+// Poppler draws a form inside at most 99 others.
+constexpr std::size_t maximumFormDepth = 100;
+// How far up the page tree a page's resources are looked for; deeper trees are hostile.
+constexpr int maximumInheritanceLevels = 64;
+// How many entries of a /Contents or /Annots array are gone through between two questions.
+constexpr int itemsPerCheck = 4096;
+// A stream that draws more differently named XObjects than this is taken for hostile: real ones
+// draw a few, each many times, and the names wait in memory until the stream is read.
+constexpr std::size_t maximumNames = 65536;
+
+// qpdf keeps every object it reads while a page is counted, some kilobytes each: a page that has
+// it read more annotations and XObjects than this is taken for hostile.
+constexpr int maximumObjects = 16384;
+
+// Thrown through the count when the caller's check says to stop.
+struct Stopped
+{
+};
+
+// Thrown through the count when the page has had too many objects read.
+struct TooManyObjects
+{
+};
+
+QPDFObjectHandle pageResources(QPDFObjectHandle page)
+{
+    for (int level = 0; level < maximumInheritanceLevels && page.isDictionary(); ++level) {
+        QPDFObjectHandle resources = page.getKey("/Resources");
+        if (resources.isDictionary()) {
+            return resources;
+        }
+        page = page.getKey("/Parent");
+    }
+    return QPDFObjectHandle::newNull();
+}
+
+// Poppler draws the appearance stream of the annotation's state, or of the state "Off" when it
+// names none.
+QPDFObjectHandle normalAppearance(QPDFObjectHandle annotation)
+{
+    if (!annotation.isDictionary()) {
+        return QPDFObjectHandle::newNull();
+    }
+    QPDFObjectHandle appearances = annotation.getKey("/AP");
+    if (!appearances.isDictionary()) {
+        return QPDFObjectHandle::newNull();
+    }
+    QPDFObjectHandle normal = appearances.getKey("/N");
+    if (normal.isDictionary()) {
+        QPDFObjectHandle state = annotation.getKey("/AS");
+        normal = normal.getKey(state.isName() ? state.getName() : std::string("/Off"));
+    }
+    return normal;
+}
+
+// The fonts that a resource dictionary names.
+quint64 fontCount(QPDFObjectHandle resources)
+{
+    QPDFObjectHandle fonts
+        = resources.isDictionary() ? resources.getKey("/Font") : QPDFObjectHandle::newNull();
+    return fonts.isDictionary() ? fonts.getKeys().size() : 0;
+}
+
+// What setting an XObject up costs Poppler, beyond its content.
+ContentCost xobjectUse()
+{
+    ContentCost use;
+    use.operations = ContentCost::xobjectUseOperations;
+    return use;
+}
+
+} // namespace
+
+std::optional<ContentCost> PageContentCounter::count(QPDFObjectHandle page,
+                                                     const StopCheck& shouldStop)
+{
+    m_shouldStop = shouldStop;
+    m_stack.clear();
+    m_objectsRead = 0;
+    try {
+        checkStop();
+        Table* table = tableOf(page.getObjGen(), pageResources(page), nullptr);
+
+        // A stream that the array lists again and again is read once.
+        std::map<QPDFObjGen, std::pair<QPDFObjectHandle, quint64>> streams;
+        QPDFObjectHandle contents = page.getKey("/Contents");
+        if (contents.isStream()) {
+            streams[contents.getObjGen()] = {contents, 1};
+        } else if (contents.isArray()) {
+            int items = 0;
+            for (QPDFObjectHandle item : contents.aitems()) {
+                if (++items % itemsPerCheck == 0) {
+                    checkStop();
+                }
+                if (item.isStream()) {
+                    std::pair<QPDFObjectHandle, quint64>& listed = streams[item.getObjGen()];
+                    listed.first = item;
+                    ++listed.second;
+                }
+            }
+        }
+
+        ContentCost total;
+        Dependence dependence;
+        for (auto& [id, listed] : streams) {
+            total.add(streamCost(listed.first, table, table, dependence), listed.second);
+            if (total.isSpent()) {
+                return total;
+            }
+        }
+
+        QPDFObjectHandle annotations = page.getKey("/Annots");
+        if (annotations.isArray()) {
+            int items = 0;
+            for (QPDFObjectHandle annotation : annotations.aitems()) {
+                if (++items % itemsPerCheck == 0) {
+                    checkStop();
+                }
+                noteObjectRead();
+                QPDFObjectHandle appearance = normalAppearance(annotation);
+                if (!appearance.isStream()) {
+                    continue;
+                }
+                ContentCost use = xobjectUse();
+                use.add(
+                    formCost({true, true, appearance.getObjGen(), appearance}, table, dependence));
+                total.add(use);
+                if (total.isSpent()) {
+                    return total;
+                }
+            }
+        }
+        return total;
+    } catch (const Stopped&) {
+        return std::nullopt;
+    } catch (const TooManyObjects&) {
+        ContentCost past;
+        past.operations = ContentCost::maximumOperations + 1;
+        return past;
+    }
+}
+
+PageContentCounter::Table* PageContentCounter::tableOf(QPDFObjGen owner, QPDFObjectHandle resources,
+                                                       Table* parent)
+{
+    const QPDFObjGen id = resources.isIndirect() ? resources.getObjGen() : owner;
+    const auto found = m_tableIndex.find({id, parent});
+    if (found != m_tableIndex.end()) {
+        return found->second;
+    }
+    Table& table = m_tables.emplace_back();
+    table.parent = parent;
+    if (resources.isDictionary()) {
+        table.xobjects = resources.getKey("/XObject");
+    }
+    m_tableIndex.emplace(std::make_pair(id, parent), &table);
+    return &table;
+}
+
+// Names are read one by one rather than the whole dictionary at once, which would read every
+// XObject it holds, used or not.
+const PageContentCounter::Entry& PageContentCounter::entryOf(Table& table, const std::string& name)
+{
+    const auto known = table.entries.find(name);
+    if (known != table.entries.end()) {
+        return known->second;
+    }
+    Entry entry;
+    noteObjectRead();
+    if (table.xobjects.isDictionary()) {
+        // qpdf's keys keep the name's slash.
+        QPDFObjectHandle value = table.xobjects.getKey("/" + name);
+        entry.found = !value.isNull();
+        if (value.isStream() && value.getDict().getKey("/Subtype").isNameAndEquals("/Form")) {
+            entry.isForm = true;
+            entry.id = value.getObjGen();
+            entry.stream = value;
+        }
+    }
+    return table.entries.emplace(name, entry).first->second;
+}
+
+// The data of a stream cannot be read while qpdf reads another object, so the XObjects that it
+// draws are looked up by name once it has been read.
+ContentCost PageContentCounter::streamCost(QPDFObjectHandle stream, Table* table, const Table* own,
+                                           Dependence& dependence)
+{
+    checkStop();
+    // In the order of their first use, which is mostly that of the file.
+    std::vector<std::pair<std::string, quint64>> uses;
+    std::unordered_map<std::string, std::size_t> useIndex;
+    ContentScanner scanner([&](const std::string& name) -> quint64 {
+        const auto used = useIndex.find(name);
+        if (used != useIndex.end()) {
+            ++uses[used->second].second;
+        } else if (uses.size() < maximumNames) {
+            useIndex.emplace(name, uses.size());
+            uses.emplace_back(name, 1);
+        } else {
+            return ContentCost::maximumOperations + 1;
+        }
+        return ContentCost::xobjectUseOperations;
+    });
+    if (!m_reader.read(stream, scanner, m_shouldStop)) {
+        throw Stopped();
+    }
+
+    // Each use's own cost is in the scanner's already.
+    ContentCost cost = scanner.cost();
+    for (const auto& [name, times] : uses) {
+        if (cost.isSpent()) {
+            break;
+        }
+        const Entry* entry = nullptr;
+        for (Table* searched = table; searched != nullptr && entry == nullptr;
+             searched = searched->parent) {
+            const Entry& candidate = entryOf(*searched, name);
+            if (candidate.found) {
+                entry = &candidate;
+                dependence.onCaller = dependence.onCaller || searched != own;
+            }
+        }
+        if (entry == nullptr) {
+            // Drawn where the name is known, it would draw something.
+            dependence.onCaller = true;
+        } else if (entry->isForm) {
+            cost.add(formCost(*entry, table, dependence), times);
+        }
+    }
+    return cost;
+}
+
+ContentCost PageContentCounter::formCost(const Entry& form, Table* caller, Dependence& dependence)
+{
+    // Poppler draws no form inside itself, nor any deeper than its limit.
+    if (m_stack.size() >= maximumFormDepth
+        || std::find(m_stack.cbegin(), m_stack.cend(), form.id) != m_stack.cend()) {
+        dependence.onStack = true;
+        return {};
+    }
+    const auto alone = m_formCosts.find({form.id, nullptr});
+    if (alone != m_formCosts.end()) {
+        return alone->second;
+    }
+    const auto here = m_formCosts.find({form.id, caller});
+    if (here != m_formCosts.end()) {
+        dependence.onCaller = true;
+        return here->second;
+    }
+
+    QPDFObjectHandle stream = form.stream;
+    QPDFObjectHandle resources = stream.getDict().getKey("/Resources");
+    Table* own = resources.isDictionary() ? tableOf(form.id, resources, caller) : nullptr;
+    Dependence inner;
+    m_stack.push_back(form.id);
+    ContentCost cost = streamCost(stream, own != nullptr ? own : caller, own, inner);
+    m_stack.pop_back();
+    ContentCost fonts;
+    fonts.fontSetups = fontCount(resources);
+    fonts.operations = fonts.fontSetups * ContentCost::fontSetupOperations;
+    cost.add(fonts);
+
+    if (!inner.onStack) {
+        m_formCosts.emplace(std::make_pair(form.id, inner.onCaller ? caller : nullptr), cost);
+    }
+    dependence.onCaller = dependence.onCaller || inner.onCaller;
+    dependence.onStack = dependence.onStack || inner.onStack;
+    return cost;
+}
+
+void PageContentCounter::noteObjectRead()
+{
+    if (++m_objectsRead > maximumObjects) {
+        throw TooManyObjects();
+    }
+}
+
+void PageContentCounter::checkStop() const
+{
+    if (m_shouldStop && m_shouldStop()) {
+        throw Stopped();
+    }
+}
+
+} // namespace zelmora::Model

@@ -1,0 +1,98 @@
+#include "viewer/model/pdf/pdfcontentreader.h"
+
+#include "viewer/model/pdf/blockfilesource.h"
+#include "viewer/model/pdf/pagecontentcounter.h"
+#include "viewer/model/pdf/pagetreeindex.h"
+
+#include <exception>
+
+#include <qpdf/QPDF.hh>
+
+namespace zelmora::Model {
+
+namespace {
+
+// qpdf keeps every object that it has read until the QPDF goes, and reads all the objects of an
+// object stream at once: counting the 2,400 pages of a manual made of object streams kept some
+// 200 MiB, a third of it for the links of its index, and a page of 20,000 small forms 100 MiB.
+// The reading starts anew once it has read this many pages, each annotation or XObject counting
+// for a part of one, which bounds what it keeps to some ten megabytes for a few milliseconds of
+// reopening the file now and then.
+constexpr int pagesPerReading = 128;
+constexpr int objectsPerPage = 32;
+
+} // namespace
+
+PdfContentReader::PdfContentReader(PdfSource source)
+    : m_source(std::move(source))
+{ }
+
+PdfContentReader::~PdfContentReader() = default;
+
+// qpdf reports every failure by exception; they end here, at the edge of the library, and leave
+// the page uncounted.
+PdfContentReader::Outcome PdfContentReader::count(int index, int numberOfPages,
+                                                  const QByteArray& password,
+                                                  const std::function<bool()>& shouldStop,
+                                                  ContentCost& cost)
+{
+    open(numberOfPages, password);
+    if (!m_pdf) {
+        return Outcome::Uncounted;
+    }
+    Outcome outcome = Outcome::Uncounted;
+    try {
+        QPDFObjectHandle page = m_pageTree->page(index);
+        if (page.isDictionary()) {
+            const std::optional<ContentCost> counted = m_counter->count(page, shouldStop);
+            outcome = counted ? Outcome::Counted : Outcome::Stopped;
+            cost = counted.value_or(ContentCost());
+        }
+    } catch (const std::exception&) { }
+    m_pagesRead += 1 + m_counter->objectsRead() / objectsPerPage;
+    if (m_pagesRead >= pagesPerReading) {
+        close();
+    }
+    return outcome;
+}
+
+void PdfContentReader::open(int numberOfPages, const QByteArray& password)
+{
+    if (!m_pdf && !m_unreadable) {
+        m_unreadable = !tryOpen(numberOfPages, password);
+    }
+}
+
+void PdfContentReader::close()
+{
+    m_counter.reset();
+    m_pageTree.reset();
+    m_pdf.reset();
+    m_pagesRead = 0;
+}
+
+// A file that changed since it was loaded could have other pages than those Poppler shows.
+bool PdfContentReader::tryOpen(int numberOfPages, const QByteArray& password)
+{
+    try {
+        auto file = std::make_shared<BlockFileSource>(m_source.filePath);
+        if (m_source.filePath.isEmpty() || !file->isOpen() || !m_source.isUnchanged()) {
+            return false;
+        }
+        auto pdf = std::make_unique<QPDF>();
+        pdf->setSuppressWarnings(true);
+        pdf->processInputSource(file, password.isEmpty() ? nullptr : password.constData());
+        auto pageTree = std::make_unique<PageTreeIndex>(*pdf);
+        if (pageTree->pageCount() != numberOfPages) {
+            return false;
+        }
+        m_pdf = std::move(pdf);
+        m_pageTree = std::move(pageTree);
+        m_counter = std::make_unique<PageContentCounter>();
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+} // namespace zelmora::Model
