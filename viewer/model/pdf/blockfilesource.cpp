@@ -124,14 +124,17 @@ const BlockFileSource::Block* BlockFileSource::blockAt(qint64 offset)
         block.data.resize(blockSize);
         const qint64 read = m_file.seek(start) ? m_file.read(block.data.data(), blockSize) : -1;
         block.data.resize(qMax<qint64>(0, read));
-        // A file cut short since it was opened ends where its data ends.
-        if (start + block.data.size() <= offset) {
-            m_size = start + block.data.size();
-            m_blocks.pop_front();
-            return nullptr;
-        }
     }
-    return &m_blocks.front();
+    // A file cut short since it was opened ends where its data ends. A kept block may be such a
+    // short one, read before the file was cut, and must end the file as well: serving nothing from
+    // it would have read() wait forever for bytes it never gets.
+    const Block& block = m_blocks.front();
+    if (block.start + block.data.size() <= offset) {
+        m_size = block.start + block.data.size();
+        m_blocks.pop_front();
+        return nullptr;
+    }
+    return &block;
 }
 
 } // namespace zelmora::Model
