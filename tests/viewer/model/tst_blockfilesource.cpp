@@ -20,6 +20,17 @@ QByteArray numberedLines(qsizetype size)
     return data;
 }
 
+// A file in `directory` holding `data`; empty when it could not be written.
+QString writtenFile(const QTemporaryDir& directory, const QByteArray& data)
+{
+    const QString path = directory.filePath(QStringLiteral("lines.txt"));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size()) {
+        return {};
+    }
+    return path;
+}
+
 } // namespace
 
 class TestBlockFileSource : public QObject
@@ -37,12 +48,9 @@ private slots:
 void TestBlockFileSource::readsAcrossBlocks()
 {
     QTemporaryDir directory;
-    const QString path = directory.filePath("lines.txt");
     const QByteArray data = numberedLines(300 * 1024);
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(data);
-    file.close();
+    const QString path = writtenFile(directory, data);
+    QVERIFY(!path.isEmpty());
 
     BlockFileSource source(path);
     QVERIFY(source.isOpen());
@@ -82,16 +90,13 @@ void TestBlockFileSource::fileCutShortEndsTheReading()
     QFETCH(qint64, readFrom);
 
     QTemporaryDir directory;
-    const QString path = directory.filePath("cut.txt");
     const QByteArray data = numberedLines(200 * 1024);
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(data);
-    file.close();
+    const QString path = writtenFile(directory, data);
+    QVERIFY(!path.isEmpty());
 
     BlockFileSource source(path);
     QVERIFY(source.isOpen());
-    QVERIFY(file.resize(cutTo));
+    QVERIFY(QFile::resize(path, cutTo));
 
     source.seek(cutTo - 10, SEEK_SET);
     char tail[20] = {};
