@@ -60,7 +60,10 @@ void InstanceRequestQueue::handleWaiting()
 {
     if (m_handling || m_waitingRequests == 0)
         return;
-    if (QApplication::activeModalWidget() != nullptr) {
+    // A menu runs an event loop of its own, often inside a mouse event of the view or a page
+    // under it; documents opened from there could reach what that event is still using.
+    if (QApplication::activeModalWidget() != nullptr
+        || QApplication::activePopupWidget() != nullptr) {
         m_retry.start();
         return;
     }

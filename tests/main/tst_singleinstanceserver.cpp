@@ -26,6 +26,7 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QLockFile>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -95,6 +96,7 @@ private slots:
     void incompleteOrDamagedRequestsOpenNothing();
     void aRequestForAnOpenFileSelectsItsTab();
     void requestsWaitWhileAMessageBoxIsOpen();
+    void requestsWaitWhileAMenuIsOpen();
     void idleConnectionsAreClosed();
     void listensAgainAfterTheServerStopped();
     void noRequestIsTakenWhileTheEndIsAsked();
@@ -302,6 +304,26 @@ void TestSingleInstanceServer::requestsWaitWhileAMessageBoxIsOpen()
     QTest::qWait(50);
     QCOMPARE(boxes.texts().size(), 2);
     QCOMPARE(tabTexts(*m_window), before);
+}
+
+// As a page's context menu is: the request is read, and its document opens once the menu has gone.
+void TestSingleInstanceServer::requestsWaitWhileAMenuIsOpen()
+{
+    QMenu menu(m_window.get());
+    menu.addAction(QStringLiteral("Copy"));
+    menu.popup(m_window->mapToGlobal(QPoint(20, 20)));
+    QTRY_VERIFY_WITH_TIMEOUT(QApplication::activePopupWidget() == &menu, timeoutMs);
+
+    const QString name = QStringLiteral("under-a-menu.pdf");
+    PdfBuilder builder;
+    builder.addPage();
+    send({InstanceRequest::encode({builder.saveIn(documents->path(), name)})});
+    // The queue looks again every tenth of a second while the menu is open.
+    QTest::qWait(500);
+    QVERIFY(!tabTexts(*m_window).contains(name));
+
+    menu.close();
+    QTRY_VERIFY_WITH_TIMEOUT(tabTexts(*m_window).contains(name), timeoutMs);
 }
 
 void TestSingleInstanceServer::idleConnectionsAreClosed()
