@@ -37,8 +37,10 @@ void PageItem::copyTextMenu(const QPoint& screenPos, QWidget* widget)
 
 void PageItem::showCopyTextMenu(const QString& text)
 {
+    // A view no longer shown, another tab having come to the front meanwhile, gets no menu: it
+    // would pop up over that tab. The band can be drawn again.
     QWidget* const parent = m_copyMenuWidget.data();
-    if (parent == nullptr) {
+    if (parent == nullptr || !parent->isVisible()) {
         return;
     }
     QClipboard* clipboard = QApplication::clipboard();

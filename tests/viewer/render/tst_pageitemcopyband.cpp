@@ -164,6 +164,7 @@ private slots:
     void closingWhileTheTextIsRead_data();
     void closingWhileTheTextIsRead();
     void theLastBandDrawnWhileTheTextIsReadShows();
+    void noMenuOverAnotherTab();
     void aReadQueuedBehindRendersGoesWithTheItem();
 };
 
@@ -329,6 +330,33 @@ void TestPageItemCopyBand::theLastBandDrawnWhileTheTextIsReadShows()
     QThreadPool::globalInstance()->waitForDone();
     QCoreApplication::processEvents();
     QVERIFY(QApplication::activePopupWidget() == nullptr);
+}
+
+// The text arrives after another tab has come to the front: the menu would pop up over that tab,
+// so none shows.
+void TestPageItemCopyBand::noMenuOverAnotherTab()
+{
+    FakePage page;
+    page.setText(copied);
+    QApplication::clipboard()->setText(QStringLiteral("before"));
+    TabbedPage tab(&page);
+    QVERIFY(QTest::qWaitForWindowExposed(tab.window()));
+    QVERIFY(waitForTextOrder(tab.item()));
+    page.holdText();
+    const PopupAnswerer answerer(copyEntry);
+
+    tab.drawBand();
+    QTRY_VERIFY_WITH_TIMEOUT(!page.textRects().isEmpty(), zelmora::Test::tryTimeoutMs);
+    tab.window()->addTab(new QWidget, QStringLiteral("other"));
+    tab.window()->setCurrentIndex(1);
+    page.releaseText();
+    QTRY_COMPARE_WITH_TIMEOUT(page.endedTextCount(), 1, zelmora::Test::tryTimeoutMs);
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    QVERIFY(!answerer.answered());
+    QVERIFY(QApplication::activePopupWidget() == nullptr);
+    QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("before"));
 }
 
 // The pool may be full of long renders when a band is drawn: an item deleted before its read has
