@@ -16,8 +16,8 @@
 // drawn, against a Poppler loop rendering the same pages at the same resolution, with the peak
 // memory;
 //
-// (4) idle memory, when asked for: the heap in use after a parallel search of the whole document
-// and while the view then sits idle.
+// (4) idle memory, when asked for: the heap in use after a parallel search of the whole document,
+// or paging through all of it (--idle-pass paging), and while the view then sits idle.
 //
 // With no file named it measures the R reference manual and gnuplot's manual converted to DjVu
 // and back to PDF by the DjVu plug-in (viewdocuments.h); a DjVu file named is converted too.
@@ -104,7 +104,8 @@ int runChild(const QString& part, const QCommandLineParser& parser)
         return runPagingChild(files.constFirst(), viewSize);
     }
     if (part == ViewOptions::idlePart) {
-        return runIdleChild(files.constFirst(), parser.value(ViewOptions::text), viewSize,
+        return runIdleChild(files.constFirst(), parser.value(ViewOptions::idlePass),
+                            parser.value(ViewOptions::text), viewSize,
                             qMax(1, parser.value(ViewOptions::idleSeconds).toInt()));
     }
     return 2;
@@ -147,7 +148,8 @@ bool measureFile(const QString& filePath, const QCommandLineParser& parser)
                             qMax(2, parser.value(QStringLiteral("paging-pages")).toInt()),
                             parser.value(ViewOptions::prefetchTimeout).toInt()))
         && (!parts.contains(ViewOptions::idlePart)
-            || reportIdle(filePath, text, qMax(1, parser.value(ViewOptions::idleSeconds).toInt())));
+            || reportIdle(filePath, parser.value(ViewOptions::idlePass), text,
+                          qMax(1, parser.value(ViewOptions::idleSeconds).toInt())));
 }
 
 } // namespace
@@ -175,8 +177,12 @@ int main(int argc, char* argv[])
          QStringLiteral("Delay before the view prefetches while paging, instead of its default."),
          QStringLiteral("milliseconds")},
         {ViewOptions::idleSeconds,
-         QStringLiteral("How long the view stays idle after its search in the idle part."),
+         QStringLiteral("How long the view stays idle after its pass in the idle part."),
          QStringLiteral("seconds"), QString::number(defaultIdleSeconds)},
+        {ViewOptions::idlePass,
+         QStringLiteral("What the view goes through before it sits idle in the idle part: search "
+                        "or paging."),
+         QStringLiteral("pass"), ViewOptions::searchPass},
         {QStringLiteral("documents"),
          QStringLiteral("Folder that keeps the documents made for the benchmark between runs."),
          QStringLiteral("folder"),

@@ -7,6 +7,7 @@
 #include "bench/openingmeasurements.h"
 #include "bench/pagingmeasurements.h"
 #include "bench/searchmeasurements.h"
+#include "bench/viewoptions.h"
 #include "viewer/documentview.h"
 
 #include <cstdio>
@@ -146,15 +147,19 @@ int runPagingChild(const QString& filePath, const QSize& viewSize)
     return 0;
 }
 
-int runIdleChild(const QString& filePath, const QString& text, const QSize& viewSize,
-                 int idleSeconds)
+int runIdleChild(const QString& filePath, const QString& pass, const QString& text,
+                 const QSize& viewSize, int idleSeconds)
 {
     DocumentView view;
     DrawnPages drawnPages(&view);
     if (!showDocument(view, drawnPages, filePath, viewSize)) {
         return 1;
     }
-    if (measureViewSearch(view, drawnPages, text, searchTimeout).seconds < 0.0) {
+    if (pass == ViewOptions::pagingPass) {
+        if (measureViewPaging(view, drawnPages, pageTimeout).seconds < 0.0) {
+            return 1;
+        }
+    } else if (measureViewSearch(view, drawnPages, text, searchTimeout).seconds < 0.0) {
         std::fprintf(stderr, "the view's search did not finish\n");
         return 1;
     }

@@ -26,12 +26,13 @@ int runSearchChild(const QString& filePath, const QString& text, const QSize& vi
 // "resolutions" (one per page turned to), "baseKiB" and "peakKiB".
 int runPagingChild(const QString& filePath, const QSize& viewSize);
 
-// Searches the whole file for the text in the search mode of the process's settings, which uses
-// every Poppler instance in parallel mode, and then leaves the view idle for `idleSeconds` with
-// its event loop running: the heap in use right after the search ("passHeapKiB") and at the end
-// of each idle second ("heapKiB", a list), and the resident memory after malloc_trim right after
-// the search and at the end ("passTrimmedKiB", "idleTrimmedKiB").
-int runIdleChild(const QString& filePath, const QString& text, const QSize& viewSize,
-                 int idleSeconds);
+// Goes through the whole file once, by `pass`: a search for the text in the search mode of the
+// process's settings, which uses every Poppler instance in parallel mode, or paging with
+// prefetching. Then leaves the view idle for `idleSeconds` with its event loop running: the heap
+// in use right after the pass ("passHeapKiB") and at the end of each idle second ("heapKiB", a
+// list), and the resident memory after malloc_trim right after the pass and at the end
+// ("passTrimmedKiB", "idleTrimmedKiB").
+int runIdleChild(const QString& filePath, const QString& pass, const QString& text,
+                 const QSize& viewSize, int idleSeconds);
 
 } // namespace zelmora::Bench

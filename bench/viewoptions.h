@@ -8,6 +8,7 @@ namespace zelmora::Bench {
 namespace ViewOptions {
 
 inline const QString child = QStringLiteral("child");
+inline const QString idlePass = QStringLiteral("idle-pass");
 inline const QString idleSeconds = QStringLiteral("idle-seconds");
 inline const QString parallelSearch = QStringLiteral("parallel-search");
 inline const QString prefetchTimeout = QStringLiteral("prefetch-timeout");
@@ -19,6 +20,10 @@ inline const QString openingPart = QStringLiteral("opening");
 inline const QString searchPart = QStringLiteral("search");
 inline const QString pagingPart = QStringLiteral("paging");
 inline const QString idlePart = QStringLiteral("idle");
+
+// The values of the idle-pass option: what the view goes through before it sits idle.
+inline const QString searchPass = QStringLiteral("search");
+inline const QString pagingPass = QStringLiteral("paging");
 
 // "--name", as the option is written on a command line.
 inline QString flag(const QString& name)

@@ -260,13 +260,16 @@ bool reportPaging(const QString& filePath, int pageCount, int pages, int prefetc
     return true;
 }
 
-bool reportIdle(const QString& filePath, const QString& text, int idleSeconds)
+bool reportIdle(const QString& filePath, const QString& pass, const QString& text, int idleSeconds)
 {
+    const bool paging = pass == ViewOptions::pagingPass;
     std::vector<ChildFigures> views;
     for (const PdfInstances instances : bothSides) {
         const QStringList arguments {ViewOptions::flag(ViewOptions::parallelSearch),
                                      ViewOptions::flag(ViewOptions::text),
                                      text,
+                                     ViewOptions::flag(ViewOptions::idlePass),
+                                     paging ? ViewOptions::pagingPass : ViewOptions::searchPass,
                                      ViewOptions::flag(ViewOptions::idleSeconds),
                                      QString::number(idleSeconds),
                                      filePath};
@@ -277,10 +280,13 @@ bool reportIdle(const QString& filePath, const QString& text, int idleSeconds)
         views.push_back(*figures);
     }
 
-    std::printf("(4) memory while idle: a parallel search for \"%s\" over all pages, then the view "
-                "idle for %d s with its\n    event loop running; heap: in use (mallinfo2 uordblks "
-                "+ hblkhd); trimmed RSS: VmRSS after malloc_trim\n",
-                qPrintable(text), idleSeconds);
+    const QString passText = paging
+        ? QStringLiteral("paging with prefetching through all pages")
+        : QStringLiteral("a parallel search for \"%1\" over all pages").arg(text);
+    std::printf("(4) memory while idle: %s, then the view idle for %d s with its\n    event loop "
+                "running; heap: in use (mallinfo2 uordblks + hblkhd); trimmed RSS: VmRSS after "
+                "malloc_trim\n",
+                qPrintable(passText), idleSeconds);
     std::printf("%-7s %16s %16s %16s %16s\n", "side", "heap after MiB", "heap idle MiB",
                 "trimmed after", "trimmed idle");
     for (std::size_t row = 0; row < views.size(); ++row) {

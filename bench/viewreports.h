@@ -24,6 +24,6 @@ bool reportPaging(const QString& filePath, int pageCount, int pages, int prefetc
 
 // The heap in use and the trimmed resident memory after a parallel search of the whole file and
 // while the view then stays idle for `idleSeconds`.
-bool reportIdle(const QString& filePath, const QString& text, int idleSeconds);
+bool reportIdle(const QString& filePath, const QString& pass, const QString& text, int idleSeconds);
 
 } // namespace zelmora::Bench
