@@ -1,8 +1,12 @@
 #include "tests/support/testenvironment.h"
 #include "viewer/model/pdf/blockfilesource.h"
 
+#include <memory>
+#include <stdexcept>
+
 #include <QFile>
 #include <QTemporaryDir>
+#include <qpdf/QPDF.hh>
 
 using namespace zelmora;
 using Model::BlockFileSource;
@@ -39,8 +43,9 @@ class TestBlockFileSource : public QObject
 
 private slots:
     void readsAcrossBlocks();
-    void fileCutShortEndsTheReading_data();
-    void fileCutShortEndsTheReading();
+    void readsOfAFileCutShortFail_data();
+    void readsOfAFileCutShortFail();
+    void qpdfGivesUpOnAFileCutWhileItReads();
 };
 
 // Pieces that straddle the blocks it keeps, and lines found from any place, come back as the file
@@ -71,23 +76,27 @@ void TestBlockFileSource::readsAcrossBlocks()
     QCOMPARE(source.tell(), lineEnd + 1);
 }
 
-void TestBlockFileSource::fileCutShortEndsTheReading_data()
+void TestBlockFileSource::readsOfAFileCutShortFail_data()
 {
     QTest::addColumn<qint64>("cutTo");
     QTest::addColumn<qint64>("readFrom");
+    QTest::addColumn<bool>("fails");
 
-    // The block read after the cut is kept, and holds fewer bytes than the place asked for.
-    QTest::newRow("within a kept block") << qint64(1601) << qint64(1601);
-    QTest::newRow("past a kept block") << qint64(1601) << qint64(40 * 1024);
-    QTest::newRow("in a block never read") << qint64(100 * 1024) << qint64(150 * 1024);
+    QTest::newRow("a block still whole") << qint64(100 * 1024) << qint64(1000) << false;
+    QTest::newRow("the block the cut falls in") << qint64(100 * 1024) << qint64(70 * 1024) << true;
+    QTest::newRow("a block past the cut") << qint64(100 * 1024) << qint64(150 * 1024) << true;
+    QTest::newRow("bytes still there, in a block cut short")
+        << qint64(1601) << qint64(1000) << true;
 }
 
-// A file cut short after it was opened, as one being written over while qpdf reads it, reads as a
-// shorter file: the bytes that are still there, then nothing, and never a read that does not end.
-void TestBlockFileSource::fileCutShortEndsTheReading()
+// A file cut short after it was opened, as one being written over while qpdf reads it: what lies
+// in blocks still whole reads as before, and a read or a search for a line's end that reaches a
+// block cut short throws, as a failed read does in qpdf's own sources.
+void TestBlockFileSource::readsOfAFileCutShortFail()
 {
     QFETCH(qint64, cutTo);
     QFETCH(qint64, readFrom);
+    QFETCH(bool, fails);
 
     QTemporaryDir directory;
     const QByteArray data = numberedLines(200 * 1024);
@@ -98,16 +107,39 @@ void TestBlockFileSource::fileCutShortEndsTheReading()
     QVERIFY(source.isOpen());
     QVERIFY(QFile::resize(path, cutTo));
 
-    source.seek(cutTo - 10, SEEK_SET);
-    char tail[20] = {};
-    QCOMPARE(source.read(tail, sizeof tail), std::size_t(10));
-    QCOMPARE(QByteArray(tail, 10), data.mid(cutTo - 10, 10));
+    source.seek(readFrom, SEEK_SET);
+    QByteArray piece(100, '\0');
+    if (!fails) {
+        QCOMPARE(source.read(piece.data(), std::size_t(piece.size())), std::size_t(piece.size()));
+        QCOMPARE(piece, data.mid(readFrom, piece.size()));
+        return;
+    }
+    QVERIFY_THROWS_EXCEPTION(std::runtime_error,
+                             source.read(piece.data(), std::size_t(piece.size())));
+    source.seek(readFrom, SEEK_SET);
+    QVERIFY_THROWS_EXCEPTION(std::runtime_error, source.findAndSkipNextEOL());
+}
 
-    source.seek(readFrom, SEEK_SET);
-    QByteArray piece(1024, '\0');
-    QCOMPARE(source.read(piece.data(), std::size_t(piece.size())), std::size_t(0));
-    source.seek(readFrom, SEEK_SET);
-    QCOMPARE(source.findAndSkipNextEOL(), qpdf_offset_t(readFrom));
+// A PDF file without its cross-reference table, which qpdf rebuilds by reading the file to the
+// end it found at the start: cut short meanwhile, the opening fails instead of looking for the
+// missing bytes for ever.
+void TestBlockFileSource::qpdfGivesUpOnAFileCutWhileItReads()
+{
+    QByteArray data("%PDF-1.4\n");
+    for (int object = 1; data.size() < 300 * 1024; ++object) {
+        data += QByteArray::number(object) + " 0 obj\n<< /Filler (" + QByteArray(40, 'x')
+            + ") >>\nendobj\n";
+    }
+    QTemporaryDir directory;
+    const QString path = writtenFile(directory, data);
+    QVERIFY(!path.isEmpty());
+
+    auto source = std::make_shared<BlockFileSource>(path);
+    QVERIFY(source->isOpen());
+    QVERIFY(QFile::resize(path, 150 * 1024));
+    QPDF pdf;
+    pdf.setSuppressWarnings(true);
+    QVERIFY_THROWS_EXCEPTION(std::exception, pdf.processInputSource(source));
 }
 
 ZELMORA_TEST_MAIN(TestBlockFileSource)

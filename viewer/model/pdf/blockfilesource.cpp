@@ -112,27 +112,22 @@ const BlockFileSource::Block* BlockFileSource::blockAt(qint64 offset)
                                    [start](const Block& block) { return block.start == start; });
     if (kept != m_blocks.end()) {
         m_blocks.splice(m_blocks.begin(), m_blocks, kept);
-    } else {
-        // The least recently used block's memory serves the new one.
-        if (m_blocks.size() >= keptBlocks) {
-            m_blocks.splice(m_blocks.begin(), m_blocks, std::prev(m_blocks.end()));
-        } else {
-            m_blocks.emplace_front();
-        }
-        Block& block = m_blocks.front();
-        block.start = start;
-        block.data.resize(blockSize);
-        const qint64 read = m_file.seek(start) ? m_file.read(block.data.data(), blockSize) : -1;
-        block.data.resize(qMax<qint64>(0, read));
+        return &m_blocks.front();
     }
-    // A file cut short since it was opened ends where its data ends. A kept block may be such a
-    // short one, read before the file was cut, and must end the file as well: serving nothing from
-    // it would have read() wait forever for bytes it never gets.
-    const Block& block = m_blocks.front();
-    if (block.start + block.data.size() <= offset) {
-        m_size = block.start + block.data.size();
+    // The least recently used block's memory serves the new one.
+    if (m_blocks.size() >= keptBlocks) {
+        m_blocks.splice(m_blocks.begin(), m_blocks, std::prev(m_blocks.end()));
+    } else {
+        m_blocks.emplace_front();
+    }
+    Block& block = m_blocks.front();
+    block.start = start;
+    block.data.resize(blockSize);
+    const qint64 read = m_file.seek(start) ? m_file.read(block.data.data(), blockSize) : -1;
+    block.data.resize(qMax<qint64>(0, read));
+    if (read < qMin(blockSize, m_size - start)) {
         m_blocks.pop_front();
-        return nullptr;
+        throw std::runtime_error(m_name + ": the file was cut short while it was read");
     }
     return &block;
 }

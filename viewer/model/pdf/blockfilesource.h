@@ -14,8 +14,10 @@ namespace zelmora::Model {
 // system call every time: reading the objects of one page took it a millisecond. Reading whole
 // blocks and serving the pieces from them makes that a copy in memory.
 //
-// Reads with ordinary file calls, so that a file cut short while it is read only ends early, as
-// qpdf expects of any file. Used by one thread at a time, like the QPDF that reads through it.
+// A file cut short since it was opened, as one written over while it is read, makes every read
+// that reaches past its new end throw, as qpdf's sources do on a failed read: qpdf takes the end
+// it found at the start for the file's end, and went on looking for the bytes up to there for
+// ever. Used by one thread at a time, like the QPDF that reads through it.
 class BlockFileSource : public InputSource
 {
 public:
@@ -40,6 +42,7 @@ private:
     };
 
     // The block that holds the byte at `offset`, read when it is not kept; null past the end.
+    // Throws std::runtime_error when the block read holds less than the file held at opening.
     const Block* blockAt(qint64 offset);
 
     QFile m_file;
