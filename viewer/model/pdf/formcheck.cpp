@@ -1,10 +1,12 @@
 #include "viewer/model/pdf/formcheck.h"
 
+#include "viewer/model/pdf/blockfilesource.h"
 #include "viewer/model/pdf/formcopy.h"
 #include "viewer/model/pdf/formrepair.h"
 #include "viewer/model/pdf/formscan.h"
 
 #include <functional>
+#include <memory>
 
 #include <QDebug>
 #include <QFile>
@@ -131,13 +133,13 @@ FormVerdict checkForm(const QString& filePath, const QByteArray& password,
             pdf.processMemoryFile(fileName.toUtf8().constData(), bytes.constData(),
                                   std::size_t(bytes.size()), unlocking);
         } else {
-#ifdef Q_OS_WIN
-            // qpdf opens UTF-8 names through the wide-character API.
-            const QByteArray name = filePath.toUtf8();
-#else
-            const QByteArray name = QFile::encodeName(filePath);
-#endif
-            pdf.processFile(name.constData(), unlocking);
+            // Through blocks kept in memory: qpdf's own file reading makes a system call for every
+            // small piece, and looks for ever for the bytes of a file cut short while it reads.
+            auto source = std::make_shared<BlockFileSource>(filePath);
+            if (!source->isOpen()) {
+                return {};
+            }
+            pdf.processInputSource(source, unlocking);
         }
         const auto original = [&bytes, &file]() {
             return bytes.isNull() ? contents(file) : bytes;
