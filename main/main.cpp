@@ -1,9 +1,11 @@
 #include "common/productconstants.h"
+#include "common/workpool.h"
 #include "main/customwindowframe.h"
 #include "main/mainwindow.h"
 #include "main/singleinstance.h"
 #include "main/startupservices.h"
 
+#include <chrono>
 #include <cstdio>
 
 #include <QApplication>
@@ -14,6 +16,8 @@ namespace {
 // Made once and kept until the process ends: the message handler it installed must outlive
 // every object that may still log while the process shuts down.
 StartupServices* startupServices = nullptr;
+
+constexpr std::chrono::seconds programEndWait {3};
 
 } // namespace
 
@@ -40,13 +44,20 @@ int main(int argc, char* argv[])
         startupServices = new StartupServices;
     }
 
-    // Destroyed before the application object; the frame that holds it outlives it.
-    MainWindow mainWindow;
-    startSingleInstanceServer(&application, &mainWindow);
+    int exitCode = 0;
+    {
+        // Destroyed before the application object; the frame that holds it outlives it.
+        MainWindow mainWindow;
+        startSingleInstanceServer(&application, &mainWindow);
 
-    QCoreApplication::setOrganizationName(ORGANIZATION_NAME);
-    QCoreApplication::setApplicationName(APPLICATION_NAME);
+        QCoreApplication::setOrganizationName(ORGANIZATION_NAME);
+        QCoreApplication::setApplicationName(APPLICATION_NAME);
 
-    showMainWindowFrame(&mainWindow);
-    return QApplication::exec();
+        showMainWindowFrame(&mainWindow);
+        exitCode = QApplication::exec();
+    }
+
+    // A job that Poppler cannot stop may still run on a page of a closed document.
+    settleWorkPool(exitCode, programEndWait);
+    return exitCode;
 }

@@ -10,6 +10,7 @@
 #include "viewer/outlineexpansion.h"
 #include "viewer/pagesizereader.h"
 #include "viewer/propertiesmodel.h"
+#include "viewer/render/documenthold.h"
 #include "viewer/render/pageitem.h"
 #include "viewer/render/settings.h"
 #include "viewer/render/thumbnailitem.h"
@@ -287,7 +288,8 @@ void DocumentView::installDocument(std::unique_ptr<Model::Document> document,
     deleteDocumentItems();
     m_pages = pages;
     m_pageRotations = QList<Rotation>(m_pages.size(), Rotation0);
-    m_document = std::move(document);
+    m_document = document.get();
+    m_documentHold = DocumentHold::adopt(std::move(document), m_pages);
 
     // Watched anew on every reload, so that a file replaced by a save stays watched.
     m_autoRefresh->setFile(m_fileInfo.filePath(), m_settings->documentView().autoRefresh());
@@ -378,9 +380,10 @@ void DocumentView::deleteDocumentItems()
     m_pageItems.clear();
     qDeleteAll(m_thumbnailItems);
     m_thumbnailItems.clear();
-    qDeleteAll(m_pages);
+    // Deleted here unless a job under way holds them: it lets go of them when it ends.
     m_pages.clear();
-    m_document.reset();
+    m_document = nullptr;
+    m_documentHold.reset();
 }
 
 void DocumentView::createPageItems()

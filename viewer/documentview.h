@@ -287,7 +287,9 @@ private:
     AutoRefresh* m_autoRefresh = nullptr;
     QTimer* m_prefetchTimer = nullptr;
 
-    std::unique_ptr<Model::Document> m_document;
+    // Owns the document and its pages, which a job still at work on them holds as well.
+    std::shared_ptr<const void> m_documentHold;
+    Model::Document* m_document = nullptr;
     QList<Model::Page*> m_pages;
     QFileInfo m_fileInfo;
     bool m_hasChanges = false;

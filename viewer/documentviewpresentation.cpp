@@ -27,7 +27,8 @@ void DocumentView::startPresentation()
     connect(this, &DocumentView::documentChanged, presentation, &QWidget::close);
     // The model pages are deleted right after this view's page items, before documentChanged or
     // destroyed is emitted, and a closed presentation lingers until its deferred deletion. Its
-    // renders read those pages, so it is deleted, waiting for them, when the first item goes.
+    // renders read those pages, so it is deleted when the first item goes; a render under way
+    // holds its page itself.
     if (!m_pageItems.isEmpty()) {
         connect(m_pageItems.constFirst(), &QObject::destroyed, presentation,
                 [presentation]() { delete presentation; });

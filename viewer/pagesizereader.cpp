@@ -1,6 +1,8 @@
 #include "viewer/pagesizereader.h"
 
+#include "common/workpool.h"
 #include "viewer/model/page.h"
+#include "viewer/render/documenthold.h"
 
 #include <QtConcurrent>
 
@@ -25,15 +27,15 @@ void PageSizeReader::start(const QList<Model::Page*>& pages, int first)
     m_first = first;
     m_sizes.clear();
     m_sizes.reserve(pages.size() - first);
-    m_canceled.store(false);
+    m_canceled = std::make_shared<std::atomic_bool>(false);
     startChunk();
 }
 
 void PageSizeReader::cancel()
 {
     if (m_watcher != nullptr) {
-        m_canceled.store(true);
-        m_watcher->waitForFinished();
+        // The chunk under way stops before its next page, holding its pages until then.
+        m_canceled->store(true);
         retireWatcher();
     }
     m_pages.clear();
@@ -45,24 +47,26 @@ void PageSizeReader::startChunk()
     const int from = m_first + int(m_sizes.size());
     const int to = qMin(from + chunkSize, int(m_pages.size()));
     const QList<Model::Page*> chunk = m_pages.mid(from, to - from);
-    std::atomic_bool* const canceled = &m_canceled;
+    const std::shared_ptr<std::atomic_bool> canceled = m_canceled;
 
     retireWatcher();
     m_watcher = new QFutureWatcher<QList<QSizeF>>(this);
     connect(m_watcher, &QFutureWatcherBase::finished, this, &PageSizeReader::onChunkFinished);
-    m_watcher->setFuture(QtConcurrent::task([chunk, canceled]() {
-                             QList<QSizeF> sizes;
-                             sizes.reserve(chunk.size());
-                             for (const Model::Page* page : chunk) {
-                                 if (canceled->load()) {
-                                     break;
-                                 }
-                                 sizes.append(page->size());
-                             }
-                             return sizes;
-                         })
-                             .withPriority(0)
-                             .spawn());
+    m_watcher->setFuture(
+        QtConcurrent::task([chunk, canceled, hold = DocumentHold::of(chunk.constFirst())]() {
+            QList<QSizeF> sizes;
+            sizes.reserve(chunk.size());
+            for (const Model::Page* page : chunk) {
+                if (canceled->load()) {
+                    break;
+                }
+                sizes.append(page->size());
+            }
+            return sizes;
+        })
+            .onThreadPool(*workPool())
+            .withPriority(0)
+            .spawn());
 }
 
 void PageSizeReader::onChunkFinished()

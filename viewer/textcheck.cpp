@@ -1,6 +1,8 @@
 #include "viewer/textcheck.h"
 
+#include "common/workpool.h"
 #include "viewer/model/page.h"
+#include "viewer/render/documenthold.h"
 
 #include <algorithm>
 #include <utility>
@@ -46,10 +48,13 @@ void TextCheck::start(const QList<Model::Page*>& pages)
     m_watcher = new QFutureWatcher<bool>(this);
     connect(m_watcher, &QFutureWatcher<bool>::finished, this, &TextCheck::onFinished);
     m_watcher->setFuture(
-        QtConcurrent::task([pages](QPromise<bool>& promise) {
+        QtConcurrent::task([pages,
+                            hold = pages.isEmpty()
+                                ? nullptr
+                                : DocumentHold::of(pages.constFirst())](QPromise<bool>& promise) {
             promise.addResult(anyPageHasText(pages, [&promise]() { return promise.isCanceled(); }));
         })
-            .onThreadPool(*QThreadPool::globalInstance())
+            .onThreadPool(*workPool())
             .spawn());
 }
 
@@ -59,9 +64,9 @@ void TextCheck::cancel()
         return;
     }
     disconnect(m_watcher, nullptr, this, nullptr);
-    // A check still queued is dropped: waiting for it would run it here, on the GUI thread.
+    // A check still queued is dropped; one under way stops where its page can stop reading and
+    // otherwise ends on its own, holding its pages.
     m_watcher->cancel();
-    m_watcher->waitForFinished();
     m_watcher->deleteLater();
     m_watcher = nullptr;
 }

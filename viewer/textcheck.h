@@ -18,8 +18,9 @@ class Page;
 // seconds. Runs on any thread.
 bool anyPageHasText(const QList<Model::Page*>& pages, const std::function<bool()>& shouldStop = {});
 
-// Finds out on the global thread pool whether some page of a document has text, and tells through
-// finished(). The pages are not owned: they must outlive the check or a cancel().
+// Finds out on the program's work pool whether some page of a document has text, and tells through
+// finished(). The pages are not owned: the check holds their document (DocumentHold) while it
+// runs; pages that no view adopted must outlive it.
 //
 // start(), cancel() and the destructor run on the GUI thread, as does finished(); the check itself
 // runs on a pool thread and touches nothing of this object.
@@ -34,7 +35,7 @@ public:
     // Cancels a check still going, then starts one over `pages`.
     void start(const QList<Model::Page*>& pages);
     // A check still queued never runs; one under way stops where its page can stop reading, at
-    // the latest before the next page, and is waited for until then. No finished() follows.
+    // the latest before the next page, and is not waited for. No finished() follows.
     void cancel();
 
 signals:

@@ -4,6 +4,7 @@
 #include "viewer/model/formfield.h"
 #include "viewer/model/link.h"
 #include "viewer/model/page.h"
+#include "viewer/render/elementload.h"
 #include "viewer/render/pagetextreader.h"
 #include "viewer/render/settings.h"
 #include "viewer/render/textorderlog.h"
@@ -51,12 +52,12 @@ PageItem::PageItem(Model::Page* page, const QSizeF& assumedSize, int index, Disp
 PageItem::~PageItem()
 {
     if (m_elementLoader != nullptr) {
-        // A job still queued behind long renders is dropped: waiting for it would run it here, on
-        // the GUI thread. One already running is waited for.
+        // A job still queued is dropped; one under way ends on its own and deletes what it read,
+        // unless that is here already.
         m_elementLoader->cancel();
-        m_elementLoader->waitForFinished();
-        // The acquire read orders the job's writes of the lists before their deletion below.
-        [[maybe_unused]] const bool loaded = elementsLoaded();
+        if (!m_elementsLoaded) {
+            m_elementLoad->take(m_links, m_annotations, m_formFields, true);
+        }
     }
     hideAnnotationOverlay(false);
     hideFormFieldOverlay(false);

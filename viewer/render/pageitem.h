@@ -6,7 +6,6 @@
 #include "viewer/render/textorderjob.h"
 #include "viewer/render/tilegrid.h"
 
-#include <atomic>
 #include <memory>
 
 #include <QFutureWatcher>
@@ -30,6 +29,7 @@ class Page;
 struct Link;
 } // namespace Model
 
+class ElementLoad;
 class PageTextReader;
 class Settings;
 
@@ -221,9 +221,7 @@ private:
     // Makes the tiles of the prepared grid if there are none yet; never for an assumed size.
     void ensureTiles();
 
-    // Runs on a pool thread.
-    void loadInteractiveElements();
-    // Whether the element job has finished, so that its lists may be read.
+    // Whether the element job has finished and its lists were taken over.
     bool elementsLoaded() const;
     const Model::Link* linkAt(const QPointF& point) const;
     Model::Annotation* annotationAt(const QPointF& point) const;
@@ -256,10 +254,11 @@ private:
     const DisplayMode m_displayMode;
     QList<QRectF> m_highlights;
 
-    // Null until the element job starts; the lists are the job's until it has finished.
+    // Null until the element job starts; the lists are the job's until the item takes them over
+    // once the job has finished.
     QFutureWatcher<void>* m_elementLoader = nullptr;
-    // Set by the job with release order once the lists are complete, read with acquire order.
-    std::atomic_bool m_elementsLoaded {false};
+    std::shared_ptr<ElementLoad> m_elementLoad;
+    bool m_elementsLoaded = false;
     QList<Model::Link*> m_links;
     QList<Model::Annotation*> m_annotations;
     QList<Model::FormField*> m_formFields;

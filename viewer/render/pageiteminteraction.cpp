@@ -1,10 +1,12 @@
 // The page item's interactive side: loading links, annotations and form fields, hover cursors
 // and tool tips, clicks on links, rubber bands and the outlines of links and form fields.
 
+#include "common/workpool.h"
 #include "viewer/model/annotation.h"
 #include "viewer/model/formfield.h"
 #include "viewer/model/link.h"
 #include "viewer/model/page.h"
+#include "viewer/render/elementload.h"
 #include "viewer/render/pageitem.h"
 #include "viewer/render/settings.h"
 
@@ -42,44 +44,34 @@ void PageItem::startLoadInteractiveElements()
     if (m_displayMode == ThumbnailDisplay || m_elementLoader != nullptr) {
         return;
     }
+    m_elementLoad = std::make_shared<ElementLoad>(m_page, m_displayMode != PresentationDisplay);
     m_elementLoader = new QFutureWatcher<void>(this);
     connect(m_elementLoader, &QFutureWatcher<void>::finished, this,
             &PageItem::onLoadInteractiveElementsFinished);
     // Priority 0, below every render task, so that the page shows before its links.
-    m_elementLoader->setFuture(QtConcurrent::task([this]() { loadInteractiveElements(); })
-                                   .onThreadPool(*QThreadPool::globalInstance())
-                                   .withPriority(0)
-                                   .spawn());
-}
-
-void PageItem::loadInteractiveElements()
-{
-    m_links = m_page->links();
-    if (m_displayMode == PresentationDisplay) {
-        m_elementsLoaded.store(true, std::memory_order_release);
-        return;
-    }
-    QThread* const thread = this->thread();
-    m_annotations = m_page->annotations();
-    for (Model::Annotation* annotation : std::as_const(m_annotations)) {
-        annotation->moveToThread(thread);
-        connect(annotation, &Model::Annotation::wasModified, this, &PageItem::wasModified);
-    }
-    m_formFields = m_page->formFields();
-    for (Model::FormField* formField : std::as_const(m_formFields)) {
-        formField->moveToThread(thread);
-        connect(formField, &Model::FormField::wasModified, this, &PageItem::wasModified);
-    }
-    m_elementsLoaded.store(true, std::memory_order_release);
+    m_elementLoader->setFuture(
+        QtConcurrent::task([load = m_elementLoad, thread = thread()]() { load->run(thread); })
+            .onThreadPool(*workPool())
+            .withPriority(0)
+            .spawn());
 }
 
 bool PageItem::elementsLoaded() const
 {
-    return m_elementsLoaded.load(std::memory_order_acquire);
+    return m_elementsLoaded;
 }
 
 void PageItem::onLoadInteractiveElementsFinished()
 {
+    if (!m_elementsLoaded && m_elementLoad->take(m_links, m_annotations, m_formFields)) {
+        m_elementsLoaded = true;
+        for (Model::Annotation* annotation : std::as_const(m_annotations)) {
+            connect(annotation, &Model::Annotation::wasModified, this, &PageItem::wasModified);
+        }
+        for (Model::FormField* formField : std::as_const(m_formFields)) {
+            connect(formField, &Model::FormField::wasModified, this, &PageItem::wasModified);
+        }
+    }
     update();
 }
 

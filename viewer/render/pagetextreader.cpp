@@ -1,6 +1,8 @@
 #include "viewer/render/pagetextreader.h"
 
+#include "common/workpool.h"
 #include "viewer/model/page.h"
+#include "viewer/render/documenthold.h"
 
 #include <utility>
 
@@ -18,9 +20,8 @@ PageTextReader::PageTextReader(const Model::Page* page)
 PageTextReader::~PageTextReader()
 {
     disconnect(&m_watcher, nullptr, this, nullptr);
-    // A read still queued is dropped: waiting for it would run it here, on the GUI thread.
+    // A read still queued is dropped; one under way ends on its own, holding its page.
     m_watcher.cancel();
-    m_watcher.waitForFinished();
 }
 
 void PageTextReader::read(const QRectF& rect)
@@ -36,8 +37,10 @@ void PageTextReader::start(const QRectF& rect)
 {
     m_reading = true;
     const Model::Page* const page = m_page;
-    m_watcher.setFuture(QtConcurrent::task([page, rect]() { return page->text(rect); })
-                            .onThreadPool(*QThreadPool::globalInstance())
+    m_watcher.setFuture(QtConcurrent::task([page, rect, hold = DocumentHold::of(page)]() {
+                            return page->text(rect);
+                        })
+                            .onThreadPool(*workPool())
                             .withPriority(3)
                             .spawn());
 }

@@ -1,6 +1,8 @@
 #include "viewer/render/rendertask.h"
 
+#include "common/workpool.h"
 #include "viewer/model/page.h"
+#include "viewer/render/documenthold.h"
 #include "viewer/render/rendertaskdispatcher.h"
 #include "viewer/render/rendertaskevents.h"
 #include "viewer/render/settings.h"
@@ -85,7 +87,28 @@ RenderTask::RenderTask(Model::Page* page, RenderTaskParent* parent)
 
 RenderTask::~RenderTask()
 {
-    m_dispatcher->removeParent(m_parent);
+    // A discarded task has left the dispatcher already, and may end on a pool thread.
+    if (!m_discarded) {
+        m_dispatcher->removeParent(m_parent);
+    }
+}
+
+void RenderTask::discard(std::unique_ptr<RenderTask> task)
+{
+    RenderTask* const raw = task.get();
+    raw->m_dispatcher->removeParent(raw->m_parent);
+    raw->m_discarded = true;
+    raw->cancel(true);
+    {
+        // While the run has not ended the task is either queued or running: neither the pool nor
+        // the run can have let go of it.
+        const std::lock_guard locker(raw->m_mutex);
+        if (raw->m_running && !workPool()->tryTake(raw)) {
+            raw->m_self = std::move(task);
+            return;
+        }
+    }
+    task.reset();
 }
 
 void RenderTask::start(const RenderParameters& renderParameters, const QRect& rect, bool prefetch)
@@ -94,6 +117,7 @@ void RenderTask::start(const RenderParameters& renderParameters, const QRect& re
     m_rect = rect;
     m_prefetch = prefetch;
     m_runSerial = nextSerial();
+    m_documentHold = DocumentHold::of(m_page);
 
     {
         const std::lock_guard locker(m_mutex);
@@ -101,7 +125,7 @@ void RenderTask::start(const RenderParameters& renderParameters, const QRect& re
     }
     m_cancelState.store(0);
 
-    QThreadPool::globalInstance()->start(this, prefetch ? prefetchPriority : onDemandPriority);
+    workPool()->start(this, prefetch ? prefetchPriority : onDemandPriority);
 }
 
 void RenderTask::cancel(bool force)
@@ -119,7 +143,7 @@ void RenderTask::wait()
 {
     // A run the pool has not picked up yet would make the caller wait for whatever work is queued
     // before it; taken out of the queue, it ends here as a canceled run would.
-    if (QThreadPool::globalInstance()->tryTake(this)) {
+    if (workPool()->tryTake(this)) {
         finish(true);
         return;
     }
@@ -147,8 +171,12 @@ void RenderTask::finish(bool canceled)
                                     new RenderTaskCanceledEvent(m_parent, m_runSerial),
                                     Qt::HighEventPriority);
     }
+    // Let go of last: a discarded task goes first, then possibly the document, on this thread.
+    const std::shared_ptr<const void> documentHold = std::move(m_documentHold);
+    std::unique_ptr<RenderTask> self;
     const std::lock_guard locker(m_mutex);
     m_running = false;
+    self = std::move(m_self);
     m_waitCondition.notify_all();
 }
 

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 
 #include <QColor>
@@ -22,9 +23,11 @@ class RenderTaskDispatcher;
 class RenderTaskParent;
 class Settings;
 
-// Renders one rectangle of a page on Qt's global thread pool, post-processes it by the render
+// Renders one rectangle of a page on the program's work pool, post-processes it by the render
 // flags and posts the result to the render-task dispatcher, which hands it to the parent on the
-// GUI thread. The parent embeds the task: auto-deletion is off.
+// GUI thread. The parent owns the task (auto-deletion is off) and lets it go through discard():
+// a run still under way then owns the task until it ends, and holds the page's document
+// (DocumentHold) meanwhile, so that a parent, its page and its document may go at once.
 //
 // Every method but run() belongs to the GUI thread. run() executes on a pool thread and touches
 // only the task; the running flag is guarded by the mutex, the cancel state is atomic, and the
@@ -38,6 +41,10 @@ class RenderTask : public QRunnable
 public:
     RenderTask(Model::Page* page, RenderTaskParent* parent);
     ~RenderTask() override;
+
+    // For the parent's destruction: cancels by force and never waits. The task goes at once unless
+    // a run is under way, which deletes it when it ends; nothing of it reaches the parent any more.
+    static void discard(std::unique_ptr<RenderTask> task);
 
     void start(const RenderParameters& renderParameters, const QRect& rect, bool prefetch);
     // A normal cancel stops on-demand work; prefetch work stops only when forced. Never waits.
@@ -79,6 +86,11 @@ private:
     mutable std::mutex m_mutex;
     std::condition_variable m_waitCondition;
     bool m_running = false;
+    bool m_discarded = false;
+    // Set by discard() while a run is under way; the run's end lets go of it.
+    std::unique_ptr<RenderTask> m_self;
+    // Taken on the GUI thread by start(), let go of on the pool thread at the run's end.
+    std::shared_ptr<const void> m_documentHold;
     std::atomic_int m_cancelState {0};
 
     Model::Page* const m_page;

@@ -73,7 +73,7 @@ bool RenderTaskDispatcher::event(QEvent* event)
         const auto* deleteLater = static_cast<DeleteParentLaterEvent*>(event);
         const RenderTask* task = liveTask(deleteLater->parent);
         if (task != nullptr && task->taskSerial() == deleteLater->taskSerial) {
-            // The parent owns its task, whose destructor takes the parent out of the live set.
+            // The parent owns its task, whose discard takes the parent out of the live set.
             const std::unique_ptr<RenderTaskParent> parent(deleteLater->parent);
         }
         return true;

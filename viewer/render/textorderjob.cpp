@@ -1,6 +1,8 @@
 #include "viewer/render/textorderjob.h"
 
+#include "common/workpool.h"
 #include "viewer/model/page.h"
+#include "viewer/render/documenthold.h"
 
 #include <QPromise>
 #include <QThreadPool>
@@ -12,7 +14,8 @@ namespace {
 
 // Runs on a pool thread. A cancel stops the page's reading where the page can stop it, and skips
 // the ordering.
-void buildOrder(QPromise<TextOrder>& promise, const Model::Page* page, int pageNumber)
+void buildOrder(QPromise<TextOrder>& promise, const Model::Page* page, int pageNumber,
+                const std::shared_ptr<const void>& /* the page's document, held */)
 {
     const QList<Model::TextCharacter> characters
         = page->characters([&promise]() { return promise.isCanceled(); });
@@ -35,9 +38,9 @@ TextOrderJob::~TextOrderJob()
 {
     if (m_watcher != nullptr) {
         disconnect(m_watcher, nullptr, this, nullptr);
-        // A build still queued is dropped: waiting for it would run it here, on the GUI thread.
+        // A build still queued is dropped; one under way stops where the page can stop it and
+        // otherwise ends on its own, holding its page.
         m_watcher->cancel();
-        m_watcher->waitForFinished();
     }
 }
 
@@ -49,8 +52,8 @@ void TextOrderJob::start()
     m_watcher = new QFutureWatcher<TextOrder>(this);
     connect(m_watcher, &QFutureWatcher<TextOrder>::finished, this, &TextOrderJob::takeOrder);
     m_watcher->setFuture(QtConcurrent::task(&buildOrder)
-                             .withArguments(m_page, m_pageNumber)
-                             .onThreadPool(*QThreadPool::globalInstance())
+                             .withArguments(m_page, m_pageNumber, DocumentHold::of(m_page))
+                             .onThreadPool(*workPool())
                              .withPriority(0)
                              .spawn());
 }

@@ -11,12 +11,14 @@ namespace Model {
 class Page;
 }
 
-// Builds the reading order of one page on the global thread pool, below every render (priority
+// Builds the reading order of one page on the program's work pool, below every render (priority
 // 0), and keeps it once built. Poppler extracts a page's text in one call that nothing stops, and a
 // hostile page keeps it busy for seconds; on the GUI thread that froze the window, so the GUI
 // thread only ever reads an order that is ready and asks for none that is not.
 //
-// Owns its watcher and the built order. The page is not owned and must outlive the job. start(),
+// Owns its watcher and the built order. The page is not owned: a build under way holds the page's
+// document (DocumentHold) and ends on its own when the job goes first; a page that no view adopted
+// must outlive its builds. start(),
 // clear(), order() and the destructor run on the GUI thread; only the build runs on a pool thread,
 // and it touches nothing of the job: it hands its order back through the future, which the job
 // takes over on the GUI thread when the watcher reports it finished.
@@ -27,8 +29,8 @@ class TextOrderJob : public QObject
 public:
     // `pageNumber` is 1-based and only names the page in the text-order log.
     TextOrderJob(const Model::Page* page, int pageNumber);
-    // Drops a build still queued; waits for one under way, which cannot be stopped inside the
-    // page's text extraction and takes at most the rest of that one page.
+    // Drops a build still queued; never waits for one under way, which cannot be stopped inside
+    // the page's text extraction.
     ~TextOrderJob() override;
 
     // Queues the build unless it is queued, under way or done.

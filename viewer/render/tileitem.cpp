@@ -21,15 +21,15 @@ constexpr int spinnerInterval = 100;
 
 TileItem::TileItem(PageItem* pageItem)
     : m_pageItem(pageItem)
-    , m_renderTask(pageItem->page(), this)
+    , m_renderTask(std::make_unique<RenderTask>(pageItem->page(), this))
 {
     boundPixmapCacheBySettings();
 }
 
 TileItem::~TileItem()
 {
-    m_renderTask.cancel(true);
-    m_renderTask.wait();
+    // A run under way may be inside a page that nothing stops: it ends on its own.
+    RenderTask::discard(std::move(m_renderTask));
     if (m_droppedFrom != nullptr) {
         m_droppedFrom->forgetDroppedTile(this);
     }
@@ -105,18 +105,18 @@ int TileItem::startRender(bool prefetch)
 
 bool TileItem::isRenderPending() const
 {
-    return m_awaitingResult || m_renderTask.isRunning();
+    return m_awaitingResult || m_renderTask->isRunning();
 }
 
 void TileItem::startRenderTask(bool prefetch)
 {
     m_awaitingResult = true;
-    m_renderTask.start(m_pageItem->renderedParameters(), m_rect, prefetch);
+    m_renderTask->start(m_pageItem->renderedParameters(), m_rect, prefetch);
 }
 
 void TileItem::cancelRender()
 {
-    m_renderTask.cancel();
+    m_renderTask->cancel();
     m_pixmap = QPixmap();
     m_obsoletePixmap = QPixmap();
     m_inCache = false;
@@ -136,7 +136,7 @@ void TileItem::refresh(bool keepObsoletePixmaps)
         m_cropRect = QRectF();
     }
 
-    m_renderTask.cancel(true);
+    m_renderTask->cancel(true);
     m_error = false;
     m_pixmap = QPixmap();
     m_inCache = false;
@@ -145,10 +145,10 @@ void TileItem::refresh(bool keepObsoletePixmaps)
 void TileItem::deleteAfterRender(TileGrid* grid)
 {
     m_droppedFrom = grid;
-    if (m_renderTask.isRunning()) {
-        m_renderTask.cancel(true);
+    if (m_renderTask->isRunning()) {
+        m_renderTask->cancel(true);
     } else {
-        m_renderTask.deleteParentLater();
+        m_renderTask->deleteParentLater();
     }
 }
 
@@ -175,10 +175,10 @@ void TileItem::renderFinished(const RenderParameters& renderParameters, const QR
         m_obsoletePixmap = QPixmap();
         if (image.isNull()) {
             m_error = true;
-        } else if (prefetch && m_renderTask.cancelState() != 2) {
+        } else if (prefetch && m_renderTask->cancelState() != 2) {
             insertIntoCache(QPixmap::fromImage(image), cropRect);
             updateCropRect(cropRect);
-        } else if (m_renderTask.cancelState() == 0) {
+        } else if (m_renderTask->cancelState() == 0) {
             m_pixmap = QPixmap::fromImage(image);
             m_inCache = false;
             updateCropRect(cropRect);
@@ -196,7 +196,7 @@ void TileItem::renderCanceled()
 void TileItem::updateAfterRender()
 {
     if (isDeletedAfterRender()) {
-        m_renderTask.deleteParentLater();
+        m_renderTask->deleteParentLater();
         return;
     }
     if (!m_pageItem->useTiling() || m_exposed) {

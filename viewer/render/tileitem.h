@@ -4,6 +4,8 @@
 #include "viewer/render/rendertask.h"
 #include "viewer/render/rendertaskparent.h"
 
+#include <memory>
+
 #include <QPixmap>
 #include <QRect>
 #include <QRectF>
@@ -49,7 +51,7 @@ public:
     int startRender(bool prefetch = false);
     void cancelRender();
     // Cancels by force without waiting, so that many tiles about to be destroyed stop together.
-    void abortRender() { m_renderTask.cancel(true); }
+    void abortRender() { m_renderTask->cancel(true); }
     void refresh(bool keepObsoletePixmaps = false);
     // Dropped from `grid`, which holds it until it is deleted and hears of its deletion.
     void deleteAfterRender(TileGrid* grid);
@@ -94,7 +96,7 @@ private:
     TileGrid* m_droppedFrom = nullptr;
     bool m_awaitingResult = false;
 
-    RenderTask m_renderTask;
+    std::unique_ptr<RenderTask> m_renderTask;
 };
 
 } // namespace zelmora

@@ -1,5 +1,6 @@
 #include "viewer/model/pdf/pdfdocument.h"
 
+#include "common/workpool.h"
 #include "viewer/model/pdf/fontsmodel.h"
 #include "viewer/model/pdf/formcheck.h"
 #include "viewer/model/pdf/pdfdestination.h"
@@ -97,7 +98,7 @@ PdfDocument::~PdfDocument()
     m_formCheck.reset();
     if (QCoreApplication::instance() != nullptr) {
         std::shared_ptr<PdfInstancePool> pool(std::move(m_pool));
-        QThreadPool::globalInstance()->start([pool = std::move(pool)]() mutable { pool.reset(); });
+        workPool()->start([pool = std::move(pool)]() mutable { pool.reset(); });
     }
 }
 

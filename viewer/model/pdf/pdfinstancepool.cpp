@@ -1,5 +1,6 @@
 #include "viewer/model/pdf/pdfinstancepool.h"
 
+#include "common/workpool.h"
 #include "viewer/model/pdf/pdfinstance.h"
 
 #include <algorithm>
@@ -43,7 +44,7 @@ int maximumInstancesFor(const PdfSource& source)
     const qint64 withinBudget = 1 + memoryBudget / cost;
     // The GUI thread reads too (sizes, labels, selected text); while every worker holds an
     // instance, it gets one of its own instead of waiting for a page to finish.
-    const qint64 readers = QThreadPool::globalInstance()->maxThreadCount() + 1;
+    const qint64 readers = workPool()->maxThreadCount() + 1;
     return int(qBound(qint64(1), withinBudget, readers));
 }
 

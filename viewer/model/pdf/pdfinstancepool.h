@@ -43,7 +43,7 @@ class PdfInstance;
 // Beside the instances, the pool keeps the cost of each page's content (PdfContentCosts), which
 // decides whether Poppler may draw a page and read its text.
 //
-// The number of instances is bounded by the global thread pool's threads and the GUI thread, and
+// The number of instances is bounded by the work pool's threads and the GUI thread, and
 // by a memory budget estimated from the file's size; the environment variable
 // "KESTROVA_PDF_INSTANCES" sets it instead. Whether an instance is leased is the pool's own state,
 // so the pool's mutex is never held while an instance's is taken. Thread-safe; leases must end
