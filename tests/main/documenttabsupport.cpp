@@ -1,5 +1,6 @@
 #include "tests/main/documenttabsupport.h"
 
+#include "common/workpool.h"
 #include "main/documenttabwidget.h"
 #include "main/searchresultstable.h"
 #include "viewer/documentview.h"
@@ -112,7 +113,7 @@ bool isCached(const ThumbnailItem* item)
 bool settleRenders()
 {
     const auto poolIdle = []() {
-        return QThreadPool::globalInstance()->activeThreadCount() == 0;
+        return workPool()->activeThreadCount() == 0;
     };
     if (!QTest::qWaitFor(poolIdle)) {
         return false;

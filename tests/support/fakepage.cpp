@@ -15,7 +15,24 @@ FakePage::FakePage(const QSizeF& size, const QColor& color)
 FakePage::~FakePage()
 {
     release();
+    releaseText();
     releaseElementCall();
+    std::unique_lock locker(m_mutex);
+    m_changed.wait(locker, [this]() { return m_activeCalls == 0; });
+}
+
+FakePage::ActiveCall::ActiveCall(const FakePage* page)
+    : m_page(page)
+{
+    const std::lock_guard locker(m_page->m_mutex);
+    ++m_page->m_activeCalls;
+}
+
+FakePage::ActiveCall::~ActiveCall()
+{
+    const std::lock_guard locker(m_page->m_mutex);
+    --m_page->m_activeCalls;
+    m_page->m_changed.notify_all();
 }
 
 void FakePage::setColor(const QColor& color)
@@ -44,6 +61,7 @@ void FakePage::setSearchResults(const QList<QRectF>& results)
 
 QList<QRectF> FakePage::search(const QString&, bool, bool) const
 {
+    const ActiveCall call(this);
     const std::lock_guard locker(m_mutex);
     return m_searchResults;
 }
@@ -82,6 +100,7 @@ bool FakePage::waitForCharactersCalls(int count, int timeout)
 
 QList<Model::TextCharacter> FakePage::characters() const
 {
+    const ActiveCall call(this);
     std::unique_lock locker(m_mutex);
     ++m_charactersCalls;
     m_changed.notify_all();
@@ -159,6 +178,7 @@ QList<QRectF> FakePage::textRects() const
 
 QString FakePage::text(const QRectF& rect) const
 {
+    const ActiveCall call(this);
     std::unique_lock locker(m_mutex);
     m_textRects.append(rect);
     m_changed.wait(locker, [this]() { return !m_textHeld; });
@@ -266,6 +286,7 @@ void FakePage::enterElementCall(ElementCall call, std::unique_lock<std::mutex>& 
 
 QList<Model::Link*> FakePage::links() const
 {
+    const ActiveCall call(this);
     std::unique_lock locker(m_mutex);
     enterElementCall(ElementCall::Links, locker);
     QList<Model::Link*> links;
@@ -277,6 +298,7 @@ QList<Model::Link*> FakePage::links() const
 
 QList<Model::Annotation*> FakePage::annotations() const
 {
+    const ActiveCall call(this);
     std::unique_lock locker(m_mutex);
     enterElementCall(ElementCall::Annotations, locker);
     QList<Model::Annotation*> annotations;
@@ -288,6 +310,7 @@ QList<Model::Annotation*> FakePage::annotations() const
 
 QList<Model::FormField*> FakePage::formFields() const
 {
+    const ActiveCall call(this);
     std::unique_lock locker(m_mutex);
     enterElementCall(ElementCall::FormFields, locker);
     QList<Model::FormField*> formFields;
@@ -300,6 +323,7 @@ QList<Model::FormField*> FakePage::formFields() const
 QImage FakePage::render(qreal horizontalResolution, qreal verticalResolution, Rotation rotation,
                         const QRect& boundingRect) const
 {
+    const ActiveCall call(this);
     std::unique_lock locker(m_mutex);
     m_calls.append({horizontalResolution, verticalResolution, rotation, boundingRect});
     m_callOrder.append(QStringLiteral("render"));

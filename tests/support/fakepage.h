@@ -115,6 +115,21 @@ public:
     QList<Model::FormField*> formFields() const override;
 
 private:
+    // A call from a worker thread, under way from its construction until after the call has let
+    // go of the page's lock: the page's destruction waits for it, since jobs no longer keep a page
+    // that nobody adopted alive.
+    class ActiveCall
+    {
+    public:
+        explicit ActiveCall(const FakePage* page);
+        ~ActiveCall();
+
+    private:
+        Q_DISABLE_COPY_MOVE(ActiveCall)
+
+        const FakePage* const m_page;
+    };
+
     // Counts the call and blocks while it is held; called with the lock taken.
     void enterElementCall(ElementCall call, std::unique_lock<std::mutex>& locker) const;
     Model::Annotation* addAnnotation(const QString& kind, const QRectF& boundary,
@@ -147,6 +162,7 @@ private:
     std::optional<ElementCall> m_heldElementCall;
     mutable QMap<ElementCall, int> m_elementCalls;
     mutable QStringList m_callOrder;
+    mutable int m_activeCalls = 0;
 };
 
 } // namespace zelmora::Test

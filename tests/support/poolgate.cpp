@@ -1,5 +1,7 @@
 #include "tests/support/poolgate.h"
 
+#include "common/workpool.h"
+
 #include <chrono>
 #include <limits>
 
@@ -8,11 +10,11 @@
 namespace zelmora::Test {
 
 PoolGate::PoolGate()
-    : m_threads(QThreadPool::globalInstance()->maxThreadCount())
+    : m_threads(workPool()->maxThreadCount())
 {
     for (int thread = 0; thread < m_threads; ++thread) {
         // Before every job queued meanwhile.
-        QThreadPool::globalInstance()->start(
+        workPool()->start(
             [this]() {
                 std::unique_lock locker(m_mutex);
                 ++m_entered;

@@ -9,7 +9,7 @@
 
 namespace zelmora::Test {
 
-// Keeps every thread of the global thread pool busy from its construction until open(), so that
+// Keeps every thread of the program's work pool busy from its construction until open(), so that
 // the jobs started meanwhile (a page's reading order, its renders, its links) wait in the pool's
 // queue, as they do behind long renders. The destructor opens the gate and waits until every
 // thread has let go of it. Made, opened and destroyed on the test's thread.

@@ -1,3 +1,4 @@
+#include "common/workpool.h"
 #include "tests/support/fakepage.h"
 #include "tests/support/testenvironment.h"
 #include "tests/support/trytimeout.h"
@@ -233,7 +234,7 @@ void TestDocumentTextSelection::pagesOutsideTheRangeAreNotRead()
     selection.extend(pointOn({1, 5}));
     QCOMPARE(pages.ranges(), QStringList({"3-5", "-", "-", "-"}));
     // Not even a build started on the pool.
-    QThreadPool::globalInstance()->waitForDone();
+    workPool()->waitForDone();
     QCOMPARE(pages.page(3).charactersCallCount(), 0);
     QCOMPARE(pages.page(4).charactersCallCount(), 0);
 }

@@ -1,3 +1,4 @@
+#include "common/workpool.h"
 #include "tests/support/pdfbuilder.h"
 #include "tests/support/testenvironment.h"
 #include "tests/support/trytimeout.h"
@@ -38,7 +39,7 @@ qint64 peakResidentBytes()
 void settle()
 {
     for (int round = 0; round < 3; ++round) {
-        QThreadPool::globalInstance()->waitForDone();
+        workPool()->waitForDone();
         QCoreApplication::processEvents();
     }
 }

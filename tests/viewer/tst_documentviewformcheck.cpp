@@ -1,3 +1,4 @@
+#include "common/workpool.h"
 #include "tests/support/pdfbuilder.h"
 #include "tests/support/testenvironment.h"
 #include "tests/support/trytimeout.h"
@@ -76,7 +77,7 @@ void TestDocumentViewFormCheck::showsAndClosesWhileChecking()
     }
     view.reset();
     QVERIFY(!held.letGone());
-    QVERIFY(QThreadPool::globalInstance()->waitForDone(tryTimeoutMs));
+    QVERIFY(workPool()->waitForDone(tryTimeoutMs));
 }
 
 ZELMORA_TEST_MAIN(TestDocumentViewFormCheck)

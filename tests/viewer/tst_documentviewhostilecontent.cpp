@@ -1,3 +1,4 @@
+#include "common/workpool.h"
 #include "tests/support/pdfbuilder.h"
 #include "tests/support/testenvironment.h"
 #include "tests/support/trytimeout.h"
@@ -111,7 +112,7 @@ void TestDocumentViewHostileContent::readingTheHostilePagesEnds()
     QCOMPARE(checked.constFirst().constFirst().toBool(), true);
 
     view.reset();
-    QThreadPool::globalInstance()->waitForDone();
+    workPool()->waitForDone();
     QVERIFY2(peakResidentBytes() < peakMemoryBound,
              qPrintable(QString::number(peakResidentBytes())));
 }

@@ -1,3 +1,4 @@
+#include "common/workpool.h"
 #include "tests/support/pdfbuilder.h"
 #include "tests/support/testenvironment.h"
 #include "tests/support/trytimeout.h"
@@ -53,7 +54,7 @@ void prefetchNow(DocumentView* view)
 // leaves no render running.
 void settle()
 {
-    QThreadPool* const pool = QThreadPool::globalInstance();
+    QThreadPool* const pool = workPool();
     do {
         pool->waitForDone();
         QCoreApplication::processEvents();

@@ -1,3 +1,4 @@
+#include "common/workpool.h"
 #include "tests/support/fakepage.h"
 #include "tests/support/testenvironment.h"
 #include "tests/support/trytimeout.h"
@@ -91,7 +92,7 @@ private:
 
 void settle()
 {
-    QThreadPool::globalInstance()->waitForDone();
+    workPool()->waitForDone();
     QCoreApplication::sendPostedEvents();
 }
 
@@ -155,8 +156,8 @@ void TestPresentationViewSettings::initTestCase()
     // One render at a time, in the order started. An idle pool thread that is handed a task
     // queues it without priority, behind renders started just after it; a thread that ends as
     // soon as it is idle leaves the next task a fresh thread, which runs it at once.
-    QThreadPool::globalInstance()->setMaxThreadCount(1);
-    QThreadPool::globalInstance()->setExpiryTimeout(0);
+    workPool()->setMaxThreadCount(1);
+    workPool()->setExpiryTimeout(0);
 }
 
 void TestPresentationViewSettings::init()

@@ -1,3 +1,4 @@
+#include "common/workpool.h"
 #include "tests/support/testenvironment.h"
 #include "tests/support/trytimeout.h"
 #include "tests/viewer/fakesearchview.h"
@@ -202,7 +203,7 @@ void TestSearchModelTexts::waitingJobsLeaveTheGlobalPoolFree()
     readAll(&view);
     QVERIFY(view.waitForCalls(SearchModel::maximumTextJobs));
 
-    QCOMPARE(QThreadPool::globalInstance()->activeThreadCount(), 0);
+    QCOMPARE(workPool()->activeThreadCount(), 0);
 
     view.release();
     letJobsFinish(m_model.get());

@@ -1,5 +1,6 @@
 #include "tests/viewer/render/itempainting.h"
 
+#include "common/workpool.h"
 #include "tests/support/fakepage.h"
 
 #include <QCoreApplication>
@@ -31,7 +32,7 @@ QImage paintItem(QGraphicsItem* item, const QRectF& area, const QColor& backgrou
 
 void settleRenders()
 {
-    QThreadPool::globalInstance()->waitForDone();
+    workPool()->waitForDone();
     QCoreApplication::sendPostedEvents();
 }
 

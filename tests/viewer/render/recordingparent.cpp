@@ -1,5 +1,6 @@
 #include "tests/viewer/render/recordingparent.h"
 
+#include "common/workpool.h"
 #include "tests/support/fakepage.h"
 
 #include <QCoreApplication>
@@ -77,14 +78,14 @@ void deliverPostedEvents()
 }
 
 SingleThreadPool::SingleThreadPool()
-    : m_maxThreadCount(QThreadPool::globalInstance()->maxThreadCount())
+    : m_maxThreadCount(workPool()->maxThreadCount())
 {
-    QThreadPool::globalInstance()->setMaxThreadCount(1);
+    workPool()->setMaxThreadCount(1);
 }
 
 SingleThreadPool::~SingleThreadPool()
 {
-    QThreadPool::globalInstance()->setMaxThreadCount(m_maxThreadCount);
+    workPool()->setMaxThreadCount(m_maxThreadCount);
 }
 
 PageReleaser::PageReleaser(std::initializer_list<FakePage*> pages)

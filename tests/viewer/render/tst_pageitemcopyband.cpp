@@ -1,3 +1,4 @@
+#include "common/workpool.h"
 #include "tests/support/fakepage.h"
 #include "tests/support/poolgate.h"
 #include "tests/support/testenvironment.h"
@@ -5,21 +6,17 @@
 #include "tests/viewer/render/interactionscene.h"
 #include "tests/viewer/render/itempainting.h"
 #include "tests/viewer/render/popupanswerer.h"
+#include "tests/viewer/render/tabbedpage.h"
 #include "viewer/render/pageitem.h"
 
 #include <memory>
-#include <optional>
 
 #include <QApplication>
 #include <QClipboard>
 #include <QGraphicsScene>
-#include <QGraphicsView>
-#include <QMouseEvent>
 #include <QPointer>
 #include <QScopeGuard>
 #include <QSignalSpy>
-#include <QStyle>
-#include <QTabBar>
 #include <QTabWidget>
 #include <QThreadPool>
 #include <QTimer>
@@ -31,6 +28,7 @@ using zelmora::Test::FakePage;
 using zelmora::Test::InteractionScene;
 using zelmora::Test::PoolGate;
 using zelmora::Test::PopupAnswerer;
+using zelmora::Test::TabbedPage;
 using zelmora::Test::waitForTextOrder;
 
 namespace {
@@ -75,75 +73,6 @@ struct HeldText
 
 // How a session may end a document while the text under its copy band is read.
 enum class Closing { TabCloseButton, Window, EventLoopExit };
-
-// A page item in a view that is the one tab of a window, as a document tab shows its document: the
-// view owns its scene, a click on the tab's close button deletes the view at once, as the tab bar
-// does, and the window outlives the event loop, as the main window does.
-class TabbedPage
-{
-public:
-    explicit TabbedPage(FakePage* page)
-    {
-        m_window->setTabsClosable(true);
-        m_window->resize(900, 900);
-        QTabWidget* const window = m_window.get();
-        QObject::connect(window, &QTabWidget::tabCloseRequested, window,
-                         [window](int index) { delete window->widget(index); });
-        auto* const view = new QGraphicsView;
-        view->setScene(new QGraphicsScene(view));
-        m_view = view;
-        QObject::connect(view, &QObject::destroyed, view, [this]() {
-            m_viewWentInItsEvent = m_viewWentInItsEvent || m_handlingEvents > 0;
-        });
-        m_item = new PageItem(page, 0);
-        view->scene()->addItem(m_item);
-        window->addTab(view, QStringLiteral("page"));
-        window->show();
-    }
-
-    QTabWidget* window() const { return m_window.get(); }
-    const QPointer<PageItem>& item() const { return m_item; }
-    // As the program ends: the window after the event loop, with its views and their items.
-    void destroyWindow() { m_window.reset(); }
-    // Whether the view was deleted while it handled a mouse event of the band: Qt's view and scene
-    // code then goes on with freed memory, which only a checker of Qt's own code would report.
-    bool viewWentInItsEvent() const { return m_viewWentInItsEvent; }
-
-    // A band with Shift, the copy modifier. The view may be gone once the release returns.
-    void drawBand()
-    {
-        sendMouse(QEvent::MouseButtonPress, bandStart, Qt::LeftButton, Qt::LeftButton);
-        sendMouse(QEvent::MouseMove, bandEnd, Qt::NoButton, Qt::LeftButton);
-        sendMouse(QEvent::MouseButtonRelease, bandEnd, Qt::LeftButton, Qt::NoButton);
-    }
-
-    void clickCloseButton() const
-    {
-        QTabBar* const bar = m_window->tabBar();
-        const auto side = QTabBar::ButtonPosition(
-            bar->style()->styleHint(QStyle::SH_TabBar_CloseButtonPosition, nullptr, bar));
-        QTest::mouseClick(bar->tabButton(0, side), Qt::LeftButton);
-    }
-
-private:
-    void sendMouse(QEvent::Type type, const QPointF& position, Qt::MouseButton button,
-                   Qt::MouseButtons buttons)
-    {
-        QWidget* const viewport = m_view->viewport();
-        const QPoint local = m_view->mapFromScene(m_item->mapToScene(position));
-        QMouseEvent event(type, local, viewport->mapToGlobal(local), button, buttons,
-                          Qt::ShiftModifier);
-        ++m_handlingEvents;
-        QApplication::sendEvent(viewport, &event);
-        --m_handlingEvents;
-    }
-
-    std::unique_ptr<QTabWidget> m_window = std::make_unique<QTabWidget>();
-    QPointer<QGraphicsView> m_view;
-    QPointer<PageItem> m_item;
-    int m_handlingEvents = 0;
-    bool m_viewWentInItsEvent = false;
-};
 
 } // namespace
 
@@ -203,11 +132,11 @@ void TestPageItemCopyBand::rubberBandTextIsReadOffTheGuiThread()
     QVERIFY(!answerer.answered());
 
     if (deleteItem) {
-        {
-            // The read under way cannot be stopped; the deletion waits for it.
-            const DelayedRelease release([&page]() { page.releaseText(); }, 200ms);
-            delete watched.data();
-        }
+        // The read under way cannot be stopped; the deletion does not wait for it.
+        delete watched.data();
+        QCOMPARE(page.endedTextCount(), 0);
+        page.releaseText();
+        QVERIFY(workPool()->waitForDone(zelmora::Test::tryTimeoutMs));
         QCOMPARE(page.endedTextCount(), 1);
         // Whatever the finished read posted goes nowhere.
         QCoreApplication::processEvents();
@@ -242,7 +171,7 @@ void TestPageItemCopyBand::closingWhileTheTextIsRead()
     const auto joinOnExit = qScopeGuard([&page]() {
         if (page) {
             page->releaseText();
-            QThreadPool::globalInstance()->waitForDone();
+            workPool()->waitForDone();
         }
     });
     QApplication::clipboard()->setText(QStringLiteral("before"));
@@ -252,10 +181,6 @@ void TestPageItemCopyBand::closingWhileTheTextIsRead()
     page->holdText();
     const PopupAnswerer answerer(copyEntry);
 
-    std::optional<DelayedRelease> release;
-    const auto releaseSoon = [&release, &page]() {
-        release.emplace([&page]() { page->releaseText(); }, 200ms);
-    };
     // Runs only while an event loop does: the document ends while its page's text is read.
     QTimer poll;
     poll.setInterval(10);
@@ -266,8 +191,7 @@ void TestPageItemCopyBand::closingWhileTheTextIsRead()
         poll.stop();
         switch (closing) {
         case Closing::TabCloseButton:
-            // The view, its scene and the item go at once; the item waits for the read.
-            releaseSoon();
+            // The view, its scene and the item go at once, the read going on.
             tab.clickCloseButton();
             QCoreApplication::exit();
             break;
@@ -285,18 +209,18 @@ void TestPageItemCopyBand::closingWhileTheTextIsRead()
     watchdog.setSingleShot(true);
     connect(&watchdog, &QTimer::timeout, this, []() { QCoreApplication::exit(1); });
     watchdog.start(zelmora::Test::tryTimeoutMs);
-    QTimer::singleShot(0, this, [&tab]() { tab.drawBand(); });
+    QTimer::singleShot(0, this, [&tab]() { tab.drawBand(bandStart, bandEnd); });
     QCOMPARE(QCoreApplication::exec(), 0);
 
-    if (!release) {
-        releaseSoon();
-    }
     tab.destroyWindow();
     QVERIFY(!tab.viewWentInItsEvent());
     QVERIFY(tab.item().isNull());
-    // The read under way ended before the item had gone, and so before its page may go.
+    // Nothing waited for the read, which ends afterwards; the page, not owned by the item, goes
+    // once its reads have ended.
+    QCOMPARE(page->endedTextCount(), 0);
+    page->releaseText();
+    QVERIFY(workPool()->waitForDone(zelmora::Test::tryTimeoutMs));
     QCOMPARE(page->endedTextCount(), 1);
-    release.reset();
     QCoreApplication::processEvents();
     QVERIFY(!answerer.answered());
     QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("before"));
@@ -327,7 +251,7 @@ void TestPageItemCopyBand::theLastBandDrawnWhileTheTextIsReadShows()
     QCOMPARE(page.textRects(), (QList<QRectF> {bands.first(), bands.last()}));
     QCOMPARE(QApplication::clipboard()->text(), copied);
     // No menu of an earlier band follows.
-    QThreadPool::globalInstance()->waitForDone();
+    workPool()->waitForDone();
     QCoreApplication::processEvents();
     QVERIFY(QApplication::activePopupWidget() == nullptr);
 }
@@ -345,13 +269,13 @@ void TestPageItemCopyBand::noMenuOverAnotherTab()
     page.holdText();
     const PopupAnswerer answerer(copyEntry);
 
-    tab.drawBand();
+    tab.drawBand(bandStart, bandEnd);
     QTRY_VERIFY_WITH_TIMEOUT(!page.textRects().isEmpty(), zelmora::Test::tryTimeoutMs);
     tab.window()->addTab(new QWidget, QStringLiteral("other"));
     tab.window()->setCurrentIndex(1);
     page.releaseText();
     QTRY_COMPARE_WITH_TIMEOUT(page.endedTextCount(), 1, zelmora::Test::tryTimeoutMs);
-    QThreadPool::globalInstance()->waitForDone();
+    workPool()->waitForDone();
     QCoreApplication::processEvents();
     QCoreApplication::processEvents();
     QVERIFY(!answerer.answered());
@@ -378,7 +302,7 @@ void TestPageItemCopyBand::aReadQueuedBehindRendersGoesWithTheItem()
         delete item;
         QVERIFY(page.textRects().isEmpty());
     }
-    QThreadPool::globalInstance()->waitForDone();
+    workPool()->waitForDone();
     QCoreApplication::processEvents();
     QVERIFY(page.textRects().isEmpty());
     QVERIFY(!answerer.answered());

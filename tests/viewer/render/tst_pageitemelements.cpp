@@ -1,18 +1,16 @@
+#include "common/workpool.h"
 #include "tests/support/fakepage.h"
 #include "tests/support/testenvironment.h"
 #include "tests/viewer/render/interactionscene.h"
 #include "tests/viewer/render/itempainting.h"
 #include "viewer/render/pageitem.h"
 
-#include <chrono>
 #include <memory>
-#include <thread>
 
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QThreadPool>
 
-using namespace std::chrono_literals;
 using namespace zelmora;
 using zelmora::Test::FakePage;
 using ElementCall = zelmora::Test::FakePage::ElementCall;
@@ -67,13 +65,13 @@ private:
 
 void TestPageItemElements::initTestCase()
 {
-    m_maxThreadCount = QThreadPool::globalInstance()->maxThreadCount();
-    QThreadPool::globalInstance()->setMaxThreadCount(1);
+    m_maxThreadCount = workPool()->maxThreadCount();
+    workPool()->setMaxThreadCount(1);
 }
 
 void TestPageItemElements::cleanupTestCase()
 {
-    QThreadPool::globalInstance()->setMaxThreadCount(m_maxThreadCount);
+    workPool()->setMaxThreadCount(m_maxThreadCount);
 }
 
 void TestPageItemElements::jobWaitsBehindRenders()
@@ -184,14 +182,12 @@ void TestPageItemElements::itemDestroyedWhileJobRuns()
     item->startLoadInteractiveElements();
     QVERIFY(page.waitForElementCall(ElementCall::Links));
 
-    std::thread releaser([&page]() {
-        std::this_thread::sleep_for(100ms);
-        page.releaseElementCall();
-    });
+    // The destruction does not wait for the job, which goes on to its end, and frees what it
+    // made on its own thread.
     item.reset();
-    releaser.join();
-
-    // The destructor waited for the whole job, and freed what it made.
+    QCOMPARE(page.callOrder(), QStringList {QStringLiteral("links")});
+    page.releaseElementCall();
+    QVERIFY(workPool()->waitForDone());
     QCOMPARE(page.callOrder(), elementCalls());
     QCoreApplication::sendPostedEvents();
 }

@@ -1,3 +1,4 @@
+#include "common/workpool.h"
 #include "tests/support/pdfbuilder.h"
 #include "tests/support/testenvironment.h"
 #include "tests/support/trytimeout.h"
@@ -200,8 +201,8 @@ void TestPageItemForms::absurdSizeIsDrawnTypedAndClosed()
     }
     page.reset();
     document.reset();
-    QVERIFY(QThreadPool::globalInstance()->waitForDone(Test::tryTimeoutMs));
-    QCOMPARE(QThreadPool::globalInstance()->activeThreadCount(), 0);
+    QVERIFY(workPool()->waitForDone(Test::tryTimeoutMs));
+    QCOMPARE(workPool()->activeThreadCount(), 0);
 }
 
 ZELMORA_TEST_MAIN(TestPageItemForms)

@@ -1,3 +1,4 @@
+#include "common/workpool.h"
 #include "tests/support/fakepage.h"
 #include "tests/support/testenvironment.h"
 #include "tests/viewer/render/itempainting.h"
@@ -67,13 +68,13 @@ void TestPageItemLifetime::initTestCase()
 {
     Test::presetViewerSettings({{QStringLiteral("pageItem/useTiling"), true}});
     QVERIFY(Settings::instance()->pageItem().useTiling());
-    m_maxThreadCount = QThreadPool::globalInstance()->maxThreadCount();
-    QThreadPool::globalInstance()->setMaxThreadCount(2);
+    m_maxThreadCount = workPool()->maxThreadCount();
+    workPool()->setMaxThreadCount(2);
 }
 
 void TestPageItemLifetime::cleanupTestCase()
 {
-    QThreadPool::globalInstance()->setMaxThreadCount(m_maxThreadCount);
+    workPool()->setMaxThreadCount(m_maxThreadCount);
 }
 
 void TestPageItemLifetime::retilingWhileRendering()
@@ -114,13 +115,13 @@ void TestPageItemLifetime::pageItemWithDroppedTilesDestroyedWhileRendering()
     item->setRenderParameters(scaled(1.0));
 
     const PageItem* const address = item.get();
-    {
-        const DelayedRelease release(page.get(), 200ms);
-        item.reset();
-        // The destruction waited for the renders under way.
-        QCOMPARE(page->endedRenderCount(), 2);
-    }
+    item.reset();
+    // The destruction left the renders under way to end on their own.
+    QCOMPARE(page->endedRenderCount(), 0);
+    page->release();
     releaseOnExit.dismiss();
+    QVERIFY(workPool()->waitForDone());
+    QCOMPARE(page->endedRenderCount(), 2);
     // The waiting tiles never rendered.
     QCOMPARE(page->renderCallCount(), 2);
     page.reset();
@@ -137,7 +138,7 @@ void TestPageItemLifetime::pageItemDestroyedBeforeDroppedTilesResultsArrive()
     item->setRenderParameters(scaled(2.0));
     QCOMPARE(item->startRender(), 4);
     // Every tile has rendered; the results wait in the event queue.
-    QVERIFY(QThreadPool::globalInstance()->waitForDone());
+    QVERIFY(workPool()->waitForDone());
     // Three tiles dropped, each with a result on its way that must never reach it or the item.
     item->setRenderParameters(scaled(1.0));
 
@@ -187,12 +188,12 @@ void TestPageItemLifetime::documentDestroyedWhileRendering()
     }
     QVERIFY(pages.front()->waitForRenderCalls(2));
 
-    {
-        const DelayedRelease release(pages.front().get(), 200ms);
-        items.clear();
-        QCOMPARE(pages.front()->endedRenderCount(), pages.front()->renderCallCount());
-    }
+    items.clear();
+    QCOMPARE(pages.front()->endedRenderCount(), 0);
+    pages.front()->release();
     releaseOnExit.dismiss();
+    QVERIFY(workPool()->waitForDone());
+    QCOMPARE(pages.front()->endedRenderCount(), pages.front()->renderCallCount());
     pages.clear();
     settleRenders();
     QTest::qWait(50);
@@ -218,17 +219,16 @@ void TestPageItemLifetime::sceneDestroyedWhileRendering()
     }
     QVERIFY(pages.front()->waitForRenderCalls(2));
 
-    {
-        std::vector<std::unique_ptr<DelayedRelease>> releases;
-        for (const auto& page : pages) {
-            releases.push_back(std::make_unique<DelayedRelease>(page.get(), 200ms));
-        }
-        scene.reset();
-        for (const auto& page : pages) {
-            QCOMPARE(page->endedRenderCount(), page->renderCallCount());
-        }
+    scene.reset();
+    for (const auto& page : pages) {
+        QCOMPARE(page->endedRenderCount(), 0);
+        page->release();
     }
     releaseOnExit.dismiss();
+    QVERIFY(workPool()->waitForDone());
+    for (const auto& page : pages) {
+        QCOMPARE(page->endedRenderCount(), page->renderCallCount());
+    }
     pages.clear();
     settleRenders();
     QTest::qWait(50);

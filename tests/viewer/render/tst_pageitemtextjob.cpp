@@ -1,3 +1,4 @@
+#include "common/workpool.h"
 #include "tests/support/fakepage.h"
 #include "tests/support/testenvironment.h"
 #include "tests/support/trytimeout.h"
@@ -180,7 +181,7 @@ void TestPageItemTextJob::destroyedWhileTheTextIsHeld()
 
 void TestPageItemTextJob::destructionDropsAQueuedBuild()
 {
-    QThreadPool* const pool = QThreadPool::globalInstance();
+    QThreadPool* const pool = workPool();
     const int threads = pool->maxThreadCount();
     pool->setMaxThreadCount(1);
     const auto restore = qScopeGuard([pool, threads]() { pool->setMaxThreadCount(threads); });
@@ -214,7 +215,7 @@ void TestPageItemTextJob::thumbnailsBuildNoOrder()
     item.startTextOrder();
     QCOMPARE(item.characterCount(), 0);
     QCOMPARE(item.characterIndexAt(onText, true), -1);
-    QThreadPool::globalInstance()->waitForDone();
+    workPool()->waitForDone();
     QCOMPARE(page.charactersCallCount(), 0);
 }
 

@@ -1,3 +1,4 @@
+#include "common/workpool.h"
 #include "tests/support/fakepage.h"
 #include "tests/support/testenvironment.h"
 #include "tests/viewer/render/itempainting.h"
@@ -69,13 +70,13 @@ void TestPageItemTiling::initTestCase()
     QCOMPARE(Settings::instance()->pageItem().tileSize(), 1024);
 
     // One worker takes the tiles' renders in the order in which they were started.
-    m_maxThreadCount = QThreadPool::globalInstance()->maxThreadCount();
-    QThreadPool::globalInstance()->setMaxThreadCount(1);
+    m_maxThreadCount = workPool()->maxThreadCount();
+    workPool()->setMaxThreadCount(1);
 }
 
 void TestPageItemTiling::cleanupTestCase()
 {
-    QThreadPool::globalInstance()->setMaxThreadCount(m_maxThreadCount);
+    workPool()->setMaxThreadCount(m_maxThreadCount);
 }
 
 void TestPageItemTiling::tiles_data()

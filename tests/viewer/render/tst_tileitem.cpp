@@ -1,3 +1,4 @@
+#include "common/workpool.h"
 #include "tests/support/fakepage.h"
 #include "tests/support/testenvironment.h"
 #include "tests/viewer/render/itempainting.h"
@@ -313,7 +314,7 @@ void TestTileItem::rerenderShowsNewestImage()
     QVERIFY(!fixture.paint());
     QVERIFY(fixture.page.waitForRenderCalls(1));
     // The red result now waits in the event queue.
-    QVERIFY(QThreadPool::globalInstance()->waitForDone());
+    QVERIFY(workPool()->waitForDone());
 
     fixture.page.setColor(Qt::blue);
     fixture.page.hold();
