@@ -14,6 +14,7 @@
 #include "bench/benchenvironment.h"
 #include "bench/pipelinemeasurements.h"
 #include "bench/pipelineview.h"
+#include "common/workpool.h"
 #include "viewer/model/page.h"
 #include "viewer/render/pixmapcache.h"
 
@@ -195,7 +196,7 @@ int main(int argc, char* argv[])
                 "it inside Model::Page::render;\npoppler: the same renders one after another on "
                 "this thread (for the way back: rendering its levels afresh); faults: minor page "
                 "faults\n",
-                QThreadPool::globalInstance()->maxThreadCount());
+                workPool()->maxThreadCount());
     std::printf("%-31s %7s %10s %10s %10s %6s %19s\n", "", "", "pipeline", "in render", "poppler",
                 "", "faults per render");
     std::printf("%-31s %7s %10s %10s %10s %6s %9s %9s\n", "", "renders", "s", "s", "s", "ratio",

@@ -2,12 +2,14 @@
 
 #include "bench/drawnpages.h"
 #include "bench/renderlog.h"
+#include "common/workpool.h"
 #include "viewer/render/pageitem.h"
 #include "viewer/render/settings.h"
 #include "viewer/singlepagelayout.h"
 
 #include <QGraphicsScene>
 #include <QGraphicsView>
+#include <QThreadPool>
 
 namespace zelmora::Bench {
 
@@ -64,7 +66,13 @@ PipelineView::PipelineView(const std::vector<Model::Page*>& pages, const RenderL
     });
 }
 
-PipelineView::~PipelineView() = default;
+// The pages are not held for the renders still under way once the items have gone.
+PipelineView::~PipelineView()
+{
+    m_view.reset();
+    m_scene.reset();
+    workPool()->waitForDone();
+}
 
 void PipelineView::fitToWidth()
 {
