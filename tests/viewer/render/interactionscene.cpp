@@ -117,9 +117,16 @@ bool InteractionScene::contextMenu(const QPointF& position, QContextMenuEvent::R
 
 bool waitForElements(const PageItem* item, int timeout)
 {
-    const auto* loader = item->findChild<QFutureWatcher<void>*>();
-    return loader != nullptr
-        && QTest::qWaitFor([loader]() { return loader->isFinished(); }, timeout);
+    auto* const loader = item->findChild<QFutureWatcher<void>*>();
+    if (loader == nullptr
+        || !QTest::qWaitFor([loader]() { return loader->isFinished(); }, timeout)) {
+        return false;
+    }
+    // The item takes the elements over when the watcher's report of the end reaches it. The wait
+    // takes the future's lock, under which that report was posted, so the delivery finds it.
+    loader->waitForFinished();
+    QCoreApplication::sendPostedEvents(loader);
+    return true;
 }
 
 bool waitForTextOrder(PageItem* item, int timeout)

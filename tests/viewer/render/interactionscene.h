@@ -64,8 +64,8 @@ private:
     PageItem* m_item = nullptr;
 };
 
-// Whether the item's job that loads links, annotations and form fields has finished, waiting
-// for it up to `timeout`.
+// Whether the item's job that loads links, annotations and form fields has finished and the item
+// has taken them over, waiting for it up to `timeout`.
 bool waitForElements(const PageItem* item, int timeout = 5000);
 
 // Starts the item's text job and tells whether its reading order is ready, waiting for it up to
