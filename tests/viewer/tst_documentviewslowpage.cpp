@@ -24,6 +24,13 @@ quint64 stoppedRenders()
     return Model::PdfPage::abortCheckCounts().stopped;
 }
 
+// Waits until a rendering stopped inside its page after `stopped` renderings had: closing returns
+// before the rendering it canceled has seen the cancel.
+bool renderStopped(quint64 stopped)
+{
+    return QTest::qWaitFor([stopped] { return stoppedRenders() > stopped; }, watchdogMs);
+}
+
 // Waits until Poppler asks a rendering whether to stop, which it does only inside a page.
 bool renderUnderWay()
 {
@@ -35,7 +42,7 @@ bool renderUnderWay()
 } // namespace
 
 // A document view whose page takes long to draw can still be closed and reloaded at once, also
-// while a search waits for the document: the rendering is told to stop inside the page.
+// while a search waits for the document: the rendering is told to stop inside the page, and does.
 class TestDocumentViewSlowPage : public QObject
 {
     Q_OBJECT
@@ -85,13 +92,13 @@ void TestDocumentViewSlowPage::closesAndReloadsWhileRendering()
     if (reload) {
         const quint64 stopped = stoppedRenders();
         QVERIFY(view->refresh());
-        QVERIFY(stoppedRenders() > stopped);
+        QVERIFY(renderStopped(stopped));
         // The reloaded page renders again; closing stops that too.
         QVERIFY(renderUnderWay());
     }
     const quint64 stopped = stoppedRenders();
     view.reset();
-    QVERIFY(stoppedRenders() > stopped);
+    QVERIFY(renderStopped(stopped));
 }
 
 ZELMORA_TEST_MAIN(TestDocumentViewSlowPage)
