@@ -12,7 +12,8 @@ Real pages, each one page:
                                         each point after a cm, Type 3 fonts for the title and ticks
   dots200000.pdf, dots300000.pdf        matplotlib plot(x, y, '.'): the same shape
   line2000000.pdf                       matplotlib plot(x, y) of 2M points (matplotlib simplifies
-                                        the path) and polyline2000000.pdf, the same line unsimplified
+                                        the path) and polyline2000000.pdf, a random walk of 2M points
+                                        unsimplified, as R draws one
   rplot1000000.pdf                      R plot(x, y, pch = "."): a rectangle filled at each point
   map60000.pdf, map20000.pdf            an A0 map of labels at 3 pt (matplotlib text, Type 3 font)
   mosaic20000.pdf                       an A3 page of 20,000 distinct 4 x 4 images (figimage)
@@ -180,9 +181,10 @@ def hostile(folder):
              stream(b"BI /W 1 /H 1 /CS /G /BPC 8 ID xEI /H Do"), forms(pdf))
 
     pdf = Pdf()
+    group = pdf.add(stream(b"/H Do", FORM + b" /Group << /S /Transparency /CS /DeviceGray >> "
+                           b"/Resources << %s >>" % forms(pdf)))
     one_page(pdf, os.path.join(folder, "hostile-soft-mask.pdf"), stream(b"/M gs"),
-             b"/ExtGState << /M << /SMask << /S /Luminosity /G %s >> >> >>"
-             % ref(forms_of_forms(pdf)))
+             b"/ExtGState << /M << /SMask << /S /Luminosity /G %s >> >> >>" % ref(group))
 
     pdf = Pdf()
     glyph = pdf.add(stream(b"1000 0 d0 /H Do"))
@@ -201,8 +203,9 @@ def hostile(folder):
 
 def polyline(path, points):
     rng = np.random.default_rng(4)
-    xs, ys = rng.random(points) * 460 + 72, rng.random(points) * 640 + 72
-    content = b"0.5 w 72 72 m\n" + b"".join(b"%.2f %.2f l\n" % (x, y) for x, y in zip(xs, ys))
+    xs = 72 + 468 * np.arange(points) / points
+    ys = np.clip(400 + np.cumsum(rng.random(points) * 2 - 1), 72, 720)
+    content = b"0.5 w 72 400 m\n" + b"".join(b"%.2f %.2f l\n" % (x, y) for x, y in zip(xs, ys))
     pdf = Pdf()
     one_page(pdf, path, deflated(content + b"S\n"))
 

@@ -52,6 +52,22 @@ int formsOfForms(PdfObjectTable& objects)
                                 box + " /Resources << /XObject << /M " + ref(middle) + " >> >>"));
 }
 
+// A page whose content writes the operators `each` after the coordinates of each random point.
+QByteArray atRandomPoints(int points, quint32 seed, const QByteArray& size, const QByteArray& head,
+                          const QByteArray& each, const QByteArray& tail)
+{
+    PdfObjectTable objects;
+    QRandomGenerator random(seed);
+    QByteArray content = head;
+    content.reserve(points * (16 + each.size()));
+    for (int index = 0; index < points; ++index) {
+        content += coordinate(random, 400) + ' ' + coordinate(random, 360) + each;
+    }
+    content += tail;
+    const int contents = objects.add(deflated(content));
+    return onePage(objects, size, contents, {});
+}
+
 QByteArray formResources(int forms)
 {
     return "/XObject << /H " + ref(forms) + " >>";
@@ -87,26 +103,22 @@ QByteArray markerPlot(int markers)
 
 QByteArray pointRectangles(int points)
 {
-    PdfObjectTable objects;
-    QRandomGenerator random(2);
-    QByteArray content = "1 J 1 j q\nQ q 59.04 73.44 414.72 371.52 re W n\n0 g\n";
-    content.reserve(points * 28);
-    for (int index = 0; index < points; ++index) {
-        content += coordinate(random, 400) + ' ' + coordinate(random, 360) + " 1.00 1.00 re\n f\n";
-    }
-    content += "Q\n";
-    const int contents = objects.add(deflated(content));
-    return onePage(objects, "504 504", contents, {});
+    return atRandomPoints(points, 2, "504 504",
+                          "1 J 1 j q\nQ q 59.04 73.44 414.72 371.52 re W n\n0 g\n",
+                          " 1.00 1.00 re\n f\n", "Q\n");
 }
 
 QByteArray polyline(int points)
 {
     PdfObjectTable objects;
     QRandomGenerator random(3);
-    QByteArray content = "0.5 w 72 72 m\n";
+    QByteArray content = "0.5 w 72 400 m\n";
     content.reserve(points * 16);
+    qreal y = 400;
     for (int index = 0; index < points; ++index) {
-        content += coordinate(random, 460) + ' ' + coordinate(random, 640) + " l\n";
+        y = qBound(72.0, y + random.bounded(2.0) - 1.0, 720.0);
+        content
+            += PdfSyntax::number(72 + 468.0 * index / points) + ' ' + PdfSyntax::number(y) + " l\n";
     }
     content += "S\n";
     const int contents = objects.add(deflated(content));
@@ -200,10 +212,17 @@ QByteArray hostile(Hostile shape)
         return onePage(objects, "612 792",
                        objects.add(stream("BI /W 1 /H 1 /CS /G /BPC 8 ID xEI /H Do")),
                        formResources(forms));
-    case Hostile::SoftMaskGroup:
+    case Hostile::SoftMaskGroup: {
+        // Poppler draws only a group as a soft mask.
+        const int group
+            = objects.add(stream("/H Do",
+                                 "/Type /XObject /Subtype /Form /BBox [0 0 1 1] /Group << /S "
+                                 "/Transparency /CS /DeviceGray >> /Resources << "
+                                     + formResources(forms) + " >>"));
         return onePage(objects, "612 792", objects.add(stream("/M gs")),
-                       "/ExtGState << /M << /SMask << /S /Luminosity /G " + ref(forms)
+                       "/ExtGState << /M << /SMask << /S /Luminosity /G " + ref(group)
                            + " >> >> >>");
+    }
     case Hostile::Type3Glyph: {
         const int glyph = objects.add(stream("1000 0 d0 /H Do"));
         const QByteArray font = "<< /Type /Font /Subtype /Type3 /FontBBox [0 0 1000 1000] "

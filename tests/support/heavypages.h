@@ -12,7 +12,7 @@ namespace zelmora::Test::HeavyPages {
 QByteArray markerPlot(int markers);
 // R's plot(x, y, pch = "."): a one-point rectangle filled at each point.
 QByteArray pointRectangles(int points);
-// One line through all the points.
+// One line through all the points of a random walk across the page, as R draws a long series.
 QByteArray polyline(int points);
 // An A0 map of labels "Place n" at 3 pt, in rows; up to 75,000 fit.
 QByteArray labelMap(int labels);

@@ -167,6 +167,8 @@ void TestContentScanner::holdsTheObjectsOfOperands_data()
     QTest::newRow("a TJ array") << QByteArray("[(a) -20 (b) 5] TJ [1] TJ") << 4;
     QTest::newRow("nested") << QByteArray("/S << /A [1 2 [3]] /B (x) >> BDC") << 8;
     QTest::newRow("never closed") << QByteArray("[ 1 2 q Q ") << 4;
+    QTest::newRow("an inline image's dictionary")
+        << QByteArray("BI /W 1 /H 1 /CS /G /BPC 8 ID x EI") << 8;
 }
 
 // The objects inside an operator's arrays and dictionaries, which Poppler holds until the

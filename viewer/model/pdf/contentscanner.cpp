@@ -260,10 +260,13 @@ void ContentScanner::endWord()
     const bool isOperand = number || is("true") || is("false") || is("null");
     if (m_inImageDictionary && !(m_depth == 0 && is("ID"))) {
         m_image.onWord(m_word, qMin(m_wordLength, sizeof(m_word)), m_depth);
+        if (m_depth == 0) {
+            holdObject();
+        }
     }
     if (m_depth > 0) {
         // Inside an array or a dictionary, a keyword is one more object of the operand.
-        hold(1);
+        holdObject();
     } else if (!isOperand) {
         onOperator();
     }
@@ -275,8 +278,8 @@ void ContentScanner::endName()
     if (m_inImageDictionary) {
         m_image.onName(m_name, m_depth);
     }
+    holdObject();
     if (m_depth > 0) {
-        hold(1);
         return;
     }
     m_lastName = m_name;
@@ -289,7 +292,7 @@ void ContentScanner::endString()
     if (m_inImageDictionary) {
         m_image.onString(m_depth);
     }
-    hold(m_depth > 0 ? 1 : 0);
+    holdObject();
 }
 
 void ContentScanner::open(bool isArray)
@@ -297,7 +300,7 @@ void ContentScanner::open(bool isArray)
     if (m_inImageDictionary) {
         m_image.onOpen(isArray, m_depth);
     }
-    hold(m_depth > 0 ? 1 : 0);
+    holdObject();
     ++m_depth;
 }
 
@@ -314,9 +317,13 @@ void ContentScanner::close()
     }
 }
 
-void ContentScanner::hold(quint64 objects)
+// Poppler holds the objects of arrays and dictionaries, the image's dictionary among them, until
+// their operator.
+void ContentScanner::holdObject()
 {
-    m_held += objects;
+    if (m_depth > 0 || m_inImageDictionary) {
+        ++m_held;
+    }
 }
 
 void ContentScanner::onOperator()

@@ -71,7 +71,7 @@ private:
     void onOperator();
     void beginImageData();
     bool onImageData(char byte);
-    void hold(quint64 objects);
+    void holdObject();
 
     const ResourceUse m_onUse;
     State m_state = State::Space;

@@ -15,8 +15,9 @@ constexpr std::size_t maximumFormDepth = 100;
 constexpr int maximumInheritanceLevels = 64;
 // How many entries of a /Contents or /Annots array are gone through between two questions.
 constexpr int itemsPerCheck = 4096;
-// A stream that draws more differently named XObjects than this is taken for hostile: real ones
-// draw a few, each many times, and the names wait in memory until the stream is read.
+// A stream that uses more differently named resources than this is left uncounted, as a page that
+// has qpdf read too many objects is, unless what it costs without them is past the budget: the
+// names wait in memory until the stream is read.
 constexpr std::size_t maximumNames = 65536;
 
 // qpdf keeps every object it reads while a page is counted, some kilobytes each: a page that has
@@ -229,6 +230,7 @@ ContentCost PageContentCounter::streamCost(QPDFObjectHandle stream, Table* table
     // In the order of their first use, which is mostly that of the file.
     std::vector<std::pair<std::pair<Resource, std::string>, quint64>> uses;
     std::map<std::pair<Resource, std::string>, std::size_t> useIndex;
+    bool tooManyNames = false;
     ContentScanner scanner(
         [&](Resource resource, const std::string& name, quint64 amount) -> quint64 {
             const std::pair<Resource, std::string> key(resource, name);
@@ -239,7 +241,7 @@ ContentCost PageContentCounter::streamCost(QPDFObjectHandle stream, Table* table
                 useIndex.emplace(key, uses.size());
                 uses.emplace_back(key, amount);
             } else {
-                return ContentCost::maximumOperations + 1;
+                tooManyNames = true;
             }
             return resource == Resource::XObject ? ContentCost::xobjectUseOperations : 0;
         });
@@ -249,6 +251,9 @@ ContentCost PageContentCounter::streamCost(QPDFObjectHandle stream, Table* table
 
     // Each use's own cost is in the scanner's already.
     ContentCost cost = scanner.cost();
+    if (tooManyNames && !cost.isSpent()) {
+        throw TooManyObjects();
+    }
     for (const auto& [use, times] : uses) {
         if (cost.isSpent()) {
             break;
