@@ -125,7 +125,7 @@ QByteArray polyline(int points)
     return onePage(objects, "612 792", contents, {});
 }
 
-QByteArray labelMap(int labels)
+QByteArray labelMap(int labels, bool type3)
 {
     PdfObjectTable objects;
     QByteArray content;
@@ -137,7 +137,28 @@ QByteArray labelMap(int labels)
             + QByteArray::number(index) + ") Tj ET\n";
     }
     const int contents = objects.add(deflated(content));
-    return onePage(objects, "3370 2384", contents, helvetica);
+    if (!type3) {
+        return onePage(objects, "3370 2384", contents, helvetica);
+    }
+    // matplotlib's glyphs: an outline of some forty curves after d1, one procedure a character.
+    QByteArray outline = "600 0 50 0 550 700 d1\n50 0 m\n";
+    for (int curve = 0; curve < 40; ++curve) {
+        outline += "100 200 300 400 500 " + QByteArray::number(curve * 20) + " c\n";
+    }
+    outline += "h\nf\n";
+    QByteArray procedures;
+    QByteArray differences;
+    for (const char character : QByteArray("Place 0123456789")) {
+        const QByteArray name = character == ' ' ? "space" : QByteArray(1, character);
+        procedures += " /" + name + ' ' + ref(objects.add(deflated(outline)));
+        differences += QByteArray::number(int(character)) + " /" + name + ' ';
+    }
+    const int font = objects.add(
+        "<< /Type /Font /Subtype /Type3 /FontBBox [0 0 1000 1000] /FontMatrix [0.001 0 0 0.001 0 "
+        "0] /CharProcs <<"
+        + procedures + " >> /Encoding << /Type /Encoding /Differences [" + differences
+        + "] >> /FirstChar 32 /LastChar 122 /Widths [" + QByteArray("600 ").repeated(91) + "] >>");
+    return onePage(objects, "3370 2384", contents, "/Font << /F1 " + ref(font) + " >>");
 }
 
 QByteArray imageMosaic(int images)

@@ -14,8 +14,9 @@ QByteArray markerPlot(int markers);
 QByteArray pointRectangles(int points);
 // One line through all the points of a random walk across the page, as R draws a long series.
 QByteArray polyline(int points);
-// An A0 map of labels "Place n" at 3 pt, in rows; up to 75,000 fit.
-QByteArray labelMap(int labels);
+// An A0 map of labels "Place n" at 3 pt, in rows; up to 75,000 fit. In Helvetica, or in a Type 3
+// font whose glyphs are outlines of some forty curves, as matplotlib writes them.
+QByteArray labelMap(int labels, bool type3 = false);
 // An A3 page of distinct 4 x 4 images, each drawn once.
 QByteArray imageMosaic(int images);
 

@@ -309,6 +309,8 @@ void TestPdfContentBudget::realHeavyPagesAreWithinTheBudgets_data()
     QTest::newRow("R plot of 1M points")
         << MakePdf([] { return HeavyPages::pointRectangles(1'000'000); });
     QTest::newRow("map of 60k labels") << MakePdf([] { return HeavyPages::labelMap(60'000); });
+    QTest::newRow("map of 60k labels in a Type 3 font")
+        << MakePdf([] { return HeavyPages::labelMap(60'000, true); });
 }
 
 // Pages that real tools make and that Poppler draws and reads within a minute and a gigabyte are

@@ -333,7 +333,10 @@ ContentCost PageContentCounter::formCost(const Entry& form, Table* caller, Depen
 }
 
 // Poppler draws a glyph of a Type 3 font by running its procedure as a form, with the font's
-// resources or else those of what shows the text.
+// resources or else those of what shows the text. Each byte shown counts for the costliest
+// procedure's operators, though not for setting a form up: Poppler keeps the glyphs it has drawn
+// at a size, so that a map of 60,000 labels in matplotlib's Type 3 fonts, 650 kB of text, is drawn
+// in four seconds, which counting each glyph as a form would have refused.
 quint64 PageContentCounter::glyphCost(const Entry& font, Table* table, Dependence& dependence)
 {
     if (std::find(m_fontStack.cbegin(), m_fontStack.cend(), font.id) != m_fontStack.cend()) {
@@ -358,7 +361,7 @@ quint64 PageContentCounter::glyphCost(const Entry& font, Table* table, Dependenc
             if (procedure.isStream()) {
                 const ContentCost cost
                     = formCost({true, true, false, procedure.getObjGen(), procedure}, own, inner);
-                most = qMax(most, cost.operations + ContentCost::xobjectUseOperations);
+                most = qMax(most, cost.operations);
             }
             if (most > ContentCost::maximumOperations) {
                 break;
