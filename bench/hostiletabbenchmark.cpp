@@ -7,7 +7,8 @@
 // The steps: open the file in a tab; move the pointer over the first page (which starts its text
 // job); reload the document, as the automatic reload does; move the pointer over the page again
 // and close the tab at once, while its text may still be read. The tab is closed as the tab bar
-// closes one: deleted at once.
+// closes one: deleted at once. After the pointer's step it tells how much of the first page's text
+// was read.
 //
 // The GUI thread's longest stall is measured over the step and the second after it. The CPU is
 // sampled every 100 ms from /proc/self/stat (in clock ticks of 10 ms) on a thread of its own; the
@@ -182,6 +183,19 @@ void hoverFirstPage(zelmora::DocumentView& view)
     }
 }
 
+// Whether the first page's text was read, once the pointer over it has had it read.
+void reportText(const zelmora::DocumentView& view)
+{
+    const zelmora::PageItem* item = zelmora::Bench::pageItem(view, 0);
+    if (item == nullptr || !item->isTextOrderReady()) {
+        std::printf("%-28s not read\n", "text of the page");
+    } else {
+        std::printf("%-28s %lld characters\n", "text of the page",
+                    static_cast<long long>(item->textLayout().size()));
+    }
+    std::fflush(stdout);
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -209,6 +223,7 @@ int main(int argc, char* argv[])
     stall.start();
     hoverFirstPage(*tab->documentView());
     report("pointer over the page", sampler, began, stall);
+    reportText(*tab->documentView());
 
     began = sampler.elapsed();
     stall.start();

@@ -8,8 +8,10 @@ shifted cross-reference table, huge or degenerate page boxes, deeply nested grap
 arrays, an appended outline thousands of levels deep, a page whose content array lists one stream
 thousands of times, a multi-line text field whose default appearance (its own, or the form's with
 appearances to be made) asks for an absurd font size, 100,000 text fields, or a first page drawn
-through form XObjects: millions of uses of one small form, forms nested many levels deep, or tens
-of thousands of small forms of text. The same seed writes the same files.
+through form XObjects: millions of uses of one small form, forms nested many levels deep, tens
+of thousands of small forms of text, or millions of uses of a form after an inline image whose
+data runs into its EI; or a first page showing a TJ array of forty million numbers. The same seed
+writes the same files.
 """
 
 import argparse
@@ -199,7 +201,7 @@ def call_forms(data, rng):
 
 def nest_forms(data, rng):
     """A first page that draws a chain of forms, each drawing the next ten times."""
-    depth = rng.choice([7, 9])
+    depth = rng.choice([8, 9])
     chain = [(b"N%d" % level, b"/N%d Do\n" % (level + 1) * 10, [b"N%d" % (level + 1)])
              for level in range(depth - 1)]
     chain.append((b"N%d" % (depth - 1), b"0 0 1 1 re f\n" * 10, []))
@@ -215,6 +217,18 @@ def many_forms(data, rng):
              for index, name in enumerate(names)]
     content = b"".join(b"/%s Do\n" % name for name in names)
     return replace_first_page(data, rng, content, names, forms)
+
+
+def image_end(data, rng):
+    """A first page whose forms follow an inline image whose data runs into its EI."""
+    return replace_first_page(data, rng, b"BI /W 1 /H 1 /CS /G /BPC 8 ID xEI\n"
+                              + b"/F0 Do\n" * 3000000, [b"F0"], [(b"F0", b"0 0 1 1 re f", [])])
+
+
+def huge_text_array(data, rng):
+    """A first page that shows a TJ array of forty million numbers."""
+    return replace_first_page(data, rng, b"BT /F1 1 Tf [" + b"0 " * 40000000 + b"(x)] TJ ET",
+                              [], [])
 
 
 def with_form(data, rng, fields, form_entries=b""):
@@ -273,7 +287,7 @@ def many_fields(data, rng):
 
 MUTATIONS = [flip_bytes, truncate, cut_xref, huge_boxes, nest_streams, nest_arrays, deep_outline,
              repeat_contents, absurd_field, inherited_absurd_field, many_fields, call_forms,
-             nest_forms, many_forms]
+             nest_forms, many_forms, image_end, huge_text_array]
 
 
 def main():

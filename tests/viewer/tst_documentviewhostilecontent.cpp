@@ -27,7 +27,7 @@ constexpr qint64 peakMemoryBound = qint64(1024) << 20;
 
 // The word and two hundred cheap operators, listed in the page's content this many times, go
 // past the budget of operators.
-constexpr int repeats = 60000;
+constexpr int repeats = 500000;
 
 qint64 peakResidentBytes()
 {
@@ -39,10 +39,10 @@ qint64 peakResidentBytes()
 } // namespace
 
 // A document view over pages whose content would keep Poppler busy for long: one whose content
-// lists a stream of text tens of thousands of times, one of forms nested seven deep with ten uses
-// of each, one that draws a form of ten thousand fills ten thousand times, and one of forms
-// nested ten deep with four uses of each, in which Poppler never asks whether to stop, before an
-// ordinary page. Pointing at the pages, searching,
+// lists a stream of text hundreds of thousands of times, one of forms nested eight deep with ten
+// uses of each, one that draws a form of ten thousand fills ten thousand times, and one of forms
+// nested thirteen deep with four uses of each, in which Poppler never asks whether to stop, before
+// an ordinary page. Pointing at the pages, searching,
 // checking for text and closing all end, the hostile pages without text, within bounded memory.
 class TestDocumentViewHostileContent : public QObject
 {
@@ -68,13 +68,13 @@ void TestDocumentViewHostileContent::initTestCase()
     builder.setContentRepeats(repeated, repeats);
     const int nested = builder.addPage();
     builder.addText(nested, QPointF(72, 72), 12, QStringLiteral("Hello"));
-    builder.addNestedFills(nested, 10, 7);
+    builder.addNestedFills(nested, 10, 8);
     const int wide = builder.addPage();
     builder.addText(wide, QPointF(72, 72), 12, QStringLiteral("Hello"));
     builder.addNestedFills(wide, 10000, 2);
     const int unpolled = builder.addPage();
     builder.addText(unpolled, QPointF(72, 72), 12, QStringLiteral("Hello"));
-    builder.addNestedFills(unpolled, 4, 10);
+    builder.addNestedFills(unpolled, 4, 13);
     builder.addText(builder.addPage(), QPointF(72, 72), 12, QStringLiteral("Hello needle"));
     m_path = builder.saveIn(m_directory.path(), QStringLiteral("hostile.pdf"));
     QVERIFY(!m_path.isEmpty());

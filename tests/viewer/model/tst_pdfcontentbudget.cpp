@@ -1,21 +1,51 @@
+#include "tests/support/heavypages.h"
 #include "tests/support/pdfbuilder.h"
 #include "tests/support/testenvironment.h"
 #include "viewer/model/document.h"
 #include "viewer/model/page.h"
 #include "viewer/model/pdf/contentcost.h"
+#include "viewer/model/pdf/pdfcontentcosts.h"
 #include "viewer/model/pdf/pdfdocumentfactory.h"
 #include "viewer/model/pdf/pdfpage.h"
 
+#include <functional>
 #include <memory>
 
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <poppler-qt6.h>
 
 using namespace zelmora;
 using zelmora::Test::PdfBuilder;
+namespace HeavyPages = zelmora::Test::HeavyPages;
+
+Q_DECLARE_METATYPE(HeavyPages::Hostile)
 
 namespace {
+
+using MakePdf = std::function<QByteArray()>;
+
+QString saved(const QByteArray& pdf, const QString& folder, const QString& name)
+{
+    const QString path = folder + QLatin1Char('/') + name;
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(pdf) != pdf.size()) {
+        return {};
+    }
+    return path;
+}
+
+// The count of a page of the file as the document makes it before Poppler reads the page.
+Model::PdfContentCosts::Count countOf(const QString& path, int index = 0)
+{
+    const std::unique_ptr<Poppler::Document> poppler = Poppler::Document::load(path);
+    if (poppler == nullptr) {
+        return {};
+    }
+    Model::PdfContentCosts costs(Model::PdfSource::of(path));
+    return costs.count(index, poppler->numPages(), QByteArray(), {});
+}
 
 // One word and two hundred cheap operators, listed over and over in the page's /Contents.
 QByteArray savedStates()
@@ -24,7 +54,7 @@ QByteArray savedStates()
 }
 
 // Listed this often, the page's content runs past the budget of operators.
-constexpr int damagingRepeats = 60000;
+constexpr int damagingRepeats = 500000;
 
 // Shown at one point, glyphs are too small for Poppler to keep more than some tens of thousands
 // of them, so that a page may show as many bytes as the budget allows and still be read at once.
@@ -85,6 +115,13 @@ private slots:
     void textPastItsBudgetIsDrawnWithoutText();
     void formsAreCountedAtEachUse_data();
     void formsAreCountedAtEachUse();
+    void realHeavyPagesAreWithinTheBudgets_data();
+    void realHeavyPagesAreWithinTheBudgets();
+    void pagesTooManyObjectsToCountAreDrawn_data();
+    void pagesTooManyObjectsToCountAreDrawn();
+    void aMapOfLabelsIsSearched();
+    void hostilePagesAreCountedAsPopplerReadsThem_data();
+    void hostilePagesAreCountedAsPopplerReadsThem();
 
 private:
     QTemporaryDir m_folder;
@@ -100,7 +137,7 @@ void TestPdfContentBudget::damagedPageHasNoImageAndNoText_data()
     QTest::addColumn<int>("repeats");
     QTest::addColumn<bool>("damaged");
     QTest::newRow("listed 10 times") << 10 << false;
-    QTest::newRow("listed 60000 times") << damagingRepeats << true;
+    QTest::newRow("listed 500000 times") << damagingRepeats << true;
 }
 
 void TestPdfContentBudget::damagedPageHasNoImageAndNoText()
@@ -221,10 +258,10 @@ void TestPdfContentBudget::formsAreCountedAtEachUse_data()
     QTest::addColumn<int>("width");
     QTest::addColumn<int>("depth");
     QTest::addColumn<bool>("damaged");
-    QTest::newRow("7 deep, 10 each") << 10 << 7 << true;
-    // Forms of fewer than ten operators, in which Poppler never asks whether to stop: a million
-    // fills that a render against the number of its polls would have let through.
-    QTest::newRow("10 deep, 4 each") << 4 << 10 << true;
+    QTest::newRow("8 deep, 10 each") << 10 << 8 << true;
+    // Forms of fewer than ten operators, in which Poppler never asks whether to stop: sixty
+    // million fills that a render against the number of its polls would have let through.
+    QTest::newRow("13 deep, 4 each") << 4 << 13 << true;
     QTest::newRow("2 deep, 300 each") << 300 << 2 << false;
     QTest::newRow("2 deep, 10000 each") << 10000 << 2 << true;
     QTest::newRow("4 deep, 10 each") << 10 << 4 << false;
@@ -259,6 +296,122 @@ void TestPdfContentBudget::formsAreCountedAtEachUse()
     } else {
         QCOMPARE(page->search(QStringLiteral("Hello"), false, false).size(), 1);
     }
+}
+
+void TestPdfContentBudget::realHeavyPagesAreWithinTheBudgets_data()
+{
+    QTest::addColumn<MakePdf>("make");
+    QTest::newRow("scatter of 200k points")
+        << MakePdf([] { return HeavyPages::markerPlot(200'000); });
+    QTest::newRow("scatter of 300k points")
+        << MakePdf([] { return HeavyPages::markerPlot(300'000); });
+    QTest::newRow("line of 2M points") << MakePdf([] { return HeavyPages::polyline(2'000'000); });
+    QTest::newRow("R plot of 1M points")
+        << MakePdf([] { return HeavyPages::pointRectangles(1'000'000); });
+    QTest::newRow("map of 60k labels") << MakePdf([] { return HeavyPages::labelMap(60'000); });
+    QTest::newRow("map of 60k labels in a Type 3 font")
+        << MakePdf([] { return HeavyPages::labelMap(60'000, true); });
+}
+
+// Pages that real tools make and that Poppler draws and reads within a minute and a gigabyte are
+// counted within both budgets: drawn, and with their text.
+void TestPdfContentBudget::realHeavyPagesAreWithinTheBudgets()
+{
+    QFETCH(MakePdf, make);
+
+    const QString path = saved(make(), m_folder.path(), QStringLiteral("heavy.pdf"));
+    QVERIFY(!path.isEmpty());
+    const Model::PdfContentCosts::Count count = countOf(path);
+    QCOMPARE(count.outcome, Model::PdfContentCosts::Outcome::Counted);
+    QVERIFY2(count.cost.allowsDrawing() && count.cost.allowsText(),
+             qPrintable(QStringLiteral("%1 operations, %2 bytes shown")
+                            .arg(count.cost.operations)
+                            .arg(count.cost.shownBytes)));
+}
+
+void TestPdfContentBudget::pagesTooManyObjectsToCountAreDrawn_data()
+{
+    QTest::addColumn<int>("images");
+    QTest::addColumn<bool>("counted");
+    QTest::newRow("5,000 images") << 5'000 << true;
+    QTest::newRow("20,000 images") << 20'000 << false;
+}
+
+// A page whose objects are too many for the count to keep is drawn by the render that stops,
+// not refused; one within is counted.
+void TestPdfContentBudget::pagesTooManyObjectsToCountAreDrawn()
+{
+    QFETCH(int, images);
+    QFETCH(bool, counted);
+
+    const QString name = QStringLiteral("mosaic%1.pdf").arg(images);
+    const QString path = saved(HeavyPages::imageMosaic(images), m_folder.path(), name);
+    QVERIFY(!path.isEmpty());
+    QCOMPARE(countOf(path).outcome,
+             counted ? Model::PdfContentCosts::Outcome::Counted
+                     : Model::PdfContentCosts::Outcome::Uncounted);
+
+    const std::unique_ptr<Model::Document> document(
+        PdfDocumentFactory::instance()->loadDocument(path));
+    QVERIFY(document);
+    const std::unique_ptr<Model::Page> page(document->page(0));
+    const QImage image = page->render(36, 36, Rotation0, QRect());
+    QVERIFY(!image.isNull());
+    // The last image drawn, at the bottom left in PDF's space.
+    QVERIFY(image.pixelColor(4, image.height() - 5) != QColor(Qt::white));
+}
+
+// A map of sixty thousand labels, 660 kB of text, is read as Poppler reads it (which keeps the
+// first fifty thousand glyphs as small as these).
+void TestPdfContentBudget::aMapOfLabelsIsSearched()
+{
+    const QString path
+        = saved(HeavyPages::labelMap(60'000), m_folder.path(), QStringLiteral("map.pdf"));
+    QVERIFY(!path.isEmpty());
+    const std::unique_ptr<Model::Document> document(
+        PdfDocumentFactory::instance()->loadDocument(path));
+    QVERIFY(document);
+    const std::unique_ptr<Model::Page> page(document->page(0));
+    QCOMPARE(page->search(QStringLiteral("Place 5000"), false, false).size(), 1);
+}
+
+void TestPdfContentBudget::hostilePagesAreCountedAsPopplerReadsThem_data()
+{
+    using HeavyPages::Hostile;
+    QTest::addColumn<Hostile>("shape");
+    QTest::newRow("inner page count that lies") << Hostile::LyingNodeCount;
+    QTest::newRow("root page count 1.0") << Hostile::RealRootCount;
+    QTest::newRow("one appearance state, none named") << Hostile::SingleStateAppearance;
+    QTest::newRow("inline image data touching EI") << Hostile::DataTouchingImageEnd;
+    QTest::newRow("forms of a soft mask") << Hostile::SoftMaskGroup;
+    QTest::newRow("Type 3 glyph procedure") << Hostile::Type3Glyph;
+    QTest::newRow("TJ array of 5M numbers") << Hostile::HugeTextArray;
+}
+
+// Pages whose work lies where only Poppler's own reading of the page finds it are counted as
+// Poppler reads them, and refused before Poppler draws or reads anything.
+void TestPdfContentBudget::hostilePagesAreCountedAsPopplerReadsThem()
+{
+    QFETCH(HeavyPages::Hostile, shape);
+
+    const QString path
+        = saved(HeavyPages::hostile(shape), m_folder.path(), QStringLiteral("hostile.pdf"));
+    QVERIFY(!path.isEmpty());
+    const Model::PdfContentCosts::Count count = countOf(path);
+    QCOMPARE(count.outcome, Model::PdfContentCosts::Outcome::Counted);
+    QVERIFY(!count.cost.allowsDrawing());
+
+    const std::unique_ptr<Model::Document> document(
+        PdfDocumentFactory::instance()->loadDocument(path));
+    QVERIFY(document);
+    const std::unique_ptr<Model::Page> page(document->page(0));
+    const Model::Page::AbortCheck goOn = [] {
+        return false;
+    };
+    const quint64 polled = Model::PdfPage::abortCheckCounts().asked;
+    QVERIFY(page->render(36, 36, Rotation0, QRect(), goOn).isNull());
+    QVERIFY(page->characters(goOn).isEmpty());
+    QCOMPARE(Model::PdfPage::abortCheckCounts().asked, polled);
 }
 
 ZELMORA_TEST_MAIN(TestPdfContentBudget)

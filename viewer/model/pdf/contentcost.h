@@ -11,25 +11,33 @@ namespace zelmora::Model {
 // damaged. Counts saturate instead of overflowing. A plain value.
 struct ContentCost
 {
-    // Poppler draws or reads some three million simple operators a second; a page within this
-    // costs it a few seconds at most, far beyond any page a person reads, while a content array
-    // that lists one stream over and over, or a small form drawn millions of times, goes past it.
-    static constexpr quint64 maximumOperations = 10'000'000;
+    // Poppler cannot be stopped while it draws the content of a page: it asks whether to stop
+    // only inside streams of more than ten operators, and each form it draws counts them anew, so
+    // that a page of forms drawn one after another runs to its end. Its drawing or reading of
+    // matplotlib's scatter plots, the costliest real pages for the operations they count, goes
+    // at about a million and a half of them a second on one core (300,000 markers, 14.8 million,
+    // 10 s), and forms that draw nothing at three million: a page within this budget costs
+    // Poppler a minute at most.
+    static constexpr quint64 maximumOperations = 80'000'000;
     // Setting up an XObject costs Poppler as much as some thirty simple operators (for a form, a
     // parser and a decoder for its stream each time; an image costs more), so that each use
     // counts for this many besides a form's own operators.
     static constexpr quint64 xobjectUseOperations = 32;
     // Content that holds no operators still has to be read: every this many bytes count as one.
     static constexpr quint64 bytesPerOperation = 16;
-    // Reading text costs Poppler some microseconds and some hundred bytes a glyph, kept until the
-    // page's words are made. A letter page holds some hundred thousand glyphs at the smallest size
-    // whose glyphs Poppler does not drop as tiny; more than this is text drawn over itself.
-    static constexpr quint64 maximumShownBytes = 500'000;
+    // Reading text costs Poppler some microseconds and some two hundred bytes a glyph, kept until
+    // the page's words are made: within this many bytes shown, a page's text takes under a
+    // gigabyte, and some twenty seconds.
+    static constexpr quint64 maximumShownBytes = 4'000'000;
     // A form whose resources hold fonts of its own has Poppler set up each of them at every use:
     // some ten microseconds when it draws, some two hundred and some kilobytes kept when it reads
     // text. Each such setup counts for this many operations, and the text has a budget of them.
     static constexpr quint64 fontSetupOperations = 64;
     static constexpr quint64 maximumFontSetups = 10'000;
+    // Poppler holds the numbers, strings and names inside an operator's array and dictionary
+    // operands until the operator runs, some thirty bytes each with the growth of its arrays: a
+    // TJ array of forty million numbers took it over a gigabyte. Real content holds some hundreds.
+    static constexpr quint64 maximumHeldObjects = 4'000'000;
 
     // Operators, with each use of an XObject counted with xobjectUseOperations and a form's own
     // operators and font setups, and the bytes of content read.
@@ -39,6 +47,8 @@ struct ContentCost
     quint64 shownBytes = 0;
     // Fonts set up for the forms that have fonts of their own, at each use.
     quint64 fontSetups = 0;
+    // The most objects held in the operands of one operator.
+    quint64 heldObjects = 0;
 
     // Adds `other` as many times as given.
     void add(const ContentCost& other, quint64 times = 1)
@@ -46,9 +56,13 @@ struct ContentCost
         operations = saturatedSum(operations, saturatedProduct(other.operations, times));
         shownBytes = saturatedSum(shownBytes, saturatedProduct(other.shownBytes, times));
         fontSetups = saturatedSum(fontSetups, saturatedProduct(other.fontSetups, times));
+        heldObjects = qMax(heldObjects, other.heldObjects);
     }
 
-    bool allowsDrawing() const { return operations <= maximumOperations; }
+    bool allowsDrawing() const
+    {
+        return operations <= maximumOperations && heldObjects <= maximumHeldObjects;
+    }
     bool allowsText() const
     {
         return allowsDrawing() && shownBytes <= maximumShownBytes

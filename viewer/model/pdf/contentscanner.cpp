@@ -9,6 +9,8 @@ namespace {
 
 // Poppler keeps the first 127 bytes of a longer name.
 constexpr std::size_t maximumNameLength = 127;
+// How many fonts saved by "q" are kept.
+constexpr std::size_t maximumSavedFonts = 1024;
 
 bool isWhite(char byte)
 {
@@ -43,8 +45,8 @@ int hexValue(char byte)
 
 } // namespace
 
-ContentScanner::ContentScanner(XObjectUse onXObject)
-    : m_onXObject(std::move(onXObject))
+ContentScanner::ContentScanner(ResourceUse onUse)
+    : m_onUse(std::move(onUse))
 { }
 
 void ContentScanner::scan(const char* data, std::size_t size)
@@ -77,6 +79,7 @@ ContentCost ContentScanner::cost() const
     ContentCost cost;
     cost.operations = m_operators + m_useOperations + m_bytes / ContentCost::bytesPerOperation;
     cost.shownBytes = m_shownBytes;
+    cost.heldObjects = qMax(m_mostHeld, m_held);
     return cost;
 }
 
@@ -145,7 +148,7 @@ bool ContentScanner::step(char byte)
             --m_literalDepth;
         }
         if (m_literalDepth == 0) {
-            m_state = State::Space;
+            endString();
         } else {
             ++m_pendingStringBytes;
         }
@@ -171,7 +174,7 @@ bool ContentScanner::step(char byte)
     case State::Hex:
         if (byte == '>') {
             m_pendingStringBytes += (m_hexDigits + 1) / 2;
-            m_state = State::Space;
+            endString();
         } else if (hexValue(byte) >= 0) {
             ++m_hexDigits;
         }
@@ -179,6 +182,7 @@ bool ContentScanner::step(char byte)
     case State::LessThan:
         if (byte == '<') {
             m_state = State::Space;
+            open(false);
             return true;
         }
         m_hexDigits = 0;
@@ -187,25 +191,16 @@ bool ContentScanner::step(char byte)
     case State::GreaterThan:
         // ">>" ends a dictionary; a lone '>' is passed over.
         m_state = State::Space;
-        return byte == '>';
+        if (byte == '>') {
+            close();
+            return true;
+        }
+        return false;
     case State::ImageGap:
-        m_imageEndMatch = 0;
-        m_state = State::ImageData;
+        beginImageData();
         return true;
     case State::ImageData:
-        if (m_imageEndMatch == 3 && !isRegular(byte)) {
-            m_inImageDictionary = false;
-            m_state = State::Space;
-            return false;
-        }
-        if (isWhite(byte)) {
-            m_imageEndMatch = 1;
-        } else if ((m_imageEndMatch == 1 && byte == 'E') || (m_imageEndMatch == 2 && byte == 'I')) {
-            ++m_imageEndMatch;
-        } else {
-            m_imageEndMatch = 0;
-        }
-        return true;
+        return onImageData(byte);
     }
     return true;
 }
@@ -234,7 +229,11 @@ void ContentScanner::beginToken(char byte)
         m_state = State::GreaterThan;
         break;
     case '[':
+        open(true);
+        break;
     case ']':
+        close();
+        break;
     case '{':
     case '}':
     case ')':
@@ -258,7 +257,17 @@ void ContentScanner::endWord()
         return m_wordLength == length
             && std::memcmp(m_word, keyword, qMin(length, sizeof(m_word))) == 0;
     };
-    if (!number && !is("true") && !is("false") && !is("null")) {
+    const bool isOperand = number || is("true") || is("false") || is("null");
+    if (m_inImageDictionary && !(m_depth == 0 && is("ID"))) {
+        m_image.onWord(m_word, qMin(m_wordLength, sizeof(m_word)), m_depth);
+        if (m_depth == 0) {
+            holdObject();
+        }
+    }
+    if (m_depth > 0) {
+        // Inside an array or a dictionary, a keyword is one more object of the operand.
+        holdObject();
+    } else if (!isOperand) {
         onOperator();
     }
 }
@@ -266,8 +275,55 @@ void ContentScanner::endWord()
 void ContentScanner::endName()
 {
     m_state = State::Space;
+    if (m_inImageDictionary) {
+        m_image.onName(m_name, m_depth);
+    }
+    holdObject();
+    if (m_depth > 0) {
+        return;
+    }
     m_lastName = m_name;
     m_hasLastName = true;
+}
+
+void ContentScanner::endString()
+{
+    m_state = State::Space;
+    if (m_inImageDictionary) {
+        m_image.onString(m_depth);
+    }
+    holdObject();
+}
+
+void ContentScanner::open(bool isArray)
+{
+    if (m_inImageDictionary) {
+        m_image.onOpen(isArray, m_depth);
+    }
+    holdObject();
+    ++m_depth;
+}
+
+// A closing bracket outside any array or dictionary is passed over, as Poppler passes over an
+// unknown operator.
+void ContentScanner::close()
+{
+    if (m_depth == 0) {
+        return;
+    }
+    --m_depth;
+    if (m_inImageDictionary) {
+        m_image.onClose(m_depth);
+    }
+}
+
+// Poppler holds the objects of arrays and dictionaries, the image's dictionary among them, until
+// their operator.
+void ContentScanner::holdObject()
+{
+    if (m_depth > 0 || m_inImageDictionary) {
+        ++m_held;
+    }
 }
 
 void ContentScanner::onOperator()
@@ -277,21 +333,83 @@ void ContentScanner::onOperator()
             && std::memcmp(m_word, keyword, m_wordLength) == 0;
     };
     if (m_inImageDictionary && is("ID")) {
-        // The image's data follows, after one byte of white space: the image counts as the one
-        // operator "BI".
+        // The image's data follows, after one byte: the image counts as the one operator "BI".
         m_state = State::ImageGap;
     } else {
         ++m_operators;
         if (is("Tj") || is("TJ") || is("'") || is("\"")) {
             m_shownBytes += m_pendingStringBytes;
-        } else if (is("Do") && m_hasLastName && m_onXObject) {
-            m_useOperations += m_onXObject(m_lastName);
+            if (m_pendingStringBytes > 0 && m_onUse) {
+                m_useOperations += m_onUse(Resource::Font, m_font, m_pendingStringBytes);
+            }
+        } else if (is("Tf") && m_hasLastName) {
+            m_font = m_lastName;
+        } else if (is("q")) {
+            if (m_savedFonts.size() < maximumSavedFonts) {
+                m_savedFonts.push_back(m_font);
+            } else {
+                ++m_unsavedFonts;
+            }
+        } else if (is("Q")) {
+            if (m_unsavedFonts > 0) {
+                --m_unsavedFonts;
+            } else if (!m_savedFonts.empty()) {
+                m_font = std::move(m_savedFonts.back());
+                m_savedFonts.pop_back();
+            }
+        } else if (is("Do") && m_hasLastName && m_onUse) {
+            m_useOperations += m_onUse(Resource::XObject, m_lastName, 1);
+        } else if (is("gs") && m_hasLastName && m_onUse) {
+            m_useOperations += m_onUse(Resource::GraphicsState, m_lastName, 1);
         } else if (is("BI")) {
             m_inImageDictionary = true;
+            m_image.clear();
         }
     }
     m_pendingStringBytes = 0;
     m_hasLastName = false;
+    m_mostHeld = qMax(m_mostHeld, m_held);
+    m_held = 0;
+}
+
+void ContentScanner::beginImageData()
+{
+    m_inImageDictionary = false;
+    m_imageEnd = m_image.dataEnd();
+    m_imageBytesLeft
+        = m_imageEnd == InlineImageHeader::DataEnd::AfterLength ? m_image.dataLength() : 0;
+    m_imageEndMatch = 0;
+    m_state = State::ImageData;
+}
+
+// False when the byte ends the data without being part of it.
+bool ContentScanner::onImageData(char byte)
+{
+    if (m_imageBytesLeft > 0) {
+        --m_imageBytesLeft;
+        return true;
+    }
+    if (m_imageEnd == InlineImageHeader::DataEnd::SpacedEI) {
+        if (m_imageEndMatch == 3 && !isRegular(byte)) {
+            m_state = State::Space;
+            return false;
+        }
+        if (isWhite(byte)) {
+            m_imageEndMatch = 1;
+        } else if ((m_imageEndMatch == 1 && byte == 'E') || (m_imageEndMatch == 2 && byte == 'I')) {
+            ++m_imageEndMatch;
+        } else {
+            m_imageEndMatch = 0;
+        }
+        return true;
+    }
+    // Poppler takes the first "EI" after the data it read, and reads on right after it.
+    if (m_imageEndMatch == 1 && byte == 'I') {
+        m_state = State::Space;
+    } else {
+        m_imageEndMatch = byte == 'E' ? 1 : 0;
+    }
+    return true;
 }
 
 } // namespace zelmora::Model

@@ -3,6 +3,7 @@
 #include "viewer/model/pdf/contentscanner.h"
 
 #include <algorithm>
+#include <set>
 
 namespace zelmora::Model {
 
@@ -14,12 +15,14 @@ constexpr std::size_t maximumFormDepth = 100;
 constexpr int maximumInheritanceLevels = 64;
 // How many entries of a /Contents or /Annots array are gone through between two questions.
 constexpr int itemsPerCheck = 4096;
-// A stream that draws more differently named XObjects than this is taken for hostile: real ones
-// draw a few, each many times, and the names wait in memory until the stream is read.
+// A stream that uses more differently named resources than this is left uncounted, as a page that
+// has qpdf read too many objects is, unless what it costs without them is past the budget: the
+// names wait in memory until the stream is read.
 constexpr std::size_t maximumNames = 65536;
 
 // qpdf keeps every object it reads while a page is counted, some kilobytes each: a page that has
-// it read more annotations and XObjects than this is taken for hostile.
+// it read more annotations and XObjects than this is left uncounted, as a mosaic of twenty
+// thousand small images is.
 constexpr int maximumObjects = 16384;
 
 // Thrown through the count when the caller's check says to stop.
@@ -44,8 +47,9 @@ QPDFObjectHandle pageResources(QPDFObjectHandle page)
     return QPDFObjectHandle::newNull();
 }
 
-// Poppler draws the appearance stream of the annotation's state, or of the state "Off" when it
-// names none.
+// Poppler draws the appearance stream of the annotation's state. An annotation that names none
+// has the state "Off", unless its normal appearances, written in the appearance dictionary
+// itself, are of one state only: Poppler takes that one.
 QPDFObjectHandle normalAppearance(QPDFObjectHandle annotation)
 {
     if (!annotation.isDictionary()) {
@@ -58,7 +62,14 @@ QPDFObjectHandle normalAppearance(QPDFObjectHandle annotation)
     QPDFObjectHandle normal = appearances.getKey("/N");
     if (normal.isDictionary()) {
         QPDFObjectHandle state = annotation.getKey("/AS");
-        normal = normal.getKey(state.isName() ? state.getName() : std::string("/Off"));
+        std::string name = state.isName() ? state.getName() : std::string("/Off");
+        if (!state.isName() && !normal.isIndirect()) {
+            const std::set<std::string> states = normal.getKeys();
+            if (states.size() == 1) {
+                name = *states.begin();
+            }
+        }
+        normal = normal.getKey(name);
     }
     return normal;
 }
@@ -81,8 +92,8 @@ ContentCost xobjectUse()
 
 } // namespace
 
-std::optional<ContentCost> PageContentCounter::count(QPDFObjectHandle page,
-                                                     const StopCheck& shouldStop)
+PageContentCounter::Result
+PageContentCounter::count(QPDFObjectHandle page, const StopCheck& shouldStop, ContentCost& total)
 {
     m_shouldStop = shouldStop;
     m_stack.clear();
@@ -110,12 +121,12 @@ std::optional<ContentCost> PageContentCounter::count(QPDFObjectHandle page,
             }
         }
 
-        ContentCost total;
+        total = ContentCost();
         Dependence dependence;
         for (auto& [id, listed] : streams) {
             total.add(streamCost(listed.first, table, table, dependence), listed.second);
             if (total.isSpent()) {
-                return total;
+                return Result::Counted;
             }
         }
 
@@ -132,21 +143,19 @@ std::optional<ContentCost> PageContentCounter::count(QPDFObjectHandle page,
                     continue;
                 }
                 ContentCost use = xobjectUse();
-                use.add(
-                    formCost({true, true, appearance.getObjGen(), appearance}, table, dependence));
+                use.add(formCost({true, true, false, appearance.getObjGen(), appearance}, table,
+                                 dependence));
                 total.add(use);
                 if (total.isSpent()) {
-                    return total;
+                    return Result::Counted;
                 }
             }
         }
-        return total;
+        return Result::Counted;
     } catch (const Stopped&) {
-        return std::nullopt;
+        return Result::Stopped;
     } catch (const TooManyObjects&) {
-        ContentCost past;
-        past.operations = ContentCost::maximumOperations + 1;
-        return past;
+        return Result::TooManyObjects;
     }
 }
 
@@ -162,6 +171,8 @@ PageContentCounter::Table* PageContentCounter::tableOf(QPDFObjGen owner, QPDFObj
     table.parent = parent;
     if (resources.isDictionary()) {
         table.xobjects = resources.getKey("/XObject");
+        table.states = resources.getKey("/ExtGState");
+        table.fonts = resources.getKey("/Font");
     }
     m_tableIndex.emplace(std::make_pair(id, parent), &table);
     return &table;
@@ -169,25 +180,45 @@ PageContentCounter::Table* PageContentCounter::tableOf(QPDFObjGen owner, QPDFObj
 
 // Names are read one by one rather than the whole dictionary at once, which would read every
 // XObject it holds, used or not.
-const PageContentCounter::Entry& PageContentCounter::entryOf(Table& table, const std::string& name)
+const PageContentCounter::Entry& PageContentCounter::entryOf(Table& table, Resource resource,
+                                                             const std::string& name)
 {
-    const auto known = table.entries.find(name);
-    if (known != table.entries.end()) {
+    const bool isXObject = resource == Resource::XObject;
+    const bool isFont = resource == Resource::Font;
+    std::unordered_map<std::string, Entry>& entries
+        = isXObject ? table.entries : (isFont ? table.fontEntries : table.stateEntries);
+    const auto known = entries.find(name);
+    if (known != entries.end()) {
         return known->second;
     }
     Entry entry;
     noteObjectRead();
-    if (table.xobjects.isDictionary()) {
+    QPDFObjectHandle dictionary
+        = isXObject ? table.xobjects : (isFont ? table.fonts : table.states);
+    if (dictionary.isDictionary()) {
         // qpdf's keys keep the name's slash.
-        QPDFObjectHandle value = table.xobjects.getKey("/" + name);
+        QPDFObjectHandle value = dictionary.getKey("/" + name);
         entry.found = !value.isNull();
-        if (value.isStream() && value.getDict().getKey("/Subtype").isNameAndEquals("/Form")) {
+        if (isFont) {
+            entry.isType3
+                = value.isDictionary() && value.getKey("/Subtype").isNameAndEquals("/Type3");
+            entry.id = value.getObjGen();
+            entry.stream = entry.isType3 ? value : QPDFObjectHandle::newNull();
+            return entries.emplace(name, entry).first->second;
+        }
+        if (!isXObject && value.isDictionary()) {
+            // Poppler draws the group of a soft mask as a form, whatever its subtype says.
+            QPDFObjectHandle mask = value.getKey("/SMask");
+            value = mask.isDictionary() ? mask.getKey("/G") : QPDFObjectHandle::newNull();
+        }
+        if (value.isStream()
+            && (!isXObject || value.getDict().getKey("/Subtype").isNameAndEquals("/Form"))) {
             entry.isForm = true;
             entry.id = value.getObjGen();
             entry.stream = value;
         }
     }
-    return table.entries.emplace(name, entry).first->second;
+    return entries.emplace(name, entry).first->second;
 }
 
 // The data of a stream cannot be read while qpdf reads another object, so the XObjects that it
@@ -197,34 +228,49 @@ ContentCost PageContentCounter::streamCost(QPDFObjectHandle stream, Table* table
 {
     checkStop();
     // In the order of their first use, which is mostly that of the file.
-    std::vector<std::pair<std::string, quint64>> uses;
-    std::unordered_map<std::string, std::size_t> useIndex;
-    ContentScanner scanner([&](const std::string& name) -> quint64 {
-        const auto used = useIndex.find(name);
-        if (used != useIndex.end()) {
-            ++uses[used->second].second;
-        } else if (uses.size() < maximumNames) {
-            useIndex.emplace(name, uses.size());
-            uses.emplace_back(name, 1);
-        } else {
-            return ContentCost::maximumOperations + 1;
-        }
-        return ContentCost::xobjectUseOperations;
-    });
+    std::vector<std::pair<std::pair<Resource, std::string>, quint64>> uses;
+    std::map<std::pair<Resource, std::string>, std::size_t> useIndex;
+    bool tooManyNames = false;
+    ContentScanner scanner(
+        [&](Resource resource, const std::string& name, quint64 amount) -> quint64 {
+            const std::pair<Resource, std::string> key(resource, name);
+            const auto used = useIndex.find(key);
+            if (used != useIndex.end()) {
+                uses[used->second].second += amount;
+            } else if (uses.size() < maximumNames) {
+                useIndex.emplace(key, uses.size());
+                uses.emplace_back(key, amount);
+            } else {
+                tooManyNames = true;
+            }
+            return resource == Resource::XObject ? ContentCost::xobjectUseOperations : 0;
+        });
     if (!m_reader.read(stream, scanner, m_shouldStop)) {
         throw Stopped();
     }
 
     // Each use's own cost is in the scanner's already.
     ContentCost cost = scanner.cost();
-    for (const auto& [name, times] : uses) {
+    if (tooManyNames && !cost.isSpent()) {
+        throw TooManyObjects();
+    }
+    for (const auto& [use, times] : uses) {
         if (cost.isSpent()) {
             break;
+        }
+        const auto& [resource, name] = use;
+        if (resource == Resource::Font && name.empty()) {
+            // Shown in the font of whatever drew the stream.
+            dependence.onCaller = true;
+            ContentCost glyphs;
+            glyphs.operations = mostGlyphCost(table, dependence);
+            cost.add(glyphs, times);
+            continue;
         }
         const Entry* entry = nullptr;
         for (Table* searched = table; searched != nullptr && entry == nullptr;
              searched = searched->parent) {
-            const Entry& candidate = entryOf(*searched, name);
+            const Entry& candidate = entryOf(*searched, resource, name);
             if (candidate.found) {
                 entry = &candidate;
                 dependence.onCaller = dependence.onCaller || searched != own;
@@ -233,8 +279,16 @@ ContentCost PageContentCounter::streamCost(QPDFObjectHandle stream, Table* table
         if (entry == nullptr) {
             // Drawn where the name is known, it would draw something.
             dependence.onCaller = true;
+        } else if (entry->isType3) {
+            ContentCost glyphs;
+            glyphs.operations = glyphCost(*entry, table, dependence);
+            cost.add(glyphs, times);
         } else if (entry->isForm) {
-            cost.add(formCost(*entry, table, dependence), times);
+            ContentCost form = formCost(*entry, table, dependence);
+            if (resource == Resource::GraphicsState) {
+                form.operations += ContentCost::xobjectUseOperations;
+            }
+            cost.add(form, times);
         }
     }
     return cost;
@@ -276,6 +330,68 @@ ContentCost PageContentCounter::formCost(const Entry& form, Table* caller, Depen
     dependence.onCaller = dependence.onCaller || inner.onCaller;
     dependence.onStack = dependence.onStack || inner.onStack;
     return cost;
+}
+
+// Poppler draws a glyph of a Type 3 font by running its procedure as a form, with the font's
+// resources or else those of what shows the text. Each byte shown counts for the costliest
+// procedure's operators, though not for setting a form up: Poppler keeps the glyphs it has drawn
+// at a size, so that a map of 60,000 labels in matplotlib's Type 3 fonts, 650 kB of text, is drawn
+// in four seconds, which counting each glyph as a form would have refused.
+quint64 PageContentCounter::glyphCost(const Entry& font, Table* table, Dependence& dependence)
+{
+    if (std::find(m_fontStack.cbegin(), m_fontStack.cend(), font.id) != m_fontStack.cend()) {
+        dependence.onStack = true;
+        return 0;
+    }
+    const auto known = m_glyphCosts.find({font.id, table});
+    if (known != m_glyphCosts.end()) {
+        return known->second;
+    }
+    QPDFObjectHandle dictionary = font.stream;
+    QPDFObjectHandle resources = dictionary.getKey("/Resources");
+    Table* own = resources.isDictionary() ? tableOf(font.id, resources, table) : table;
+    QPDFObjectHandle procedures = dictionary.getKey("/CharProcs");
+    quint64 most = 0;
+    Dependence inner;
+    m_fontStack.push_back(font.id);
+    if (procedures.isDictionary()) {
+        for (const std::string& key : procedures.getKeys()) {
+            noteObjectRead();
+            QPDFObjectHandle procedure = procedures.getKey(key);
+            if (procedure.isStream()) {
+                const ContentCost cost
+                    = formCost({true, true, false, procedure.getObjGen(), procedure}, own, inner);
+                most = qMax(most, cost.operations);
+            }
+            if (most > ContentCost::maximumOperations) {
+                break;
+            }
+        }
+    }
+    m_fontStack.pop_back();
+    if (!inner.onStack) {
+        m_glyphCosts.emplace(std::make_pair(font.id, table), most);
+    }
+    dependence.onCaller = dependence.onCaller || inner.onCaller;
+    dependence.onStack = dependence.onStack || inner.onStack;
+    return most;
+}
+
+quint64 PageContentCounter::mostGlyphCost(Table* table, Dependence& dependence)
+{
+    quint64 most = 0;
+    for (Table* searched = table; searched != nullptr; searched = searched->parent) {
+        if (!searched->fonts.isDictionary()) {
+            continue;
+        }
+        for (const std::string& key : searched->fonts.getKeys()) {
+            const Entry& entry = entryOf(*searched, Resource::Font, key.substr(1));
+            if (entry.isType3) {
+                most = qMax(most, glyphCost(entry, searched, dependence));
+            }
+        }
+    }
+    return most;
 }
 
 void PageContentCounter::noteObjectRead()

@@ -25,6 +25,7 @@ constexpr int objectsPerPage = 32;
 
 PdfContentReader::PdfContentReader(PdfSource source)
     : m_source(std::move(source))
+    , m_pageTree(std::make_unique<PageTreeIndex>())
 { }
 
 PdfContentReader::~PdfContentReader() = default;
@@ -44,9 +45,17 @@ PdfContentReader::Outcome PdfContentReader::count(int index, int numberOfPages,
     try {
         QPDFObjectHandle page = m_pageTree->page(index);
         if (page.isDictionary()) {
-            const std::optional<ContentCost> counted = m_counter->count(page, shouldStop);
-            outcome = counted ? Outcome::Counted : Outcome::Stopped;
-            cost = counted.value_or(ContentCost());
+            switch (m_counter->count(page, shouldStop, cost)) {
+            case PageContentCounter::Result::Counted:
+                outcome = Outcome::Counted;
+                break;
+            case PageContentCounter::Result::Stopped:
+                outcome = Outcome::Stopped;
+                break;
+            case PageContentCounter::Result::TooManyObjects:
+                // Drawn with the render's own check, which stops it.
+                break;
+            }
         }
     } catch (const std::exception&) { }
     m_pagesRead += 1 + m_counter->objectsRead() / objectsPerPage;
@@ -66,7 +75,6 @@ void PdfContentReader::open(int numberOfPages, const QByteArray& password)
 void PdfContentReader::close()
 {
     m_counter.reset();
-    m_pageTree.reset();
     m_pdf.reset();
     m_pagesRead = 0;
 }
@@ -82,12 +90,11 @@ bool PdfContentReader::tryOpen(int numberOfPages, const QByteArray& password)
         auto pdf = std::make_unique<QPDF>();
         pdf->setSuppressWarnings(true);
         pdf->processInputSource(file, password.isEmpty() ? nullptr : password.constData());
-        auto pageTree = std::make_unique<PageTreeIndex>(*pdf);
-        if (pageTree->pageCount() != numberOfPages) {
+        m_pageTree->setDocument(*pdf);
+        if (m_pageTree->pageCount() != numberOfPages) {
             return false;
         }
         m_pdf = std::move(pdf);
-        m_pageTree = std::move(pageTree);
         m_counter = std::make_unique<PageContentCounter>();
         return true;
     } catch (const std::exception&) {

@@ -44,7 +44,8 @@ private:
 
     const PdfSource m_source;
     std::unique_ptr<QPDF> m_pdf;
-    std::unique_ptr<PageTreeIndex> m_pageTree;
+    // What it found of the page tree, which serves every reading of the file.
+    const std::unique_ptr<PageTreeIndex> m_pageTree;
     std::unique_ptr<PageContentCounter> m_counter;
     // Pages counted since the file was opened, with the objects they hold.
     int m_pagesRead = 0;
