@@ -81,6 +81,29 @@ QByteArray rectangle(const QRectF& area, qreal pageHeight)
         + number(area.right()) + ' ' + number(pageHeight - area.top()) + ']';
 }
 
+QByteArray file(const PdfObjectTable& objects, int catalog, int info)
+{
+    QByteArray out {"%PDF-1.7\n%\xE2\xE3\xCF\xD3\n"};
+    QList<qsizetype> offsets;
+    for (qsizetype index = 0; index < objects.bodies.size(); ++index) {
+        offsets.append(out.size());
+        out += QByteArray::number(index + 1) + " 0 obj\n" + objects.bodies.at(index) + "\nendobj\n";
+    }
+
+    const qsizetype xref = out.size();
+    out += "xref\n0 " + QByteArray::number(offsets.size() + 1) + "\n0000000000 65535 f \n";
+    for (const qsizetype offset : offsets) {
+        out += QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
+    }
+
+    out += "trailer\n<< /Size " + QByteArray::number(offsets.size() + 1) + " /Root " + ref(catalog);
+    if (info > 0) {
+        out += " /Info " + ref(info);
+    }
+    out += " >>\nstartxref\n" + QByteArray::number(xref) + "\n%%EOF\n";
+    return out;
+}
+
 } // namespace PdfSyntax
 
 } // namespace zelmora::Test

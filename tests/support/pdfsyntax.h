@@ -37,6 +37,9 @@ QByteArray stream(const QByteArray& data, const QByteArray& dictionary = {});
 // A PDF rectangle [left bottom right top] for an area measured from the top of a page.
 QByteArray rectangle(const QRectF& area, qreal pageHeight);
 
+// A whole file of the objects, with its cross-reference table; `info` 0 writes no /Info.
+QByteArray file(const PdfObjectTable& objects, int catalog, int info = 0);
+
 } // namespace PdfSyntax
 
 } // namespace zelmora::Test
