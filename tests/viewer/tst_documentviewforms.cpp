@@ -69,16 +69,19 @@ private:
     std::thread m_thread;
 };
 
-// A one-page file of a form written object by object: objects 1 to 5 are the catalogue (with
-// `form` as its /AcroForm), the page tree, the page (with `annotations` as its /Annots), its
-// content ("Name:" ending just before the field) and Helvetica; `fields` follow from object 6 on.
+// A one-page file of a form written object by object, with `form` as its /AcroForm (none when
+// empty). Objects 1 to 5 are the catalogue, the page tree, the page (with `annotations` as its
+// /Annots), its content ("Name:" ending just before the field) and Helvetica; `fields` follow from
+// object 6 on.
 QByteArray formFile(const QByteArray& form, const QByteArray& annotations,
                     const QList<QByteArray>& fields)
 {
     const QByteArray content = "BT /F1 10 Tf 40.5 "
         + PdfSyntax::number(792.0 - fieldArea.bottom() + 7.0) + " Td (Name:) Tj ET";
     PdfObjectTable objects;
-    const int catalog = objects.add("<< /Type /Catalog /Pages 2 0 R /AcroForm " + form + " >>");
+    const int catalog
+        = objects.add("<< /Type /Catalog /Pages 2 0 R"
+                      + (form.isEmpty() ? QByteArray() : " /AcroForm " + form) + " >>");
     objects.add("<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
     objects.add("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R"
                 " /Resources << /Font << /F1 5 0 R >> >> /Annots ["
@@ -321,6 +324,7 @@ void TestDocumentViewForms::clickedFieldTakesTypedText()
 void TestDocumentViewForms::loopingFormOpensAndCloses_data()
 {
     QTest::addColumn<QString>("path");
+    QTest::addColumn<bool>("told");
 
     const QByteArray form = "<< /Fields [6 0 R] /DA (/Helv 10 Tf 0 g)"
                             " /DR << /Font << /Helv 5 0 R >> >> >>";
@@ -352,23 +356,32 @@ void TestDocumentViewForms::loopingFormOpensAndCloses_data()
          "<< /Fields [] /DA (/Helv 10 Tf 0 g) /DR << /Font << /Helv 5 0 R >> >> >>",
          "6 0 R",
          {"<< " + text + " /T (a) /Parent 7 0 R >>", "<< /T (p) /Kids [6 0 R] /Parent 6 0 R >>"}},
+        // Without a form the file is not checked; Poppler still makes a field of the widget.
+        {"loop under a widget of no form",
+         {},
+         "6 0 R",
+         {"<< " + text + " /T (a) /Parent 7 0 R >>", "<< /T (p) /Kids [6 0 R] /Parent 6 0 R >>"}},
     };
     int index = 0;
     for (const auto& shape : shapes) {
-        QTest::newRow(shape.name) << saveFile(
-            m_directory.path(), QStringLiteral("loop-%1.pdf").arg(index++),
-            formFile(shape.form, shape.annotations, shape.fields));
+        QTest::newRow(shape.name) << saveFile(m_directory.path(),
+                                              QStringLiteral("loop-%1.pdf").arg(index++),
+                                              formFile(shape.form, shape.annotations, shape.fields))
+                                  << !shape.form.isEmpty();
     }
 }
 
 void TestDocumentViewForms::loopingFormOpensAndCloses()
 {
     QFETCH(QString, path);
+    QFETCH(bool, told);
 
     const Watchdog watchdog;
     // The check tells that the form loops, which keeps every field of it from Poppler.
-    QTest::ignoreMessage(QtWarningMsg,
-                         QRegularExpression(QStringLiteral("loop through their parents or kids")));
+    if (told) {
+        QTest::ignoreMessage(
+            QtWarningMsg, QRegularExpression(QStringLiteral("loop through their parents or kids")));
+    }
     std::unique_ptr<DocumentView> view = openShownView(path);
     QVERIFY(view != nullptr);
     PageItem* item = pageItems(*view).constFirst();
