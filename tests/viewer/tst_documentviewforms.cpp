@@ -5,6 +5,7 @@
 #include "tests/viewer/documentviewprobe.h"
 #include "tests/viewer/model/interactivefixture.h"
 #include "tests/viewer/pageitems.h"
+#include "tests/viewer/render/focusededitor.h"
 #include "tests/viewer/render/interactionscene.h"
 #include "viewer/documentview.h"
 #include "viewer/model/formfield.h"
@@ -17,7 +18,6 @@
 #include <thread>
 
 #include <QFutureWatcher>
-#include <QGraphicsProxyWidget>
 #include <QGraphicsScene>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -107,21 +107,6 @@ QString saveFile(const QString& folder, const QString& name, const QByteArray& d
     const QString path = folder + QLatin1Char('/') + name;
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(data) == data.size() ? path : QString();
-}
-
-QWidget* focusedEditor(const DocumentView& view)
-{
-    auto* proxy = qgraphicsitem_cast<QGraphicsProxyWidget*>(view.scene()->focusItem());
-    return proxy != nullptr ? proxy->widget() : nullptr;
-}
-
-QString editorText(const QWidget* editor)
-{
-    if (const auto* line = qobject_cast<const QLineEdit*>(editor)) {
-        return line->text();
-    }
-    const auto* lines = qobject_cast<const QPlainTextEdit*>(editor);
-    return lines != nullptr ? lines->toPlainText() : QString();
 }
 
 // The point of the viewport that shows `point` (page points) of the first page.
@@ -297,7 +282,7 @@ void TestDocumentViewForms::clickedFieldTakesTypedText()
     item->startTextOrder();
     QTRY_VERIFY_WITH_TIMEOUT(item->isTextOrderReady(), tryTimeoutMs);
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, viewportPoint(*view, point));
-    QWidget* editor = focusedEditor(*view);
+    QWidget* editor = focusedEditor(*view->scene());
     QVERIFY(editor);
     QCOMPARE(editorText(editor), before);
 
@@ -393,7 +378,7 @@ void TestDocumentViewForms::loopingFormOpensAndCloses()
     item->startTextOrder();
     QTRY_VERIFY_WITH_TIMEOUT(item->isTextOrderReady(), tryTimeoutMs);
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, centre);
-    if (QWidget* editor = focusedEditor(*view)) {
+    if (QWidget* editor = focusedEditor(*view->scene())) {
         QTest::keyClicks(editor, QStringLiteral("Typed"));
         QTest::keyClick(editor, Qt::Key_Escape);
     }
