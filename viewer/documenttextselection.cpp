@@ -21,6 +21,10 @@ bool DocumentTextSelection::begin(const QPointF& scenePos)
     if (!found) {
         return false;
     }
+    const PageItem* at = pageItemAt(scenePos);
+    if (at->editsFormFieldAt(at->mapFromScene(scenePos))) {
+        return false;
+    }
     m_anchorPage = m_endPage = page;
     m_anchorCharacter = m_endCharacter = character;
     m_selecting = true;

@@ -31,7 +31,9 @@ public:
     // Whether a drag is under way: from begin() on a character until finish() or clear().
     bool isSelecting() const { return m_selecting; }
     // Clears the selection and, when a character lies exactly under the position, starts a drag
-    // there that selects that character alone; false when there is none.
+    // there that selects that character alone; false when there is none, or when a form field
+    // lies there: a press on a field is for its editor, even where its value or a label set close
+    // beside it is text.
     bool begin(const QPointF& scenePos);
     // Moves the end to the character nearest to the position, when one is near enough, and selects
     // everything between the anchor and it.

@@ -151,6 +151,8 @@ public:
     void setRubberBandMode(RubberBandMode mode);
     bool showsAnnotationOverlay() const { return !m_annotationOverlay.isEmpty(); }
     bool showsFormFieldOverlay() const { return !m_formFieldOverlay.isEmpty(); }
+    // Whether a click at `point` (item coordinates) opens the editor of a form field.
+    bool editsFormFieldAt(const QPointF& point) const { return formFieldAt(point) != nullptr; }
     // Follows the link under `point` (item coordinates) as a click on it does, by emitting
     // linkClicked; false when no link that leads anywhere lies there.
     bool followLinkAt(const QPointF& point, bool newTab);

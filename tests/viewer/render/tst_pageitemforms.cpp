@@ -2,6 +2,7 @@
 #include "tests/support/pdfbuilder.h"
 #include "tests/support/testenvironment.h"
 #include "tests/support/trytimeout.h"
+#include "tests/viewer/render/focusededitor.h"
 #include "tests/viewer/render/interactionscene.h"
 #include "tests/viewer/render/itempainting.h"
 #include "viewer/model/document.h"
@@ -14,10 +15,8 @@
 #include <thread>
 
 #include <QFile>
-#include <QGraphicsProxyWidget>
 #include <QGraphicsScene>
 #include <QGraphicsView>
-#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QThreadPool>
@@ -71,21 +70,6 @@ private:
     std::atomic_bool m_stop {false};
     std::thread m_thread;
 };
-
-QWidget* focusedEditor(const Test::InteractionScene& scene)
-{
-    auto* proxy = qgraphicsitem_cast<QGraphicsProxyWidget*>(scene.scene()->focusItem());
-    return proxy != nullptr ? proxy->widget() : nullptr;
-}
-
-QString editorText(const QWidget* editor)
-{
-    if (const auto* line = qobject_cast<const QLineEdit*>(editor)) {
-        return line->text();
-    }
-    const auto* lines = qobject_cast<const QPlainTextEdit*>(editor);
-    return lines != nullptr ? lines->toPlainText() : QString();
-}
 
 } // namespace
 
@@ -191,12 +175,12 @@ void TestPageItemForms::absurdSizeIsDrawnTypedAndClosed()
         QVERIFY(Test::waitForTextOrder(item));
 
         scene.click(notesArea.center());
-        QWidget* editor = focusedEditor(scene);
+        QWidget* editor = Test::focusedEditor(*scene.scene());
         QVERIFY(editor);
         QCOMPARE(qobject_cast<QPlainTextEdit*>(editor) != nullptr, multiline);
         QTest::keyClick(editor, Qt::Key_End, multiline ? Qt::ControlModifier : Qt::NoModifier);
         QTest::keyClicks(editor, QStringLiteral("Typed"));
-        QVERIFY(editorText(editor).endsWith(QStringLiteral("Typed")));
+        QVERIFY(Test::editorText(editor).endsWith(QStringLiteral("Typed")));
         QVERIFY(!Test::paintRendered(item).isNull());
     }
     page.reset();

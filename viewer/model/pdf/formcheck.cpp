@@ -64,6 +64,11 @@ FormVerdict verdictOf(QPDF& pdf, const std::function<QByteArray()>& original,
         return verdict;
     }
     verdict.formRead = true;
+    verdict.fieldsLoop = scan.fieldsLoop();
+    if (verdict.fieldsLoop) {
+        qWarning().noquote() << "The fields of the form of" << fileName
+                             << "loop through their parents or kids: none gets an editor";
+    }
     if (scan.isSigned()) {
         verdict.refusedTextFields = names(scan.fieldsWithoutFonts());
     }

@@ -107,6 +107,9 @@ void FormScan::visitField(const FormObject& field, Inherited inherited, int dept
                           const std::atomic_bool& cancel)
 {
     Object node = field.object;
+    if (node.isIndirect() && m_ancestors.count(node.getObjGen()) != 0) {
+        m_fieldsLoop = true;
+    }
     if (depth >= maximumFieldDepth || !node.isDictionary() || !firstVisit(node)
         || cancel.load(std::memory_order_relaxed)) {
         return;
@@ -115,12 +118,19 @@ void FormScan::visitField(const FormObject& field, Inherited inherited, int dept
 
     Object kids = node.getKey("/Kids");
     if (!kids.isArray() || kids.getArrayNItems() == 0) {
+        checkParents(node);
         readTerminal(field, inherited);
         return;
+    }
+    if (node.isIndirect()) {
+        m_ancestors.insert(node.getObjGen());
     }
     const QPDFObjGen owner = ownerOf(kids, field.owner);
     for (Object kid : kids.getArrayAsVector()) {
         visitField({kid, ownerOf(kid, owner)}, inherited, depth + 1, cancel);
+    }
+    if (node.isIndirect()) {
+        m_ancestors.erase(node.getObjGen());
     }
 }
 
@@ -132,6 +142,7 @@ void FormScan::visitOrphanWidget(const FormObject& widget)
     if (!node.isDictionary() || !firstVisit(node)) {
         return;
     }
+    checkParents(node);
 
     std::vector<FormObject> chain {widget};
     std::set<QPDFObjGen> seen;
@@ -227,6 +238,29 @@ void FormScan::readTerminal(const FormObject& holder, const Inherited& inherited
     if (!m_formHasFonts) {
         m_fontsForForm.insert(fonts.begin(), fonts.end());
     }
+}
+
+// Each node's chain is walked once: what is known to end is not walked again, so that a form of
+// many fields under long chains costs no more than its nodes.
+void FormScan::checkParents(const QPDFObjectHandle& node)
+{
+    std::set<QPDFObjGen> chain;
+    bool loops = false;
+    for (Object link = node; link.isDictionary(); link = link.getKey("/Parent")) {
+        if (!link.isIndirect()) {
+            continue;
+        }
+        const QPDFObjGen at = link.getObjGen();
+        if (m_endingChains.count(at) != 0) {
+            break;
+        }
+        if (m_loopingChains.count(at) != 0 || !chain.insert(at).second) {
+            loops = true;
+            break;
+        }
+    }
+    m_fieldsLoop = m_fieldsLoop || loops;
+    (loops ? m_loopingChains : m_endingChains).merge(chain);
 }
 
 bool FormScan::firstVisit(const QPDFObjectHandle& node)

@@ -32,7 +32,9 @@ struct FormObject
 //   to the field.
 // Buttons and choice fields are written without fonts being added, so only their sizes count.
 //
-// Fields nested without end or in a cycle are followed to a bounded depth, each object once.
+// Fields nested without end or in a cycle are followed to a bounded depth, each object once. A
+// cycle is noted: a field whose chain of parents loops makes Poppler walk it for ever when the
+// field's fully qualified name is asked.
 // Runs on the thread of the check; the walk stops early when `cancel` is set.
 class FormScan
 {
@@ -67,6 +69,10 @@ public:
     const std::set<std::string>& fieldsWithoutFonts() const { return m_fieldsWithoutFonts; }
     const std::set<std::string>& fieldsWithAbsurdSizes() const { return m_fieldsWithAbsurdSizes; }
 
+    // A field is its own ancestor through /Kids, or the chain of parents of a field or widget
+    // comes back to itself.
+    bool fieldsLoop() const { return m_fieldsLoop; }
+
     bool needsFontRepair() const
     {
         return !m_fontsForForm.empty() || !m_resourcesWithoutFonts.empty();
@@ -89,6 +95,7 @@ private:
     void readNode(const FormObject& node, Inherited& inherited);
     void readTerminal(const FormObject& node, const Inherited& inherited);
     bool firstVisit(const QPDFObjectHandle& node);
+    void checkParents(const QPDFObjectHandle& node);
 
     QPDF& m_pdf;
     FormObject m_acroForm;
@@ -101,7 +108,13 @@ private:
     std::set<std::string> m_fontsForForm;
     std::set<std::string> m_fieldsWithoutFonts;
     std::set<std::string> m_fieldsWithAbsurdSizes;
+    bool m_fieldsLoop = false;
     std::set<QPDFObjGen> m_visited;
+    // The fields being visited, from the top of the tree down.
+    std::set<QPDFObjGen> m_ancestors;
+    // Nodes whose chain of parents is known to end, and those whose chain comes to a loop.
+    std::set<QPDFObjGen> m_endingChains;
+    std::set<QPDFObjGen> m_loopingChains;
     std::set<QPDFObjGen> m_fixedAppearances;
     std::set<QPDFObjGen> m_fixedResources;
 };

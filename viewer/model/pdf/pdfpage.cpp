@@ -148,7 +148,9 @@ bool isEditableAnnotation(const Poppler::Annotation& annotation)
 // Poppler's automatic size.
 bool mayBeTyped(const Poppler::FormFieldText& field, const FormVerdict& verdict)
 {
-    if (verdict.refusedTextFields.contains(field.fullyQualifiedName())) {
+    // Poppler walks the field's parents for its name: asked only where a name is to be found.
+    if (!verdict.refusedTextFields.isEmpty()
+        && verdict.refusedTextFields.contains(field.fullyQualifiedName())) {
         return false;
     }
     if (verdict.formRead) {
@@ -569,6 +571,9 @@ QList<FormField*> PdfPage::formFields() const
     }
 
     const FormVerdict verdict = m_pool->formVerdict();
+    if (verdict.fieldsLoop) {
+        return {};
+    }
     QList<FormField*> fields;
     for (std::unique_ptr<Poppler::FormField>& field : page->formFields()) {
         if (isEditableField(*field, verdict)) {
