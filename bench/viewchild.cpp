@@ -172,6 +172,7 @@ int runIdleChild(const QString& filePath, const QString& pass, const QString& te
         heap.push_back(double(heapInUseKiB()));
     }
     reportFigures(QStringLiteral("heapKiB"), heap);
+    reportFigure(QStringLiteral("idleResidentKiB"), double(processStatusKiB("VmRSS")));
     reportFigure(QStringLiteral("idleTrimmedKiB"), double(trimmedResidentKiB()));
     return 0;
 }

@@ -284,18 +284,21 @@ bool reportIdle(const QString& filePath, const QString& pass, const QString& tex
         ? QStringLiteral("paging with prefetching through all pages")
         : QStringLiteral("a parallel search for \"%1\" over all pages").arg(text);
     std::printf("(4) memory while idle: %s, then the view idle for %d s with its\n    event loop "
-                "running; heap: in use (mallinfo2 uordblks + hblkhd); trimmed RSS: VmRSS after "
-                "malloc_trim\n",
+                "running; heap: in use (mallinfo2 uordblks + hblkhd, the pixmap cache included); "
+                "RSS idle: VmRSS at the end; trimmed RSS: VmRSS after malloc_trim (goal: RSS idle "
+                "at most 1.5x heap idle)\n",
                 qPrintable(passText), idleSeconds);
-    std::printf("%-7s %16s %16s %16s %16s\n", "side", "heap after MiB", "heap idle MiB",
-                "trimmed after", "trimmed idle");
+    std::printf("%-7s %16s %16s %16s %10s %16s %16s\n", "side", "heap after MiB", "heap idle MiB",
+                "RSS idle MiB", "ratio", "trimmed after", "trimmed idle");
     for (std::size_t row = 0; row < views.size(); ++row) {
         const ChildFigures& view = views[row];
         const std::vector<double> heap = view.numbers(QStringLiteral("heapKiB"));
-        std::printf("%-7s %16.1f %16.1f %16.1f %16.1f\n",
+        const double heapIdle = heap.empty() ? -1.0 : heap.back();
+        const double residentIdle = view.number(QStringLiteral("idleResidentKiB"));
+        std::printf("%-7s %16.1f %16.1f %16.1f %9.2fx %16.1f %16.1f\n",
                     qPrintable(instancesLabel(bothSides[row])),
-                    mebibytes(view.number(QStringLiteral("passHeapKiB"))),
-                    mebibytes(heap.empty() ? -1.0 : heap.back()),
+                    mebibytes(view.number(QStringLiteral("passHeapKiB"))), mebibytes(heapIdle),
+                    mebibytes(residentIdle), heapIdle > 0.0 ? residentIdle / heapIdle : -1.0,
                     mebibytes(view.number(QStringLiteral("passTrimmedKiB"))),
                     mebibytes(view.number(QStringLiteral("idleTrimmedKiB"))));
         std::printf("        heap at each idle second, MiB:");

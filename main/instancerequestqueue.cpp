@@ -2,8 +2,12 @@
 
 #include "common/messagebox.h"
 #include "main/documentpluginmanager.h"
+#include "main/documentprogressdialog.h"
 #include "main/mainwindow.h"
 #include "main/messagelist.h"
+
+#include <algorithm>
+#include <utility>
 
 #include <QApplication>
 #include <QFileInfo>
@@ -29,6 +33,21 @@ void bringToFront(QWidget* window)
 #endif
 }
 
+// A modal window runs an event loop of its own, in which an opening would run and show its own
+// message boxes, box inside box; a menu's loop often runs inside a mouse event of the view or a
+// page under it, whose objects an opening could reach. A document's progress card is modal but
+// shown without a loop of its own, so it is in the way of nothing.
+bool somethingInTheWay()
+{
+    if (QApplication::activePopupWidget() != nullptr)
+        return true;
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    return std::any_of(windows.begin(), windows.end(), [](const QWidget* window) {
+        return window->isVisible() && window->isModal()
+            && qobject_cast<const DocumentProgressDialog*>(window) == nullptr;
+    });
+}
+
 } // namespace
 
 InstanceRequestQueue* InstanceRequestQueue::of(MainWindow* mainWindow)
@@ -42,72 +61,86 @@ InstanceRequestQueue::InstanceRequestQueue(MainWindow* mainWindow)
     : QObject(mainWindow)
     , m_window(mainWindow)
 {
-    m_retry.setSingleShot(true);
-    m_retry.setInterval(retryIntervalMs);
-    connect(&m_retry, &QTimer::timeout, this, &InstanceRequestQueue::handleWaiting);
+    m_step.setSingleShot(true);
+    connect(&m_step, &QTimer::timeout, this, &InstanceRequestQueue::handleNext);
 }
 
 void InstanceRequestQueue::enqueue(const QStringList& paths, bool complete)
 {
-    m_waitingPaths += paths;
-    ++m_waitingRequests;
-    m_waitingComplete += complete ? 1 : 0;
+    m_waiting.append({paths, complete});
     // Never from inside the caller: it may itself run in a nested event loop.
-    QTimer::singleShot(0, this, &InstanceRequestQueue::handleWaiting);
+    if (!m_step.isActive())
+        m_step.start(0);
 }
 
-void InstanceRequestQueue::handleWaiting()
+void InstanceRequestQueue::handleNext()
 {
-    if (m_handling || m_waitingRequests == 0)
+    // Inside the event loop of an opening or of the warning: the step after it looks again.
+    if (m_handling || (m_waiting.isEmpty() && !m_inBatch))
         return;
-    // A menu runs an event loop of its own, often inside a mouse event of the view or a page
-    // under it; documents opened from there could reach what that event is still using.
-    if (QApplication::activeModalWidget() != nullptr
-        || QApplication::activePopupWidget() != nullptr) {
-        m_retry.start();
+    if (somethingInTheWay()) {
+        m_step.start(retryIntervalMs);
         return;
     }
     m_handling = true;
-    QStringList paths;
-    takeWaiting(&paths);
-    handleBatch(paths);
+    if (!m_waiting.isEmpty()) {
+        m_inBatch = true;
+        openNext();
+    } else {
+        endBatch();
+    }
     m_handling = false;
-    // What arrived while the batch was handled.
-    if (m_waitingRequests > 0)
-        QTimer::singleShot(0, this, &InstanceRequestQueue::handleWaiting);
+    // The rest of the batch, or what arrived while its end was shown.
+    if (!m_waiting.isEmpty() || m_inBatch)
+        m_step.start(0);
 }
 
 bool InstanceRequestQueue::takeWaiting(QStringList* paths)
 {
-    *paths = std::exchange(m_waitingPaths, {});
-    m_waitingRequests = 0;
-    return std::exchange(m_waitingComplete, 0) > 0;
+    paths->clear();
+    bool complete = false;
+    for (const Request& request : std::as_const(m_waiting)) {
+        *paths += request.paths;
+        complete = complete || request.complete;
+    }
+    m_waiting.clear();
+    m_inBatch = false;
+    m_failures.clear();
+    m_step.stop();
+    return complete;
 }
 
-void InstanceRequestQueue::handleBatch(const QStringList& paths)
+// The path leaves the queue before it is opened: an opening that shows a window runs an event
+// loop, in which more requests arrive and the program may end.
+void InstanceRequestQueue::openNext()
 {
-    const QStringList failures = openAll(paths);
+    Request& request = m_waiting.first();
+    if (request.paths.isEmpty()) {
+        m_waiting.removeFirst();
+        return;
+    }
+    const QString path = request.paths.takeFirst();
+    if (request.paths.isEmpty())
+        m_waiting.removeFirst();
+    if (m_window == nullptr)
+        return;
+    if (!QFileInfo::exists(path)) {
+        m_failures.append(tr("%1: the file does not exist.").arg(path));
+    } else if (!m_window->pluginManager()->canOpen(path)) {
+        m_failures.append(tr("%1: no document plugin can open this file.").arg(path));
+    } else {
+        m_window->openDocument(path);
+    }
+}
+
+void InstanceRequestQueue::endBatch()
+{
+    m_inBatch = false;
+    const QStringList failures = std::exchange(m_failures, {});
     if (!failures.isEmpty())
         warnAbout(failures);
     if (m_window != nullptr)
         bringToFront(m_window->window());
-}
-
-QStringList InstanceRequestQueue::openAll(const QStringList& paths)
-{
-    QStringList failures;
-    for (const QString& path : paths) {
-        if (m_window == nullptr)
-            break;
-        if (!QFileInfo::exists(path)) {
-            failures.append(tr("%1: the file does not exist.").arg(path));
-        } else if (!m_window->pluginManager()->canOpen(path)) {
-            failures.append(tr("%1: no document plugin can open this file.").arg(path));
-        } else {
-            m_window->openDocument(path);
-        }
-    }
-    return failures;
 }
 
 void InstanceRequestQueue::warnAbout(const QStringList& failures)

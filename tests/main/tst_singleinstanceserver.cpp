@@ -78,6 +78,26 @@ QStringList tabTexts(const MainWindow& window)
     return texts;
 }
 
+// Counts the times a window is raised.
+class RaiseCounter : public QObject
+{
+public:
+    explicit RaiseCounter(QWidget* window) { window->installEventFilter(this); }
+
+    int count() const { return m_count; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::ZOrderChange)
+            ++m_count;
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    int m_count = 0;
+};
+
 } // namespace
 
 class TestSingleInstanceServer : public QObject
@@ -97,6 +117,7 @@ private slots:
     void aRequestForAnOpenFileSelectsItsTab();
     void requestsWaitWhileAMessageBoxIsOpen();
     void requestsWaitWhileAMenuIsOpen();
+    void aBatchOpensOneDocumentPerTurn();
     void idleConnectionsAreClosed();
     void listensAgainAfterTheServerStopped();
     void noRequestIsTakenWhileTheEndIsAsked();
@@ -324,6 +345,60 @@ void TestSingleInstanceServer::requestsWaitWhileAMenuIsOpen()
 
     menu.close();
     QTRY_VERIFY_WITH_TIMEOUT(tabTexts(*m_window).contains(name), timeoutMs);
+}
+
+// Many files arriving at once: the documents of a batch open one per turn of the event loop, so
+// that the window repaints and later starts are read in between. A start whose request arrives
+// while the batch opens joins it at its end; the window comes to the front once, after the last.
+void TestSingleInstanceServer::aBatchOpensOneDocumentPerTurn()
+{
+    // Far more documents than the turns it takes to read a request that has arrived.
+    constexpr int batchSize = 12;
+    PdfBuilder builder;
+    builder.addPage();
+    QStringList paths;
+    QStringList names;
+    for (int index = 0; index < batchSize; ++index) {
+        names.append(QStringLiteral("batch-%1.pdf").arg(index));
+        paths.append(builder.saveIn(documents->path(), names.last()));
+    }
+    names.append(QStringLiteral("batch-later.pdf"));
+    const QString later = builder.saveIn(documents->path(), names.last());
+
+    // Posted at each opening, as a repaint is: delivered before the next one.
+    int posted = 0;
+    int delivered = 0;
+    QStringList openedWithoutATurn;
+    std::unique_ptr<RaiseCounter> raises;
+    std::unique_ptr<QLocalSocket> laterStart;
+    QObject context;
+    connect(tabsOf(*m_window), &QTabWidget::currentChanged, &context, [&](int index) {
+        const QString name = tabsOf(*m_window)->tabText(index);
+        if (!names.contains(name))
+            return;
+        if (delivered < posted)
+            openedWithoutATurn.append(name);
+        ++posted;
+        QMetaObject::invokeMethod(
+            &context, [&delivered] { ++delivered; }, Qt::QueuedConnection);
+        if (laterStart != nullptr)
+            return;
+        // From here on, so that the end of an earlier test's batch is not counted.
+        raises = std::make_unique<RaiseCounter>(m_window->window());
+        laterStart = connectToInstance();
+        QVERIFY(laterStart != nullptr);
+        laterStart->write(InstanceRequest::encode({later}));
+        QVERIFY(laterStart->waitForBytesWritten(timeoutMs));
+    });
+
+    send({InstanceRequest::encode(paths)});
+
+    QTRY_VERIFY_WITH_TIMEOUT(raises != nullptr && raises->count() > 0, timeoutMs);
+    const QStringList tabs = tabTexts(*m_window);
+    QCOMPARE(tabs.mid(tabs.size() - names.size()), names);
+    QCOMPARE(openedWithoutATurn, QStringList());
+    QTest::qWait(50);
+    QCOMPARE(raises->count(), 1);
 }
 
 void TestSingleInstanceServer::idleConnectionsAreClosed()

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <memory>
+#include <mutex>
 #include <optional>
 
 #include <QFile>
@@ -14,6 +15,7 @@
 #include <poppler-qt6.h>
 
 using namespace zelmora;
+using Model::IdleTrim;
 using Model::PdfContentCosts;
 using Model::PdfInstancePool;
 using Model::PdfSource;
@@ -38,6 +40,7 @@ private slots:
     void contentIsCountedFromTheFileAsLoaded_data();
     void contentIsCountedFromTheFileAsLoaded();
     void sparesAndTheReaderGoOnceIdle();
+    void freedMemoryGoesBackOnceNothingIsRead();
 
 private:
     std::unique_ptr<PdfInstancePool> makePool(const QString& path, int maximum = 4,
@@ -388,6 +391,49 @@ void TestPdfInstancePool::sparesAndTheReaderGoOnceIdle()
         QCOMPARE(pool->contentCost(page, {}).outcome, PdfContentCosts::Outcome::Counted);
     }
     QVERIFY(!pool->isContentReaderOpen());
+}
+
+// Nothing is trimmed while an instance is leased, even once the pool's quiet spell has let go of
+// the reader; the trim follows the spares' going, and the closing of the document asks for one.
+void TestPdfInstancePool::freedMemoryGoesBackOnceNothingIsRead()
+{
+    std::mutex observing;
+    const PdfInstancePool* observed = nullptr;
+    std::atomic<int> trims {0};
+    std::atomic<int> instancesAtTrim {0};
+    IdleTrim trim(std::chrono::milliseconds(100), [&] {
+        const std::lock_guard<std::mutex> locker(observing);
+        ++trims;
+        instancesAtTrim = observed != nullptr ? observed->instanceCount() : 0;
+    });
+    qputenv("KESTROVA_PDF_INSTANCES", "4");
+    auto pool
+        = std::make_unique<PdfInstancePool>(Poppler::Document::load(m_path), PdfSource::of(m_path),
+                                            std::chrono::milliseconds(100), trim);
+    qunsetenv("KESTROVA_PDF_INSTANCES");
+    {
+        const std::lock_guard<std::mutex> locker(observing);
+        observed = pool.get();
+    }
+    {
+        const PdfInstancePool::Lease first = pool->acquireAny();
+        {
+            const PdfInstancePool::Lease second = pool->acquireAny();
+            QCOMPARE(pool->instanceCount(), 2);
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(!pool->isContentReaderOpen(), watchdogMs);
+        QCOMPARE(trims.load(), 0);
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(trims.load() > 0 && instancesAtTrim.load() == 1, watchdogMs);
+
+    int beforeClosing = 0;
+    {
+        const std::lock_guard<std::mutex> locker(observing);
+        observed = nullptr;
+        beforeClosing = trims;
+    }
+    pool.reset();
+    QTRY_VERIFY_WITH_TIMEOUT(trims.load() > beforeClosing, watchdogMs);
 }
 
 ZELMORA_TEST_MAIN(TestPdfInstancePool)

@@ -83,7 +83,7 @@ QMutex* PdfInstancePool::Lease::mutex() const
 }
 
 PdfInstancePool::PdfInstancePool(std::unique_ptr<Poppler::Document> primary, PdfSource source,
-                                 std::chrono::milliseconds idleRelease)
+                                 std::chrono::milliseconds idleRelease, IdleTrim& trim)
     : m_primary(new PdfInstance(std::move(primary)))
     , m_source(std::move(source))
     , m_maximumInstances(maximumInstancesFor(m_source))
@@ -92,6 +92,7 @@ PdfInstancePool::PdfInstancePool(std::unique_ptr<Poppler::Document> primary, Pdf
     , m_locked(m_primary->document()->isLocked())
     , m_numberOfPages(m_locked ? 0 : m_primary->document()->numPages())
     , m_contentCosts(m_source)
+    , m_trim(trim)
     , m_idleRelease(idleRelease, [this] { releaseIdle(); })
 {
     m_slots.push_back({std::unique_ptr<PdfInstance>(m_primary), false, 0});
@@ -108,10 +109,15 @@ PdfInstancePool::PdfInstancePool(std::unique_ptr<Poppler::Document> primary, Pdf
 PdfInstancePool::~PdfInstancePool()
 {
     m_contentCosts.stop();
-    const std::lock_guard<std::mutex> locker(m_mutex);
-    while (m_slots.size() > 1) {
-        m_slots.pop_back();
+    {
+        const std::lock_guard<std::mutex> locker(m_mutex);
+        while (m_slots.size() > 1) {
+            m_slots.pop_back();
+        }
     }
+    // What the document held is freed by the members' ends, after this body; the trim is asked
+    // for a quiet spell later, also when this was the last document.
+    m_trim.memoryFreed();
 }
 
 PdfInstancePool::Lease PdfInstancePool::acquirePrimary()
@@ -368,6 +374,7 @@ PdfInstancePool::Lease PdfInstancePool::lease(Slot& slot, std::unique_lock<std::
     PdfInstance* instance = slot.instance.get();
     const QColor paperColor = m_paperColor;
     locker.unlock();
+    m_trim.workBegins();
 
     instance->mutex()->lock();
     instance->applyPaperColor(paperColor);
@@ -392,6 +399,7 @@ void PdfInstancePool::release(PdfInstance* instance)
         holdsMore = m_slots.size() > 1 || m_contentRead;
     }
     m_released.notify_all();
+    m_trim.workEnds();
     if (holdsMore) {
         m_idleRelease.touch();
     }
@@ -430,6 +438,8 @@ void PdfInstancePool::releaseIdle()
         m_contentRead = false;
     }
     m_contentCosts.release();
+    dropped.clear();
+    m_trim.memoryLetGo();
 }
 
 bool PdfInstancePool::mayLoadAnother() const

@@ -2,6 +2,7 @@
 
 #include "viewer/model/pdf/formverdict.h"
 #include "viewer/model/pdf/idlerelease.h"
+#include "viewer/model/pdf/idletrim.h"
 #include "viewer/model/pdf/pdfcontentcosts.h"
 #include "viewer/model/pdf/pdfsource.h"
 
@@ -38,7 +39,8 @@ class PdfInstance;
 // user has edited anything (markEdited()), every page is read from the primary alone, so that
 // nothing is ever drawn or found without the edits, and the other instances are dropped. An
 // instance unused for a while is dropped too, and once nothing at all has been read for a few
-// seconds, every instance but the primary goes, with qpdf's reading of the file.
+// seconds, every instance but the primary goes, with qpdf's reading of the file. Each lease is
+// work for the process's trim of freed memory (IdleTrim), which follows that letting go.
 //
 // Beside the instances, the pool keeps the cost of each page's content (PdfContentCosts), which
 // decides whether Poppler may draw a page and read its text.
@@ -83,7 +85,8 @@ public:
     static constexpr std::chrono::milliseconds defaultIdleRelease {5000};
 
     PdfInstancePool(std::unique_ptr<Poppler::Document> primary, PdfSource source,
-                    std::chrono::milliseconds idleRelease = defaultIdleRelease);
+                    std::chrono::milliseconds idleRelease = defaultIdleRelease,
+                    IdleTrim& trim = IdleTrim::processWide());
     ~PdfInstancePool();
 
     // Wait until the form has been checked, or until `shouldAbort`, asked now and then meanwhile,
@@ -186,6 +189,7 @@ private:
     FormVerdict m_formVerdict;
     bool m_contentRead = false;
     PdfContentCosts m_contentCosts;
+    IdleTrim& m_trim;
     // Goes first, so that its thread has ended before anything it releases.
     IdleRelease m_idleRelease;
 };
