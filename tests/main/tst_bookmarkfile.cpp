@@ -2,7 +2,7 @@
 #include "tests/main/scripteddisk.h"
 #include "tests/support/testenvironment.h"
 #include "tests/support/testfiles.h"
-#include "tests/viewer/model/messageboxcloser.h"
+#include "tests/viewer/model/pdf/messageboxcloser.h"
 
 #include <memory>
 

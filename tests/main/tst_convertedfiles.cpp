@@ -7,7 +7,7 @@
 #include "tests/main/pluginfixtures.h"
 #include "tests/support/pdfbuilder.h"
 #include "tests/support/testenvironment.h"
-#include "tests/viewer/model/messageboxcloser.h"
+#include "tests/viewer/model/pdf/messageboxcloser.h"
 
 #include <memory>
 

@@ -6,7 +6,7 @@
 #include "tests/main/documenttabsupport.h"
 #include "tests/support/testenvironment.h"
 #include "tests/support/trytimeout.h"
-#include "tests/viewer/model/messageboxcloser.h"
+#include "tests/viewer/model/pdf/messageboxcloser.h"
 #include "tests/viewer/viewsearchsupport.h"
 #include "viewer/documentview.h"
 #include "viewer/searchmodel.h"

@@ -3,7 +3,7 @@
 #include "tests/main/writefailurefixture.h"
 #include "tests/support/testenvironment.h"
 #include "tests/support/testfiles.h"
-#include "tests/viewer/model/messageboxcloser.h"
+#include "tests/viewer/model/pdf/messageboxcloser.h"
 
 #include <QDir>
 #include <QFile>

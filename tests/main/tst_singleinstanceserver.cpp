@@ -12,7 +12,7 @@
 #include "tests/support/testenvironment.h"
 #include "tests/support/testfiles.h"
 #include "tests/support/trytimeout.h"
-#include "tests/viewer/model/messageboxcloser.h"
+#include "tests/viewer/model/pdf/messageboxcloser.h"
 #include "tests/viewer/pageitems.h"
 #include "viewer/documentview.h"
 #include "viewer/render/pageitem.h"

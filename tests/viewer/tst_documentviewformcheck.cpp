@@ -3,7 +3,7 @@
 #include "tests/support/testenvironment.h"
 #include "tests/support/trytimeout.h"
 #include "tests/viewer/documentviewprobe.h"
-#include "tests/viewer/model/heldformchecks.h"
+#include "tests/viewer/model/pdf/heldformchecks.h"
 #include "tests/viewer/pageitems.h"
 #include "viewer/documentview.h"
 

@@ -1,6 +1,6 @@
 #include "tests/support/testenvironment.h"
 #include "tests/support/trytimeout.h"
-#include "tests/viewer/model/messageboxcloser.h"
+#include "tests/viewer/model/pdf/messageboxcloser.h"
 #include "tests/viewer/viewinputsupport.h"
 #include "viewer/documentview.h"
 #include "viewer/render/pageitem.h"

@@ -1,5 +1,5 @@
 #include "tests/support/testenvironment.h"
-#include "tests/viewer/model/messageboxcloser.h"
+#include "tests/viewer/model/pdf/messageboxcloser.h"
 #include "tests/viewer/render/interactionscene.h"
 #include "tests/viewer/render/popupanswerer.h"
 #include "tests/viewer/viewinputsupport.h"

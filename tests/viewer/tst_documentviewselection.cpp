@@ -1,7 +1,7 @@
 #include "tests/support/poolgate.h"
 #include "tests/support/testenvironment.h"
 #include "tests/support/trytimeout.h"
-#include "tests/viewer/model/messageboxcloser.h"
+#include "tests/viewer/model/pdf/messageboxcloser.h"
 #include "tests/viewer/render/interactionscene.h"
 #include "tests/viewer/render/popupanswerer.h"
 #include "tests/viewer/viewinputsupport.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "viewer/model/pdf/idlerelease.h"
+#include "viewer/model/pdf/content/idlerelease.h"
 
 #include <atomic>
 #include <chrono>

@@ -1,7 +1,7 @@
 #include "viewer/model/pdf/pdfannotation.h"
 
-#include "viewer/model/pdf/annotationwidget.h"
-#include "viewer/model/pdf/fileattachmentannotationwidget.h"
+#include "viewer/model/pdf/editors/annotationwidget.h"
+#include "viewer/model/pdf/editors/fileattachmentannotationwidget.h"
 #include "viewer/model/pdf/pdfinstancepool.h"
 
 #include <QMutexLocker>

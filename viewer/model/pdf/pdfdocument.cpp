@@ -2,7 +2,7 @@
 
 #include "common/workpool.h"
 #include "viewer/model/pdf/fontsmodel.h"
-#include "viewer/model/pdf/formcheck.h"
+#include "viewer/model/pdf/formcheck/formcheck.h"
 #include "viewer/model/pdf/pdfdestination.h"
 #include "viewer/model/pdf/pdfpage.h"
 #include "viewer/model/pdf/pdftexts.h"

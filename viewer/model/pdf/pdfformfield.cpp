@@ -1,12 +1,12 @@
 #include "viewer/model/pdf/pdfformfield.h"
 
-#include "viewer/model/pdf/checkboxchoicefieldwidget.h"
-#include "viewer/model/pdf/comboboxchoicefieldwidget.h"
-#include "viewer/model/pdf/listboxchoicefieldwidget.h"
-#include "viewer/model/pdf/multilinetextfieldwidget.h"
-#include "viewer/model/pdf/normaltextfieldwidget.h"
+#include "viewer/model/pdf/editors/checkboxchoicefieldwidget.h"
+#include "viewer/model/pdf/editors/comboboxchoicefieldwidget.h"
+#include "viewer/model/pdf/editors/listboxchoicefieldwidget.h"
+#include "viewer/model/pdf/editors/multilinetextfieldwidget.h"
+#include "viewer/model/pdf/editors/normaltextfieldwidget.h"
+#include "viewer/model/pdf/editors/radiochoicefieldwidget.h"
 #include "viewer/model/pdf/pdfinstancepool.h"
-#include "viewer/model/pdf/radiochoicefieldwidget.h"
 
 #include <QMutexLocker>
 

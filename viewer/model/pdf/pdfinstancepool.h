@@ -1,10 +1,10 @@
 #pragma once
 
-#include "viewer/model/pdf/formverdict.h"
-#include "viewer/model/pdf/idlerelease.h"
+#include "viewer/model/pdf/content/idlerelease.h"
+#include "viewer/model/pdf/content/pdfcontentcosts.h"
+#include "viewer/model/pdf/content/pdfsource.h"
+#include "viewer/model/pdf/formcheck/formverdict.h"
 #include "viewer/model/pdf/idletrim.h"
-#include "viewer/model/pdf/pdfcontentcosts.h"
-#include "viewer/model/pdf/pdfsource.h"
 
 #include <chrono>
 #include <condition_variable>

@@ -4,7 +4,7 @@
 #include "viewer/model/imagebudget.h"
 #include "viewer/model/link.h"
 #include "viewer/model/pdf/codepoints.h"
-#include "viewer/model/pdf/contentcost.h"
+#include "viewer/model/pdf/content/contentcost.h"
 #include "viewer/model/pdf/pdfannotation.h"
 #include "viewer/model/pdf/pdfdestination.h"
 #include "viewer/model/pdf/pdfformfield.h"

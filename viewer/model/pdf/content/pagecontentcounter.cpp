@@ -1,0 +1,411 @@
+#include "viewer/model/pdf/content/pagecontentcounter.h"
+
+#include "viewer/model/pdf/content/contentscanner.h"
+
+#include <algorithm>
+#include <set>
+
+namespace zelmora::Model {
+
+namespace {
+
+// Poppler draws a form inside at most 99 others.
+constexpr std::size_t maximumFormDepth = 100;
+// How far up the page tree a page's resources are looked for; deeper trees are hostile.
+constexpr int maximumInheritanceLevels = 64;
+// How many entries of a /Contents or /Annots array are gone through between two questions.
+constexpr int itemsPerCheck = 4096;
+// A stream that uses more differently named resources than this is left uncounted, as a page that
+// has qpdf read too many objects is, unless what it costs without them is past the budget: the
+// names wait in memory until the stream is read.
+constexpr std::size_t maximumNames = 65536;
+
+// qpdf keeps every object it reads while a page is counted, some kilobytes each: a page that has
+// it read more annotations and XObjects than this is left uncounted, as a mosaic of twenty
+// thousand small images is.
+constexpr int maximumObjects = 16384;
+
+// Thrown through the count when the caller's check says to stop.
+struct Stopped
+{
+};
+
+// Thrown through the count when the page has had too many objects read.
+struct TooManyObjects
+{
+};
+
+QPDFObjectHandle pageResources(QPDFObjectHandle page)
+{
+    for (int level = 0; level < maximumInheritanceLevels && page.isDictionary(); ++level) {
+        QPDFObjectHandle resources = page.getKey("/Resources");
+        if (resources.isDictionary()) {
+            return resources;
+        }
+        page = page.getKey("/Parent");
+    }
+    return QPDFObjectHandle::newNull();
+}
+
+// Poppler draws the appearance stream of the annotation's state. An annotation that names none
+// has the state "Off", unless its normal appearances, written in the appearance dictionary
+// itself, are of one state only: Poppler takes that one.
+QPDFObjectHandle normalAppearance(QPDFObjectHandle annotation)
+{
+    if (!annotation.isDictionary()) {
+        return QPDFObjectHandle::newNull();
+    }
+    QPDFObjectHandle appearances = annotation.getKey("/AP");
+    if (!appearances.isDictionary()) {
+        return QPDFObjectHandle::newNull();
+    }
+    QPDFObjectHandle normal = appearances.getKey("/N");
+    if (normal.isDictionary()) {
+        QPDFObjectHandle state = annotation.getKey("/AS");
+        std::string name = state.isName() ? state.getName() : std::string("/Off");
+        if (!state.isName() && !normal.isIndirect()) {
+            const std::set<std::string> states = normal.getKeys();
+            if (states.size() == 1) {
+                name = *states.begin();
+            }
+        }
+        normal = normal.getKey(name);
+    }
+    return normal;
+}
+
+// The fonts that a resource dictionary names.
+quint64 fontCount(QPDFObjectHandle resources)
+{
+    QPDFObjectHandle fonts
+        = resources.isDictionary() ? resources.getKey("/Font") : QPDFObjectHandle::newNull();
+    return fonts.isDictionary() ? fonts.getKeys().size() : 0;
+}
+
+// What setting an XObject up costs Poppler, beyond its content.
+ContentCost xobjectUse()
+{
+    ContentCost use;
+    use.operations = ContentCost::xobjectUseOperations;
+    return use;
+}
+
+} // namespace
+
+PageContentCounter::Result
+PageContentCounter::count(QPDFObjectHandle page, const StopCheck& shouldStop, ContentCost& total)
+{
+    m_shouldStop = shouldStop;
+    m_stack.clear();
+    m_objectsRead = 0;
+    try {
+        checkStop();
+        Table* table = tableOf(page.getObjGen(), pageResources(page), nullptr);
+
+        // A stream that the array lists again and again is read once.
+        std::map<QPDFObjGen, std::pair<QPDFObjectHandle, quint64>> streams;
+        QPDFObjectHandle contents = page.getKey("/Contents");
+        if (contents.isStream()) {
+            streams[contents.getObjGen()] = {contents, 1};
+        } else if (contents.isArray()) {
+            int items = 0;
+            for (QPDFObjectHandle item : contents.aitems()) {
+                if (++items % itemsPerCheck == 0) {
+                    checkStop();
+                }
+                if (item.isStream()) {
+                    std::pair<QPDFObjectHandle, quint64>& listed = streams[item.getObjGen()];
+                    listed.first = item;
+                    ++listed.second;
+                }
+            }
+        }
+
+        total = ContentCost();
+        Dependence dependence;
+        for (auto& [id, listed] : streams) {
+            total.add(streamCost(listed.first, table, table, dependence), listed.second);
+            if (total.isSpent()) {
+                return Result::Counted;
+            }
+        }
+
+        QPDFObjectHandle annotations = page.getKey("/Annots");
+        if (annotations.isArray()) {
+            int items = 0;
+            for (QPDFObjectHandle annotation : annotations.aitems()) {
+                if (++items % itemsPerCheck == 0) {
+                    checkStop();
+                }
+                noteObjectRead();
+                QPDFObjectHandle appearance = normalAppearance(annotation);
+                if (!appearance.isStream()) {
+                    continue;
+                }
+                ContentCost use = xobjectUse();
+                use.add(formCost({true, true, false, appearance.getObjGen(), appearance}, table,
+                                 dependence));
+                total.add(use);
+                if (total.isSpent()) {
+                    return Result::Counted;
+                }
+            }
+        }
+        return Result::Counted;
+    } catch (const Stopped&) {
+        return Result::Stopped;
+    } catch (const TooManyObjects&) {
+        return Result::TooManyObjects;
+    }
+}
+
+PageContentCounter::Table* PageContentCounter::tableOf(QPDFObjGen owner, QPDFObjectHandle resources,
+                                                       Table* parent)
+{
+    const QPDFObjGen id = resources.isIndirect() ? resources.getObjGen() : owner;
+    const auto found = m_tableIndex.find({id, parent});
+    if (found != m_tableIndex.end()) {
+        return found->second;
+    }
+    Table& table = m_tables.emplace_back();
+    table.parent = parent;
+    if (resources.isDictionary()) {
+        table.xobjects = resources.getKey("/XObject");
+        table.states = resources.getKey("/ExtGState");
+        table.fonts = resources.getKey("/Font");
+    }
+    m_tableIndex.emplace(std::make_pair(id, parent), &table);
+    return &table;
+}
+
+// Names are read one by one rather than the whole dictionary at once, which would read every
+// XObject it holds, used or not.
+const PageContentCounter::Entry& PageContentCounter::entryOf(Table& table, Resource resource,
+                                                             const std::string& name)
+{
+    const bool isXObject = resource == Resource::XObject;
+    const bool isFont = resource == Resource::Font;
+    std::unordered_map<std::string, Entry>& entries
+        = isXObject ? table.entries : (isFont ? table.fontEntries : table.stateEntries);
+    const auto known = entries.find(name);
+    if (known != entries.end()) {
+        return known->second;
+    }
+    Entry entry;
+    noteObjectRead();
+    QPDFObjectHandle dictionary
+        = isXObject ? table.xobjects : (isFont ? table.fonts : table.states);
+    if (dictionary.isDictionary()) {
+        // qpdf's keys keep the name's slash.
+        QPDFObjectHandle value = dictionary.getKey("/" + name);
+        entry.found = !value.isNull();
+        if (isFont) {
+            entry.isType3
+                = value.isDictionary() && value.getKey("/Subtype").isNameAndEquals("/Type3");
+            entry.id = value.getObjGen();
+            entry.stream = entry.isType3 ? value : QPDFObjectHandle::newNull();
+            return entries.emplace(name, entry).first->second;
+        }
+        if (!isXObject && value.isDictionary()) {
+            // Poppler draws the group of a soft mask as a form, whatever its subtype says.
+            QPDFObjectHandle mask = value.getKey("/SMask");
+            value = mask.isDictionary() ? mask.getKey("/G") : QPDFObjectHandle::newNull();
+        }
+        if (value.isStream()
+            && (!isXObject || value.getDict().getKey("/Subtype").isNameAndEquals("/Form"))) {
+            entry.isForm = true;
+            entry.id = value.getObjGen();
+            entry.stream = value;
+        }
+    }
+    return entries.emplace(name, entry).first->second;
+}
+
+// The data of a stream cannot be read while qpdf reads another object, so the XObjects that it
+// draws are looked up by name once it has been read.
+ContentCost PageContentCounter::streamCost(QPDFObjectHandle stream, Table* table, const Table* own,
+                                           Dependence& dependence)
+{
+    checkStop();
+    // In the order of their first use, which is mostly that of the file.
+    std::vector<std::pair<std::pair<Resource, std::string>, quint64>> uses;
+    std::map<std::pair<Resource, std::string>, std::size_t> useIndex;
+    bool tooManyNames = false;
+    ContentScanner scanner(
+        [&](Resource resource, const std::string& name, quint64 amount) -> quint64 {
+            const std::pair<Resource, std::string> key(resource, name);
+            const auto used = useIndex.find(key);
+            if (used != useIndex.end()) {
+                uses[used->second].second += amount;
+            } else if (uses.size() < maximumNames) {
+                useIndex.emplace(key, uses.size());
+                uses.emplace_back(key, amount);
+            } else {
+                tooManyNames = true;
+            }
+            return resource == Resource::XObject ? ContentCost::xobjectUseOperations : 0;
+        });
+    if (!m_reader.read(stream, scanner, m_shouldStop)) {
+        throw Stopped();
+    }
+
+    // Each use's own cost is in the scanner's already.
+    ContentCost cost = scanner.cost();
+    if (tooManyNames && !cost.isSpent()) {
+        throw TooManyObjects();
+    }
+    for (const auto& [use, times] : uses) {
+        if (cost.isSpent()) {
+            break;
+        }
+        const auto& [resource, name] = use;
+        if (resource == Resource::Font && name.empty()) {
+            // Shown in the font of whatever drew the stream.
+            dependence.onCaller = true;
+            ContentCost glyphs;
+            glyphs.operations = mostGlyphCost(table, dependence);
+            cost.add(glyphs, times);
+            continue;
+        }
+        const Entry* entry = nullptr;
+        for (Table* searched = table; searched != nullptr && entry == nullptr;
+             searched = searched->parent) {
+            const Entry& candidate = entryOf(*searched, resource, name);
+            if (candidate.found) {
+                entry = &candidate;
+                dependence.onCaller = dependence.onCaller || searched != own;
+            }
+        }
+        if (entry == nullptr) {
+            // Drawn where the name is known, it would draw something.
+            dependence.onCaller = true;
+        } else if (entry->isType3) {
+            ContentCost glyphs;
+            glyphs.operations = glyphCost(*entry, table, dependence);
+            cost.add(glyphs, times);
+        } else if (entry->isForm) {
+            ContentCost form = formCost(*entry, table, dependence);
+            if (resource == Resource::GraphicsState) {
+                form.operations += ContentCost::xobjectUseOperations;
+            }
+            cost.add(form, times);
+        }
+    }
+    return cost;
+}
+
+ContentCost PageContentCounter::formCost(const Entry& form, Table* caller, Dependence& dependence)
+{
+    // Poppler draws no form inside itself, nor any deeper than its limit.
+    if (m_stack.size() >= maximumFormDepth
+        || std::find(m_stack.cbegin(), m_stack.cend(), form.id) != m_stack.cend()) {
+        dependence.onStack = true;
+        return {};
+    }
+    const auto alone = m_formCosts.find({form.id, nullptr});
+    if (alone != m_formCosts.end()) {
+        return alone->second;
+    }
+    const auto here = m_formCosts.find({form.id, caller});
+    if (here != m_formCosts.end()) {
+        dependence.onCaller = true;
+        return here->second;
+    }
+
+    QPDFObjectHandle stream = form.stream;
+    QPDFObjectHandle resources = stream.getDict().getKey("/Resources");
+    Table* own = resources.isDictionary() ? tableOf(form.id, resources, caller) : nullptr;
+    Dependence inner;
+    m_stack.push_back(form.id);
+    ContentCost cost = streamCost(stream, own != nullptr ? own : caller, own, inner);
+    m_stack.pop_back();
+    ContentCost fonts;
+    fonts.fontSetups = fontCount(resources);
+    fonts.operations = fonts.fontSetups * ContentCost::fontSetupOperations;
+    cost.add(fonts);
+
+    if (!inner.onStack) {
+        m_formCosts.emplace(std::make_pair(form.id, inner.onCaller ? caller : nullptr), cost);
+    }
+    dependence.onCaller = dependence.onCaller || inner.onCaller;
+    dependence.onStack = dependence.onStack || inner.onStack;
+    return cost;
+}
+
+// Poppler draws a glyph of a Type 3 font by running its procedure as a form, with the font's
+// resources or else those of what shows the text. Each byte shown counts for the costliest
+// procedure's operators, though not for setting a form up: Poppler keeps the glyphs it has drawn
+// at a size, so that a map of 60,000 labels in matplotlib's Type 3 fonts, 650 kB of text, is drawn
+// in four seconds, which counting each glyph as a form would have refused.
+quint64 PageContentCounter::glyphCost(const Entry& font, Table* table, Dependence& dependence)
+{
+    if (std::find(m_fontStack.cbegin(), m_fontStack.cend(), font.id) != m_fontStack.cend()) {
+        dependence.onStack = true;
+        return 0;
+    }
+    const auto known = m_glyphCosts.find({font.id, table});
+    if (known != m_glyphCosts.end()) {
+        return known->second;
+    }
+    QPDFObjectHandle dictionary = font.stream;
+    QPDFObjectHandle resources = dictionary.getKey("/Resources");
+    Table* own = resources.isDictionary() ? tableOf(font.id, resources, table) : table;
+    QPDFObjectHandle procedures = dictionary.getKey("/CharProcs");
+    quint64 most = 0;
+    Dependence inner;
+    m_fontStack.push_back(font.id);
+    if (procedures.isDictionary()) {
+        for (const std::string& key : procedures.getKeys()) {
+            noteObjectRead();
+            QPDFObjectHandle procedure = procedures.getKey(key);
+            if (procedure.isStream()) {
+                const ContentCost cost
+                    = formCost({true, true, false, procedure.getObjGen(), procedure}, own, inner);
+                most = qMax(most, cost.operations);
+            }
+            if (most > ContentCost::maximumOperations) {
+                break;
+            }
+        }
+    }
+    m_fontStack.pop_back();
+    if (!inner.onStack) {
+        m_glyphCosts.emplace(std::make_pair(font.id, table), most);
+    }
+    dependence.onCaller = dependence.onCaller || inner.onCaller;
+    dependence.onStack = dependence.onStack || inner.onStack;
+    return most;
+}
+
+quint64 PageContentCounter::mostGlyphCost(Table* table, Dependence& dependence)
+{
+    quint64 most = 0;
+    for (Table* searched = table; searched != nullptr; searched = searched->parent) {
+        if (!searched->fonts.isDictionary()) {
+            continue;
+        }
+        for (const std::string& key : searched->fonts.getKeys()) {
+            const Entry& entry = entryOf(*searched, Resource::Font, key.substr(1));
+            if (entry.isType3) {
+                most = qMax(most, glyphCost(entry, searched, dependence));
+            }
+        }
+    }
+    return most;
+}
+
+void PageContentCounter::noteObjectRead()
+{
+    if (++m_objectsRead > maximumObjects) {
+        throw TooManyObjects();
+    }
+}
+
+void PageContentCounter::checkStop() const
+{
+    if (m_shouldStop && m_shouldStop()) {
+        throw Stopped();
+    }
+}
+
+} // namespace zelmora::Model

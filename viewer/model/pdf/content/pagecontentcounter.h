@@ -1,0 +1,121 @@
+#pragma once
+
+#include "viewer/model/pdf/content/contentcost.h"
+#include "viewer/model/pdf/content/contentscanner.h"
+#include "viewer/model/pdf/content/contentstreamreader.h"
+
+#include <deque>
+#include <functional>
+#include <map>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include <qpdf/QPDFObjGen.hh>
+#include <qpdf/QPDFObjectHandle.hh>
+
+namespace zelmora::Model {
+
+// Counts what Poppler will spend on a page of a document read with qpdf (ContentCost), from the
+// page's content alone: its content streams, each as often as its /Contents array lists it; the
+// form XObjects they draw, followed as Poppler follows them (100 deep, a form never inside
+// itself), each use counted with the form's own content, and so the soft masks' forms of the
+// graphics states they set, which Poppler draws at each setting, and the glyph procedures of the
+// Type 3 fonts they show text in, the costliest counted at each byte shown; and the normal
+// appearances of its
+// annotations, which Poppler draws and reads with the page. Images are never read. The cost of
+// each form is kept and added for each use, and serves every later page of the document too, so
+// that a form drawn many times, or on every page, is read once.
+//
+// A page that has qpdf read more than some ten thousand objects is left uncounted.
+// Counting stops as soon as the page is past the budget of drawing, and streams are read
+// (ContentStreamReader) in pieces between which the caller's check is asked whether to stop.
+// Works on the caller's thread over a QPDF that only it uses meanwhile; qpdf's own failures come
+// out as its exceptions (std::exception), and a damaged stream counts as far as it decodes.
+class PageContentCounter
+{
+public:
+    using StopCheck = std::function<bool()>;
+
+    enum class Result {
+        Counted,
+        // `shouldStop` said to stop before the count was done.
+        Stopped,
+        // The page has qpdf read more objects than it may keep.
+        TooManyObjects,
+    };
+
+    // Counts the page into `cost`, which holds what was counted only when the result says so.
+    Result count(QPDFObjectHandle page, const StopCheck& shouldStop, ContentCost& cost);
+    // The annotations and XObjects that the last count read, each of which qpdf keeps.
+    int objectsRead() const { return m_objectsRead; }
+
+private:
+    using Resource = ContentScanner::Resource;
+
+    // An XObject, graphics state or font that a resource dictionary names; only the forms they
+    // draw and Type 3 fonts are followed.
+    struct Entry
+    {
+        bool found = false;
+        bool isForm = false;
+        bool isType3 = false;
+        QPDFObjGen id;
+        QPDFObjectHandle stream;
+    };
+
+    // The XObjects and graphics states of a resource dictionary, looked up as streams name them,
+    // and the table in which names that it lacks are looked up, as Poppler does.
+    struct Table
+    {
+        QPDFObjectHandle xobjects;
+        QPDFObjectHandle states;
+        QPDFObjectHandle fonts;
+        std::unordered_map<std::string, Entry> entries;
+        std::unordered_map<std::string, Entry> stateEntries;
+        std::unordered_map<std::string, Entry> fontEntries;
+        Table* parent = nullptr;
+    };
+
+    // What the cost of a stream depends on besides the stream: names looked up beyond its own
+    // resources, and forms left out for being drawn inside themselves or too deep.
+    struct Dependence
+    {
+        bool onCaller = false;
+        bool onStack = false;
+    };
+
+    // The table of the resources of `owner` (a page or a form), within `parent`.
+    Table* tableOf(QPDFObjGen owner, QPDFObjectHandle resources, Table* parent);
+    const Entry& entryOf(Table& table, Resource resource, const std::string& name);
+    ContentCost streamCost(QPDFObjectHandle stream, Table* table, const Table* own,
+                           Dependence& dependence);
+    ContentCost formCost(const Entry& form, Table* caller, Dependence& dependence);
+    // What Poppler spends on drawing one glyph of a Type 3 font found in `table`: its costliest
+    // glyph procedure.
+    quint64 glyphCost(const Entry& font, Table* table, Dependence& dependence);
+    // The most that one glyph of a font of `table` or the tables it looks names up in may cost.
+    quint64 mostGlyphCost(Table* table, Dependence& dependence);
+    void noteObjectRead();
+    void checkStop() const;
+
+    std::deque<Table> m_tables;
+    // By the resources' object, or their owner's when they are held directly, and by the table
+    // that names they lack are looked up in.
+    std::map<std::pair<QPDFObjGen, const Table*>, Table*> m_tableIndex;
+    // By the form and the caller's table; a form that looked no name up beyond its own resources
+    // is kept under a null table, and one that left a form out for being drawn inside itself is
+    // not kept.
+    std::map<std::pair<QPDFObjGen, const Table*>, ContentCost> m_formCosts;
+    // By the font and the table it was found in.
+    std::map<std::pair<QPDFObjGen, const Table*>, quint64> m_glyphCosts;
+    // The forms being drawn, outermost first, and the Type 3 fonts whose glyphs are.
+    std::vector<QPDFObjGen> m_stack;
+    std::vector<QPDFObjGen> m_fontStack;
+    StopCheck m_shouldStop;
+    ContentStreamReader m_reader;
+    int m_objectsRead = 0;
+};
+
+} // namespace zelmora::Model
