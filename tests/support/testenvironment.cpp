@@ -1,8 +1,11 @@
 #include "tests/support/testenvironment.h"
 
+#include "common/workpool.h"
+
 #include <cstdlib>
 
 #include <QDir>
+#include <QThreadPool>
 
 namespace zelmora::Test {
 
@@ -25,6 +28,11 @@ IsolatedHome::IsolatedHome()
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
+}
+
+void settleJobs()
+{
+    workPool()->waitForDone();
 }
 
 } // namespace zelmora::Test

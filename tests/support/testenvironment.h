@@ -20,6 +20,11 @@ private:
     QTemporaryDir m_directory;
 };
 
+// Waits for every job on the program's thread pool. Jobs hold what they read only where a view
+// adopted the document; a test's own pages and documents, destroyed with the test object, must
+// outlive the renders and reads their items started.
+void settleJobs();
+
 } // namespace zelmora::Test
 
 // Like QTEST_MAIN, with an isolated home and a widgets application on the offscreen platform
@@ -32,5 +37,7 @@ private:
         app.setAttribute(Qt::AA_Use96Dpi, true);                                                   \
         TestObject tc;                                                                             \
         QTEST_SET_MAIN_SOURCE_PATH                                                                 \
-        return QTest::qExec(&tc, argc, argv);                                                      \
+        const int result = QTest::qExec(&tc, argc, argv);                                          \
+        zelmora::Test::settleJobs();                                                               \
+        return result;                                                                             \
     }

@@ -1,9 +1,10 @@
+#include "common/workpool.h"
 #include "tests/support/pdfbuilder.h"
 #include "tests/support/pdfsyntax.h"
 #include "tests/support/testenvironment.h"
 #include "tests/support/trytimeout.h"
 #include "tests/viewer/documentviewprobe.h"
-#include "tests/viewer/model/interactivefixture.h"
+#include "tests/viewer/model/pdf/interactivefixture.h"
 #include "tests/viewer/pageitems.h"
 #include "tests/viewer/render/focusededitor.h"
 #include "tests/viewer/render/interactionscene.h"
@@ -303,7 +304,7 @@ void TestDocumentViewForms::clickedFieldTakesTypedText()
     QVERIFY(view->save(copy, true));
     QCOMPARE(interactiveValues(copy).value(field), before + typedWord);
     view.reset();
-    QVERIFY(QThreadPool::globalInstance()->waitForDone(tryTimeoutMs));
+    QVERIFY(workPool()->waitForDone(tryTimeoutMs));
 }
 
 void TestDocumentViewForms::loopingFormOpensAndCloses_data()
@@ -386,7 +387,7 @@ void TestDocumentViewForms::loopingFormOpensAndCloses()
     const QString copy = m_directory.filePath(QStringLiteral("looping.pdf"));
     QVERIFY(view->save(copy, true));
     view.reset();
-    QVERIFY(QThreadPool::globalInstance()->waitForDone(tryTimeoutMs));
+    QVERIFY(workPool()->waitForDone(tryTimeoutMs));
 }
 
 ZELMORA_TEST_MAIN(TestDocumentViewForms)

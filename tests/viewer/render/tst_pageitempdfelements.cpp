@@ -93,6 +93,7 @@ void TestPageItemPdfElements::initTestCase()
 
 void TestPageItemPdfElements::cleanupTestCase()
 {
+    Test::settleJobs();
     m_page.reset();
     m_document.reset();
 }

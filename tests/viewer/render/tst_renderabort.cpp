@@ -72,6 +72,7 @@ void TestRenderAbort::initTestCase()
 
 void TestRenderAbort::cleanupTestCase()
 {
+    settleJobs();
     m_slowPage.reset();
     m_quickPage.reset();
     m_document.reset();
