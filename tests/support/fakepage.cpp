@@ -1,8 +1,13 @@
 #include "tests/support/fakepage.h"
 
+#include "common/workpool.h"
+
 #include <chrono>
 
+#include <QCoreApplication>
 #include <QPainter>
+#include <QThread>
+#include <QThreadPool>
 #include <QTransform>
 
 namespace zelmora::Test {
@@ -17,6 +22,12 @@ FakePage::~FakePage()
     release();
     releaseText();
     releaseElementCall();
+    // Nothing holds a page a test owns: a job its item queued may start only now, and must find
+    // the page still there. A page a hold owns goes with the last job, on a pool thread, and
+    // must not wait for the pool it runs on.
+    if (QThread::currentThread() == QCoreApplication::instance()->thread()) {
+        workPool()->waitForDone();
+    }
     std::unique_lock locker(m_mutex);
     m_changed.wait(locker, [this]() { return m_activeCalls == 0; });
 }

@@ -32,7 +32,8 @@ namespace zelmora::Test {
 // is recorded.
 //
 // render(), search(), characters(), text() and the element calls run on worker threads; every
-// other method belongs to the test's thread.
+// other method belongs to the test's thread. Destroyed on the test's thread, it first waits for
+// the program's pool, since a job an item queued on it may not have started yet.
 class FakePage : public Model::Page
 {
 public:
