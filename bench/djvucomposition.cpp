@@ -8,8 +8,6 @@ namespace zelmora::Bench {
 
 namespace {
 
-constexpr int toolTimeoutSeconds = 120;
-
 struct PageChunks
 {
     bool mask = false;
@@ -34,8 +32,9 @@ DjvuComposition DjvuComposition::read(const QString& djvuPath)
     DjvuComposition composition;
     const ToolRun pageCount
         = runTool(QStringLiteral("djvused"), {QStringLiteral("-e"), QStringLiteral("n"), djvuPath},
-                  toolTimeoutSeconds);
-    const ToolRun dump = runTool(QStringLiteral("djvudump"), {djvuPath}, toolTimeoutSeconds);
+                  describingToolTimeoutSeconds);
+    const ToolRun dump
+        = runTool(QStringLiteral("djvudump"), {djvuPath}, describingToolTimeoutSeconds);
     if (!pageCount.succeeded || !dump.succeeded) {
         return composition;
     }

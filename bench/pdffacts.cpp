@@ -11,11 +11,10 @@ namespace zelmora::Bench {
 
 namespace {
 
-constexpr int toolTimeoutSeconds = 120;
-
 int pageCount(const QString& pdfPath)
 {
-    const ToolRun info = runTool(QStringLiteral("pdfinfo"), {pdfPath}, toolTimeoutSeconds);
+    const ToolRun info
+        = runTool(QStringLiteral("pdfinfo"), {pdfPath}, describingToolTimeoutSeconds);
     const QRegularExpressionMatch match = QRegularExpression(QStringLiteral("^Pages:\\s+(\\d+)$"),
                                                              QRegularExpression::MultilineOption)
                                               .match(QString::fromUtf8(info.output));
@@ -27,7 +26,7 @@ int wordsOnPageTwo(const QString& pdfPath)
     const ToolRun text = runTool(QStringLiteral("pdftotext"),
                                  {QStringLiteral("-f"), QStringLiteral("2"), QStringLiteral("-l"),
                                   QStringLiteral("2"), pdfPath, QStringLiteral("-")},
-                                 toolTimeoutSeconds);
+                                 describingToolTimeoutSeconds);
     if (!text.succeeded) {
         return -1;
     }

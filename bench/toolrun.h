@@ -15,6 +15,9 @@ struct ToolRun
     double seconds = -1.0;
 };
 
+// How long the quick tools that describe a file (page counts, sizes, dumps) may take.
+constexpr int describingToolTimeoutSeconds = 120;
+
 // Runs the program and waits for it at most timeoutSeconds. Anything but a normal exit with code
 // 0 is a failure, reported on standard error with the end of what the program wrote there.
 // Blocks the calling thread.

@@ -59,7 +59,7 @@ QString BrowserTabWidget::sourcePathOf(const QWidget* page)
         return documentTab->sourcePath();
     }
     // A plug-in's own document widget carries its path as a dynamic property.
-    return page->property("sourceFilePath").toString();
+    return page->property(sourceFilePathProperty).toString();
 }
 
 void BrowserTabWidget::onTabCloseRequested(int index)

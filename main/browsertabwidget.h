@@ -16,6 +16,9 @@ class BrowserTabWidget : public QTabWidget
     Q_OBJECT
 
 public:
+    // The dynamic property that carries the source path of a plug-in's own document widget.
+    static constexpr char sourceFilePathProperty[] = "sourceFilePath";
+
     explicit BrowserTabWidget(QWidget* parent = nullptr);
     ~BrowserTabWidget() override;
 
@@ -29,13 +32,14 @@ public:
     // Forgets the tab's document path, removes the tab and deletes its widget.
     void onTabCloseRequested(int index);
 
+    // The file a tab's document was opened from; empty for a page that names none.
+    static QString sourcePathOf(const QWidget* page);
+
 signals:
     void allTabClosed();
     void addFileClicked();
 
 private:
-    static QString sourcePathOf(const QWidget* page);
-
     BrowserTabBar* m_browserTabBar = nullptr;
     QStringList m_openFiles;
 };

@@ -18,12 +18,6 @@
 #include <QFileInfo>
 #include <QStackedWidget>
 
-namespace {
-
-const char sourceFilePathProperty[] = "sourceFilePath";
-
-} // namespace
-
 DocumentOpener::DocumentOpener(MainWindow& window, Ui_MainWindow& ui,
                                DocumentPluginManager& plugins)
     : m_window(window)
@@ -96,7 +90,7 @@ void DocumentOpener::openWithWidgetPlugin(const QString& absolutePath)
                                     : error);
         return;
     }
-    widget->setProperty(sourceFilePathProperty, absolutePath);
+    widget->setProperty(BrowserTabWidget::sourceFilePathProperty, absolutePath);
     rememberOpened(absolutePath);
     showNewTab(widget, absolutePath, QFileInfo(absolutePath).fileName());
 }
@@ -190,7 +184,7 @@ DocumentTabWidget* DocumentOpener::addDocumentTab(std::unique_ptr<DocumentTabWid
 {
     DocumentTabWidget* const tab = owned.release();
     const QString absolutePath = QFileInfo(sourcePath).absoluteFilePath();
-    tab->setProperty(sourceFilePathProperty, absolutePath);
+    tab->setProperty(BrowserTabWidget::sourceFilePathProperty, absolutePath);
     rememberOpened(absolutePath);
     showNewTab(tab, absolutePath, QString());
     return tab;

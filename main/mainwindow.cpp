@@ -23,12 +23,6 @@
 #include <QStackedWidget>
 #include <QToolButton>
 
-namespace {
-
-const char sourceFilePathProperty[] = "sourceFilePath";
-
-} // namespace
-
 MainWindow::MainWindow(QWidget* parent)
     : QMainWindow(parent)
     , ui(std::make_unique<Ui_MainWindow>())
@@ -133,8 +127,7 @@ bool MainWindow::bookmarkCommandsEnabled() const
     if (currentDocumentTab())
         return true;
     const QWidget* const current = ui->tabWidget->currentWidget();
-    const QString source
-        = current ? current->property(sourceFilePathProperty).toString() : QString();
+    const QString source = current ? BrowserTabWidget::sourcePathOf(current) : QString();
     return !source.isEmpty() && m_pluginManager->supportsBookmarks(source);
 }
 

@@ -9,7 +9,7 @@ using ConverterProtocol::Kind;
 
 namespace {
 
-constexpr QLatin1String workFolderPrefix(".djvu-export-");
+constexpr QLatin1String exportFolderPrefix(".djvu-export-");
 
 } // namespace
 
@@ -35,8 +35,8 @@ void DjvuImageExporter::start()
                       .arg(QDir::toNativeSeparators(m_outputFolder)));
         return;
     }
-    WorkFolder::removeAbandoned(m_outputFolder, workFolderPrefix);
-    m_workFolder = std::make_unique<WorkFolder>(m_outputFolder, workFolderPrefix);
+    WorkFolder::removeAbandoned(m_outputFolder, exportFolderPrefix);
+    m_workFolder = std::make_unique<WorkFolder>(m_outputFolder, exportFolderPrefix);
     if (!m_workFolder->isValid()) {
         failLater(tr("The images cannot be written to \"%1\".")
                       .arg(QDir::toNativeSeparators(m_outputFolder)));

@@ -15,7 +15,7 @@ namespace {
 // below the 255 bytes (or UTF-16 units) that file systems allow.
 constexpr int stemBytes = 80;
 
-constexpr QLatin1String workFolderPrefix("djvu-work-");
+constexpr QLatin1String conversionFolderPrefix("djvu-work-");
 
 QString tempFolder()
 {
@@ -52,7 +52,7 @@ void DjvuLoader::start()
 {
     const QString temp = tempFolder();
     removeAbandonedWorkFolders();
-    m_workFolder = std::make_unique<WorkFolder>(temp, workFolderPrefix);
+    m_workFolder = std::make_unique<WorkFolder>(temp, conversionFolderPrefix);
     if (!m_workFolder->isValid()) {
         failLater(tr("No temporary folder can be made in the folder \"%1\".")
                       .arg(QDir::toNativeSeparators(temp)));
@@ -80,7 +80,7 @@ QString DjvuLoader::outputPath(const QString& filePath)
 
 void DjvuLoader::removeAbandonedWorkFolders()
 {
-    WorkFolder::removeAbandoned(tempFolder(), workFolderPrefix);
+    WorkFolder::removeAbandoned(tempFolder(), conversionFolderPrefix);
 }
 
 void DjvuLoader::onMessage(const ConverterProtocol::Message& message)

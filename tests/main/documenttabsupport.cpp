@@ -110,7 +110,7 @@ bool isCached(const ThumbnailItem* item)
                        [item](const PixmapCacheKey& key) { return key.first == item; });
 }
 
-bool settleRenders()
+bool settleRendersWithEvents()
 {
     const auto poolIdle = []() {
         return workPool()->activeThreadCount() == 0;

@@ -52,7 +52,7 @@ bool isCached(const ThumbnailItem* item);
 
 // Lets every render that was started finish, deliver its image and be painted; false when the
 // pool did not become idle within five seconds.
-bool settleRenders();
+bool settleRendersWithEvents();
 
 // Calls `answer` once with each modal widget that shows while it exists, from a timer, as a
 // person would answer it; `answer` returns whether it dealt with the widget (accepted, rejected

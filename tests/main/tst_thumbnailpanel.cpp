@@ -103,7 +103,7 @@ void TestThumbnailPanel::init()
 
 void TestThumbnailPanel::cleanup()
 {
-    QVERIFY(settleRenders());
+    QVERIFY(settleRendersWithEvents());
     pixmapCache().clear();
 }
 
@@ -111,7 +111,7 @@ void TestThumbnailPanel::thumbnailsRenderOnlyInSight()
 {
     const auto tab = openShownTab(m_path);
     QVERIFY(tab);
-    QVERIFY(settleRenders());
+    QVERIFY(settleRendersWithEvents());
     // The collapsed panel shows no thumbnail.
     QVERIFY2(cachedThumbnails(*tab).isEmpty(), qPrintable(describe(cachedThumbnails(*tab))));
 
@@ -124,7 +124,7 @@ void TestThumbnailPanel::thumbnailsRenderOnlyInSight()
     QTRY_VERIFY2_WITH_TIMEOUT(cachedThumbnails(*tab).contains(topInSight),
                               qPrintable(describe(cachedThumbnails(*tab))),
                               zelmora::Test::tryTimeoutMs);
-    QVERIFY(settleRenders());
+    QVERIFY(settleRendersWithEvents());
     const QSet<int> topNear = thumbnailsNear(*tab, viewportHeight);
     QVERIFY2(topNear.contains(cachedThumbnails(*tab)),
              qPrintable(describe(cachedThumbnails(*tab))));
@@ -136,7 +136,7 @@ void TestThumbnailPanel::thumbnailsRenderOnlyInSight()
     QTRY_VERIFY2_WITH_TIMEOUT(cachedThumbnails(*tab).contains(bottomInSight),
                               qPrintable(describe(cachedThumbnails(*tab))),
                               zelmora::Test::tryTimeoutMs);
-    QVERIFY(settleRenders());
+    QVERIFY(settleRendersWithEvents());
     const QSet<int> everNear = topNear + thumbnailsNear(*tab, viewportHeight);
     QVERIFY2(everNear.contains(cachedThumbnails(*tab)),
              qPrintable(describe(cachedThumbnails(*tab))));

@@ -21,10 +21,11 @@ using ConverterProtocol::Kind;
 
 namespace {
 
-QString tr(const char* text)
+// The translation context of this file's messages.
+class ImageExportJob
 {
-    return QCoreApplication::translate("ImageExportJob", text);
-}
+    Q_DECLARE_TR_FUNCTIONS(ImageExportJob)
+};
 
 // A bitonal page as a one-bit image; a page with nothing to render stays white.
 QByteArray bitonalPng(const DjvuPage& page)
@@ -66,7 +67,7 @@ bool exportPage(DjvuDocument& document, int pageIndex, int pageCount, const QStr
     }
     const QString path = QDir(folder).filePath(pageImageFileName(pageIndex, pageCount, bitonal));
     if (bytes.isEmpty() || !writeFile(path, workFolder, bytes)) {
-        *error = tr("The image of page %1 cannot be written to \"%2\".")
+        *error = ImageExportJob::tr("The image of page %1 cannot be written to \"%2\".")
                      .arg(pageIndex + 1)
                      .arg(QDir::toNativeSeparators(path));
         return false;
@@ -93,8 +94,8 @@ bool exportDocumentImages(const QString& documentPath, const QString& folder,
     if (!document)
         return ConverterOutput::fail(error);
     if (!QDir().mkpath(folder)) {
-        return ConverterOutput::fail(
-            tr("The folder \"%1\" cannot be created.").arg(QDir::toNativeSeparators(folder)));
+        return ConverterOutput::fail(ImageExportJob::tr("The folder \"%1\" cannot be created.")
+                                         .arg(QDir::toNativeSeparators(folder)));
     }
     const int pageCount = limit > 0 ? qMin(limit, document->pageCount()) : document->pageCount();
     ConverterOutput::send({Kind::Started, 0, pageCount, {}});

@@ -21,10 +21,11 @@ using ConverterProtocol::Kind;
 
 namespace {
 
-QString tr(const char* text)
+// The translation context of this file's messages.
+class PdfConversionJob
 {
-    return QCoreApplication::translate("PdfConversionJob", text);
-}
+    Q_DECLARE_TR_FUNCTIONS(PdfConversionJob)
+};
 
 // A page with nothing drawn on it, of the size the page's INFO chunk gives when it can be read.
 ConvertedPage blankPage(DjvuDocument& document, int pageIndex)
@@ -86,8 +87,9 @@ bool convertDocumentToPdf(const QString& documentPath, const QString& target)
         return ConverterOutput::fail(error);
     PhaseLog::mark("pages");
     if (damagedPages == pageCount) {
-        return ConverterOutput::fail(tr("No page of the DjVu document \"%1\" can be decoded.")
-                                         .arg(QFileInfo(documentPath).fileName()));
+        return ConverterOutput::fail(
+            PdfConversionJob::tr("No page of the DjVu document \"%1\" can be decoded.")
+                .arg(QFileInfo(documentPath).fileName()));
     }
     const std::vector<OutlineEntry> outline = readOutline(*document, targets);
     PhaseLog::mark("outline");

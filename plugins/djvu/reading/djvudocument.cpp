@@ -13,11 +13,6 @@
 
 namespace {
 
-QString tr(const char* text)
-{
-    return QCoreApplication::translate("DjvuDocument", text);
-}
-
 QString withLibraryError(const QString& message, const QString& libraryError)
 {
     return libraryError.isEmpty() ? message : message + QStringLiteral("\n") + libraryError;

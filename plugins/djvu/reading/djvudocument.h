@@ -5,6 +5,7 @@
 #include <memory>
 #include <mutex>
 
+#include <QCoreApplication>
 #include <QString>
 
 struct ddjvu_context_s;
@@ -28,6 +29,8 @@ class DjvuPage;
 // released before the document.
 class DjvuDocument
 {
+    Q_DECLARE_TR_FUNCTIONS(DjvuDocument)
+
 public:
     // Null, with a message for the user in error, when the file cannot be read or is not a DjVu
     // document the library can read.

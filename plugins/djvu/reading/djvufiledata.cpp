@@ -14,11 +14,6 @@
 
 namespace {
 
-QString tr(const char* text)
-{
-    return QCoreApplication::translate("DjvuFileData", text);
-}
-
 // Opens path for reading only when it is a regular file. Where FIFOs exist the file is opened
 // without waiting for a writer and checked on the descriptor itself, so that nothing swapped in
 // after a check by name can block.

@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QString>
 
@@ -17,6 +18,8 @@
 // Immutable once open, so that the threads sharing it may read it at once.
 class DjvuFileData
 {
+    Q_DECLARE_TR_FUNCTIONS(DjvuFileData)
+
 public:
     // Null, with a message for the user in error, when the file is missing, no regular file,
     // cannot be mapped or does not begin as a DjVu file does.
