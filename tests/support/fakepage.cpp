@@ -1,13 +1,12 @@
 #include "tests/support/fakepage.h"
 
-#include "common/workpool.h"
+#include "tests/support/testenvironment.h"
 
 #include <chrono>
 
 #include <QCoreApplication>
 #include <QPainter>
 #include <QThread>
-#include <QThreadPool>
 #include <QTransform>
 
 namespace zelmora::Test {
@@ -26,7 +25,7 @@ FakePage::~FakePage()
     // the page still there. A page a hold owns goes with the last job, on a pool thread, and
     // must not wait for the pool it runs on.
     if (QThread::currentThread() == QCoreApplication::instance()->thread()) {
-        workPool()->waitForDone();
+        settleJobsUnlessHeld();
     }
     std::unique_lock locker(m_mutex);
     m_changed.wait(locker, [this]() { return m_activeCalls == 0; });
@@ -92,12 +91,18 @@ int FakePage::charactersCallCount() const
 void FakePage::holdText()
 {
     const std::lock_guard locker(m_mutex);
+    if (!m_textHeld) {
+        noteHeldWork(1);
+    }
     m_textHeld = true;
 }
 
 void FakePage::releaseText()
 {
     const std::lock_guard locker(m_mutex);
+    if (m_textHeld) {
+        noteHeldWork(-1);
+    }
     m_textHeld = false;
     m_changed.notify_all();
 }
@@ -122,12 +127,18 @@ QList<Model::TextCharacter> FakePage::characters() const
 void FakePage::hold()
 {
     const std::lock_guard locker(m_mutex);
+    if (!m_held) {
+        noteHeldWork(1);
+    }
     m_held = true;
 }
 
 void FakePage::release()
 {
     const std::lock_guard locker(m_mutex);
+    if (m_held) {
+        noteHeldWork(-1);
+    }
     m_held = false;
     m_changed.notify_all();
 }
@@ -253,12 +264,18 @@ void FakePage::removeAnnotation(Model::Annotation* annotation)
 void FakePage::holdElementCall(ElementCall call)
 {
     const std::lock_guard locker(m_mutex);
+    if (!m_heldElementCall) {
+        noteHeldWork(1);
+    }
     m_heldElementCall = call;
 }
 
 void FakePage::releaseElementCall()
 {
     const std::lock_guard locker(m_mutex);
+    if (m_heldElementCall) {
+        noteHeldWork(-1);
+    }
     m_heldElementCall.reset();
     m_changed.notify_all();
 }

@@ -1,6 +1,7 @@
 #include "tests/support/poolgate.h"
 
 #include "common/workpool.h"
+#include "tests/support/testenvironment.h"
 
 #include <chrono>
 #include <limits>
@@ -12,6 +13,7 @@ namespace zelmora::Test {
 PoolGate::PoolGate()
     : m_threads(workPool()->maxThreadCount())
 {
+    noteHeldWork(1);
     for (int thread = 0; thread < m_threads; ++thread) {
         // Before every job queued meanwhile.
         workPool()->start(
@@ -44,6 +46,9 @@ bool PoolGate::waitUntilClosed(int timeout)
 void PoolGate::open()
 {
     const std::lock_guard locker(m_mutex);
+    if (!m_open) {
+        noteHeldWork(-1);
+    }
     m_open = true;
     m_changed.notify_all();
 }

@@ -2,6 +2,7 @@
 
 #include "common/workpool.h"
 
+#include <atomic>
 #include <cstdlib>
 
 #include <QDir>
@@ -30,9 +31,27 @@ IsolatedHome::IsolatedHome()
     }
 }
 
+namespace {
+
+std::atomic_int s_heldWork {0};
+
+} // namespace
+
 void settleJobs()
 {
     workPool()->waitForDone();
+}
+
+void noteHeldWork(int change)
+{
+    s_heldWork.fetch_add(change);
+}
+
+void settleJobsUnlessHeld()
+{
+    if (s_heldWork.load() == 0) {
+        settleJobs();
+    }
 }
 
 } // namespace zelmora::Test

@@ -25,6 +25,13 @@ private:
 // outlive the renders and reads their items started.
 void settleJobs();
 
+// Work a test holds under way on purpose: a page's calls held, the pool gated. Waiting for the
+// pool while any is held would wait for the test itself. Thread-safe.
+void noteHeldWork(int change);
+// Waits for every job on the program's pool unless work is held; for the objects a test owns
+// that jobs may still reach.
+void settleJobsUnlessHeld();
+
 } // namespace zelmora::Test
 
 // Like QTEST_MAIN, with an isolated home and a widgets application on the offscreen platform
