@@ -155,8 +155,7 @@ bool DocumentView::open(const QString& filePath)
     if (m_printer->isPrinting()) {
         return false;
     }
-    std::unique_ptr<Model::Document> document(
-        PdfDocumentFactory::instance()->loadDocument(filePath));
+    std::unique_ptr<Model::Document> document = loadDocument(filePath);
     if (!document) {
         return false;
     }
@@ -195,8 +194,7 @@ bool DocumentView::refresh()
     if (m_printer->isPrinting()) {
         return false;
     }
-    std::unique_ptr<Model::Document> document(
-        PdfDocumentFactory::instance()->loadDocument(m_fileInfo.filePath()));
+    std::unique_ptr<Model::Document> document = loadDocument(m_fileInfo.filePath());
     if (!document) {
         return false;
     }
@@ -237,6 +235,11 @@ bool DocumentView::refresh()
 void DocumentView::onAutoRefreshTimeout()
 {
     m_autoRefresh->check();
+}
+
+std::unique_ptr<Model::Document> DocumentView::loadDocument(const QString& filePath) const
+{
+    return std::unique_ptr<Model::Document>(PdfDocumentFactory::instance()->loadDocument(filePath));
 }
 
 bool DocumentView::verifyDocument(Model::Document* document, const QString& filePath,

@@ -215,6 +215,10 @@ protected slots:
     void onTemporaryHighlightTimeout();
 
 protected:
+    // The file's document, null when it cannot be opened: a document of the PDF back end, unless a
+    // subclass opens the file otherwise.
+    virtual std::unique_ptr<Model::Document> loadDocument(const QString& filePath) const;
+
     bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
