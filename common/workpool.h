@@ -2,6 +2,8 @@
 
 #include <chrono>
 
+#include <QDeadlineTimer>
+
 class QThreadPool;
 
 // The thread pool of the program's own work: renders, the loading of a page's links and fields,
@@ -13,8 +15,20 @@ class QThreadPool;
 // program, and a pool's destructor would wait for it. Thread-safe.
 QThreadPool* workPool();
 
-// At the program's end, once its windows have gone: waits up to `bound` for the pool's jobs and
-// returns when they have all ended. A job that has not may be inside a page that nothing stops,
-// holding that page's document: the process then ends at once with `exitCode`, before anything
-// the job might still reach is destroyed.
+// The thread pool of the searches: one job per search, for its whole length, which hands its
+// pages' results out in order and in parallel mode mostly waits for the pages searched elsewhere.
+// Kept apart from workPool(), whose threads a search would otherwise take from the renders for
+// as long as it lasts. A search that was cancelled inside a page that nothing stops still holds
+// its thread until that page ends, so the limit of threads is generous: a new search never queues
+// behind such ones. Made on first use and never deleted, as workPool(). Thread-safe.
+QThreadPool* searchPool();
+
+// Waits until the jobs of both pools have ended, or the deadline has passed; true when they have
+// ended. Never called on a thread of either pool.
+bool waitForWorkPools(QDeadlineTimer deadline);
+
+// At the program's end, once its windows have gone: waits up to `bound` for the jobs of both pools
+// and returns when they have all ended. A job that has not may be inside a page that nothing
+// stops, holding that page's document: the process then ends at once with `exitCode`, before
+// anything the job might still reach is destroyed.
 void settleWorkPool(int exitCode, std::chrono::milliseconds bound);

@@ -21,9 +21,10 @@ FakePage::~FakePage()
     release();
     releaseText();
     releaseElementCall();
-    // Nothing holds a page a test owns: a job its item queued may start only now, and must find
-    // the page still there. A page a hold owns goes with the last job, on a pool thread, and
-    // must not wait for the pool it runs on.
+    // Nothing holds a page a test owns: a job its item queued may start only now, and a search
+    // cancelled by its view may still be at work on it; both must find the page still there. A
+    // page a hold owns goes with the last job, on a pool thread, and must not wait for the pool it
+    // runs on.
     if (QThread::currentThread() == QCoreApplication::instance()->thread()) {
         settleJobsUnlessHeld();
     }

@@ -33,9 +33,9 @@ namespace zelmora::Test {
 //
 // render(), search(), characters(), text() and the element calls run on worker threads; every
 // other method belongs to the test's thread. Destroyed on the test's thread, it first waits for
-// the program's pool, since a job an item queued on it may not have started yet; not while the
-// test holds work on purpose (a held call of any page, a gated pool), which that wait would
-// wait for.
+// the program's pools, since a job an item queued on it may not have started yet, and a search
+// its view cancelled may not have ended; not while the test holds work on purpose (a held call of
+// any page, a gated pool), which that wait would wait for.
 class FakePage : public Model::Page
 {
 public:

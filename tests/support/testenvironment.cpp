@@ -6,7 +6,6 @@
 #include <cstdlib>
 
 #include <QDir>
-#include <QThreadPool>
 
 namespace zelmora::Test {
 
@@ -39,7 +38,7 @@ std::atomic_int s_heldWork {0};
 
 void settleJobs()
 {
-    workPool()->waitForDone();
+    waitForWorkPools(QDeadlineTimer::Forever);
 }
 
 void noteHeldWork(int change)

@@ -20,15 +20,15 @@ private:
     QTemporaryDir m_directory;
 };
 
-// Waits for every job on the program's thread pool. Jobs hold what they read only where a view
+// Waits for every job on the program's thread pools. Jobs hold what they read only where a view
 // adopted the document; a test's own pages and documents, destroyed with the test object, must
-// outlive the renders and reads their items started.
+// outlive the renders, reads and searches started on them.
 void settleJobs();
 
 // Work a test holds under way on purpose: a page's calls held, the pool gated. Waiting for the
 // pool while any is held would wait for the test itself. Thread-safe.
 void noteHeldWork(int change);
-// Waits for every job on the program's pool unless work is held; for the objects a test owns
+// Waits for every job on the program's pools unless work is held; for the objects a test owns
 // that jobs may still reach.
 void settleJobsUnlessHeld();
 
