@@ -44,7 +44,6 @@ void SearchSession::start(const QList<Model::Page*>& pages, const QString& text,
 void SearchSession::cancel()
 {
     m_task->cancel();
-    m_task->wait();
 }
 
 void SearchSession::clearResults()

@@ -26,13 +26,14 @@ class ThumbnailItem;
 //
 // Ownership: owned by its QObject parent, the view; owns the search task as its child. It neither
 // owns nor copies the view's lists of page and thumbnail items, which it reads on every call and
-// which must outlive it; the model pages of a search must stay alive until cancel() has returned.
-// The view removes its results from the search model itself before it or its pages go away.
+// which must outlive it. The model pages of a search need not outlive it: each run holds its own
+// (SearchRun). The view removes its results from the search model itself before it or its pages
+// go away.
 //
-// Threading: everything runs on the GUI thread, except that the search task emits its progress,
-// results and end of run on its own thread; they reach this object queued, so those of an earlier
-// run or queued before a cancel still arrive after it, and are dropped by run number and cancel
-// flag.
+// Threading: everything runs on the GUI thread. The search task's progress, results and end of
+// run come from runs on pool threads, queued; a cancelled or superseded run is not waited for, so
+// its signals, and those queued before a cancel, still arrive afterwards, and are dropped by run
+// number and cancel flag.
 //
 // Coordinates: pages are 1-based in the interface and signals; result rectangles are page points,
 // as the page's search gives them.
@@ -58,7 +59,7 @@ public:
     // on, wrapping around to the first page.
     void start(const QList<Model::Page*>& pages, const QString& text, bool matchCase,
                bool wholeWords, int beginAtPage, bool parallelExecution);
-    // Stops the running search and waits for its thread; its results still queued are dropped.
+    // Stops the running search without waiting for it; its results still to come are dropped.
     void cancel();
     // Removes the view's results from the search model and from its items; no result is current.
     void clearResults();

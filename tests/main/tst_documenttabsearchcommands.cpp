@@ -1,3 +1,4 @@
+#include "common/workpool.h"
 #include "main/documenttabwidget.h"
 #include "main/leftpanel.h"
 #include "main/nodragfilter.h"
@@ -10,7 +11,6 @@
 #include "tests/viewer/viewsearchsupport.h"
 #include "viewer/documentview.h"
 #include "viewer/searchmodel.h"
-#include "viewer/searchtask.h"
 
 #include <memory>
 
@@ -27,10 +27,11 @@ namespace {
 constexpr int crowdedPages = 100;
 const QString noTextInformation = QStringLiteral("This document does not contain searchable text.");
 
-// Lets queued search signals of a run that was cancelled or superseded arrive.
-void letSearchSignalsArrive(const DocumentView& view)
+// Lets the signals of a run that was cancelled or superseded arrive, queued or still to come: the
+// runs are the search pool's only jobs.
+void letSearchSignalsArrive()
 {
-    QTRY_VERIFY_WITH_TIMEOUT(searchTaskOf(view)->isFinished(), searchInTabTimeout);
+    QTRY_COMPARE_WITH_TIMEOUT(searchPool()->activeThreadCount(), 0, searchInTabTimeout);
     QCoreApplication::sendPostedEvents();
 }
 
@@ -41,7 +42,7 @@ bool searchShowingFirstResults(DocumentTabWidget& tab)
     tab.startSearch(QStringLiteral("alpha"));
     const SearchResultsTable& table = *tab.leftPanel()->resultsTable();
     return QTest::qWaitFor([&table]() { return table.rowCount() > 0; }, searchInTabTimeout)
-        && !searchTaskOf(*tab.documentView())->isFinished();
+        && searchPool()->activeThreadCount() > 0;
 }
 
 int splitterPanelWidth(const DocumentTabWidget& tab)
@@ -154,7 +155,7 @@ void TestDocumentTabSearchCommands::blankTextClearsTheSearch()
     QCOMPARE(tab->leftPanel()->findChild<QStackedWidget*>()->currentWidget(),
              tab->leftPanel()->thumbnailView());
     QCOMPARE(tab->leftPanel()->resultsTable()->rowCount(), 0);
-    letSearchSignalsArrive(view);
+    letSearchSignalsArrive();
     QVERIFY(!viewRowOf(&view).isValid());
     QCOMPARE(tab->leftPanel()->resultsTable()->rowCount(), 0);
     QCOMPARE(closer.texts(), QStringList());
@@ -237,7 +238,7 @@ void TestDocumentTabSearchCommands::cancelledSearchesNeverInform()
     } else {
         tab->startSearch(then);
     }
-    letSearchSignalsArrive(*tab->documentView());
+    letSearchSignalsArrive();
 
     // After the replacing search ends, the document's text is checked on the thread pool before
     // the message shows: a busy machine may not have done that yet.

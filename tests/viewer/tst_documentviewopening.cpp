@@ -439,7 +439,7 @@ void TestDocumentViewOpening::destroyWhileSearching()
 
     QCOMPARE(pagesWhenRemoved, pages);
     QCOMPARE(model->rowCount(), 0);
-    // Signals that the search thread queued before it stopped go nowhere.
+    // Signals of the search, queued or still to come, go nowhere.
     QCoreApplication::sendPostedEvents();
     QCOMPARE(model->rowCount(), 0);
 }

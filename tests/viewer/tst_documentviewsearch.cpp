@@ -1,3 +1,4 @@
+#include "common/workpool.h"
 #include "tests/support/pdfbuilder.h"
 #include "tests/support/testenvironment.h"
 #include "tests/support/trytimeout.h"
@@ -322,9 +323,8 @@ void DocumentViewSearchTest::cancelDropsQueuedResults()
     // Parallel searches run on the task's own pool, which nothing else uses.
     QFETCH_GLOBAL(bool, parallelSearch);
     const bool poolBusy = task->threadPool()->activeThreadCount() > 0;
-    QVERIFY(parallelSearch ? poolBusy || task->isFinished() : !poolBusy);
+    QVERIFY(parallelSearch ? poolBusy || searchPool()->activeThreadCount() == 0 : !poolBusy);
     view.cancelSearch();
-    QVERIFY(task->isFinished());
     QCOMPARE(view.searchProgress(), 0);
     QVERIFY(view.searchWasCanceled());
 
@@ -450,7 +450,7 @@ void DocumentViewSearchTest::destroyingViewWhileSearching()
     }
     view.reset();
     QCOMPARE(model->rowCount(), 0);
-    // Signals the search thread queued for the view die with it.
+    // Signals of the search, queued or still to come, die with the view.
     QCoreApplication::sendPostedEvents();
     QCOMPARE(model->rowCount(), 0);
 }

@@ -1,3 +1,4 @@
+#include "common/workpool.h"
 #include "tests/support/testenvironment.h"
 #include "tests/support/trytimeout.h"
 #include "tests/viewer/fakesearchview.h"
@@ -218,17 +219,16 @@ void TestSearchSession::dropsRunsItNoLongerWants()
     Document document(4);
     const Pages otherPages(&document.gate, 4, 300.0);
     SearchSession session(m_view.get(), document.pageItems, document.thumbnailItems, true);
-    auto* task = session.findChild<SearchTask*>();
     QSignalSpy finished(&session, &SearchSession::finished);
     QSignalSpy firstResults(&session, &SearchSession::firstResultsArrived);
 
     // The whole first run waits in the event queue when the second run starts or the cancel
-    // comes.
+    // comes: the test waits for the run's end without handling events.
     session.start(document.pages.list, QStringLiteral("match"), false, false, 1, false);
-    QVERIFY(task->wait(5000));
+    QVERIFY(searchPool()->waitForDone(zelmora::Test::tryTimeoutMs));
     if (superseded) {
         session.start(otherPages.list, QStringLiteral("match"), false, false, 1, false);
-        QVERIFY(task->wait(5000));
+        QVERIFY(searchPool()->waitForDone(zelmora::Test::tryTimeoutMs));
     } else {
         session.cancel();
     }

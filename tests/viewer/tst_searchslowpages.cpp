@@ -9,7 +9,9 @@
 #include <memory>
 #include <vector>
 
+#include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QThreadPool>
 
 using namespace zelmora;
 using namespace zelmora::Test;
@@ -128,10 +130,11 @@ void TestSearchSlowPages::stopsExtractingAfterCancel()
     // at the gate until then, it asks again only for its next page.
     const int threads = parallel ? task.threadPool()->maxThreadCount() : 1;
     QVERIFY(threads < slowPages);
-    // Counted on this thread: the task reports from its own.
+    // Counted on this thread: the task's runs report from their own.
     QObject receiver;
     int reported = 0;
     connect(&task, &SearchTask::resultsReady, &receiver, [&reported] { ++reported; });
+    const QSignalSpy finished(&task, &SearchTask::runFinished);
     task.start(pages, QStringLiteral("ab"), false, false, 1, parallel);
     // Any page: pool threads held at the gate keep their document instances, so the first page
     // may wait for one.
@@ -139,13 +142,13 @@ void TestSearchSlowPages::stopsExtractingAfterCancel()
 
     task.cancel();
     gate.openAll();
-    QVERIFY(task.wait());
+    // The run's end comes after everything it reported.
+    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, watchdogMs);
     gate.join();
     QVERIFY(task.wasCanceled());
 
     const int extracted = gate.enteredCount();
     QVERIFY2(extracted >= 1 && extracted <= threads, qPrintable(QString::number(extracted)));
-    QCoreApplication::processEvents();
     QVERIFY(reported <= extracted);
     if (!parallel) {
         // The page under way when the cancel came was searched to its end.

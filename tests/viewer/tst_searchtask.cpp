@@ -1,16 +1,20 @@
+#include "common/workpool.h"
 #include "tests/support/pdfbuilder.h"
 #include "tests/support/testenvironment.h"
 #include "tests/support/trytimeout.h"
+#include "tests/viewer/render/itempainting.h"
 #include "tests/viewer/searchgate.h"
 #include "viewer/model/document.h"
 #include "viewer/model/pdf/pdfdocumentfactory.h"
+#include "viewer/render/documenthold.h"
 #include "viewer/searchtask.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <iterator>
 #include <memory>
-#include <thread>
+#include <optional>
 #include <vector>
 
 #include <QThreadPool>
@@ -20,13 +24,14 @@ using namespace zelmora::Test;
 
 namespace {
 
-// Only against a hang: a run that is let through ends however busy the machine is.
-constexpr unsigned long watchdogMs = 120000;
+// Should the GUI thread wait for a held run, this lets the run go on, and the checks then see that
+// the GUI thread waited.
+constexpr std::chrono::minutes safetyRelease(2);
 
 // What a receiver in the GUI thread got, in delivery order.
 struct Received
 {
-    enum Kind { Results, Progress, RunFinished, ThreadFinished };
+    enum Kind { Results, Progress, RunFinished };
 
     Kind kind = Results;
     int value = 0; // page index, progress or run
@@ -51,25 +56,28 @@ public:
                 [this](int progress, int run) { record(Received::Progress, progress, run); });
         connect(task, &SearchTask::runFinished, this,
                 [this](int run) { record(Received::RunFinished, run, run); });
-        connect(task, &QThread::finished, this, [this] { record(Received::ThreadFinished, 0, 0); });
     }
 
     const QList<Received>& received() const { return m_received; }
 
-    int threadFinishedCount() const
+    // Handles events until the run's end has been received.
+    bool waitForEnd(int run) const
     {
-        return int(std::count_if(m_received.cbegin(), m_received.cend(), [](const Received& r) {
-            return r.kind == Received::ThreadFinished;
-        }));
+        return QTest::qWaitFor(
+            [this, run]() {
+                return std::any_of(m_received.cbegin(), m_received.cend(),
+                                   [run](const Received& r) {
+                                       return r.kind == Received::RunFinished && r.run == run;
+                                   });
+            },
+            zelmora::Test::tryTimeoutMs);
     }
 
     QList<Received> ofRun(int run) const
     {
         QList<Received> selected;
         std::copy_if(m_received.cbegin(), m_received.cend(), std::back_inserter(selected),
-                     [run](const Received& r) {
-                         return r.kind != Received::ThreadFinished && r.run == run;
-                     });
+                     [run](const Received& r) { return r.run == run; });
         return selected;
     }
 
@@ -84,9 +92,8 @@ public:
 private:
     void record(Received::Kind kind, int value, int run, const QList<QRectF>& results = {})
     {
-        const bool numbered = kind != Received::ThreadFinished;
-        m_received.append({kind, value, results, run, numbered && run == m_task->currentRun(),
-                           m_task->wasCanceled()});
+        m_received.append(
+            {kind, value, results, run, run == m_task->currentRun(), m_task->wasCanceled()});
     }
 
     const SearchTask* const m_task;
@@ -110,11 +117,34 @@ struct Pages
         }
     }
 
-    ~Pages() { gate.join(); }
+    ~Pages()
+    {
+        gate.openAll();
+        gate.join();
+    }
 
     SearchGate gate;
     std::vector<std::unique_ptr<GatedPage>> owned;
     QList<Model::Page*> list;
+};
+
+// A gated page owned as a document view owns its pages (DocumentHold), whose end is counted.
+class WatchedPage : public GatedPage
+{
+public:
+    WatchedPage(SearchGate* gate, int number, std::atomic_int* gone)
+        : GatedPage(gate, number)
+        , m_gone(gone)
+    {
+        setSearchResults(resultsOf(number));
+    }
+
+    ~WatchedPage() override { m_gone->fetch_add(1); }
+
+private:
+    Q_DISABLE_COPY_MOVE(WatchedPage)
+
+    std::atomic_int* const m_gone;
 };
 
 QList<int> valuesOf(const QList<Received>& received, Received::Kind kind)
@@ -155,29 +185,6 @@ QList<int> range(int first, int last)
     return values;
 }
 
-// Opens every page of the gate from another thread once the task has been told to stop, so that
-// the GUI thread may block in the task meanwhile: its run goes no further than the pages held.
-// The task is only looked at until then, so it may be destroyed once the gate is open.
-class OpenOnCancel
-{
-public:
-    OpenOnCancel(const SearchTask* task, SearchGate* gate)
-        : m_thread([task, gate] {
-            while (!task->wasCanceled()) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            }
-            gate->openAll();
-        })
-    { }
-
-    ~OpenOnCancel() { m_thread.join(); }
-
-private:
-    Q_DISABLE_COPY_MOVE(OpenOnCancel)
-
-    std::thread m_thread;
-};
-
 // Parallel searches of held pages must all be under way at once.
 void allowAllPagesAtOnce(SearchTask* task)
 {
@@ -199,9 +206,10 @@ private slots:
     void cancelSequentialSearch();
     void cancelParallelSearch();
 
-    void signalsOfAnEarlierRunAreToldApart();
-    void startWhileRunningStopsTheRunFirst();
-    void destroyingARunningTaskStopsIt();
+    void startWhileRunningLeavesTheRunToEnd_data();
+    void startWhileRunningLeavesTheRunToEnd();
+    void destroyingARunningTaskLeavesTheRunToEnd_data();
+    void destroyingARunningTaskLeavesTheRunToEnd();
 
     void parallelAndSequentialAgreeOnARealDocument();
 };
@@ -254,12 +262,9 @@ void TestSearchTask::run()
     QCOMPARE(task.text(), QStringLiteral("cat"));
     QVERIFY(task.matchCase());
     QVERIFY(task.wholeWords());
-    QVERIFY(task.wait(watchdogMs));
-    QTRY_COMPARE_WITH_TIMEOUT(recorder.threadFinishedCount(), 1, zelmora::Test::tryTimeoutMs);
+    QVERIFY(recorder.waitForEnd(run));
 
-    QList<Received> received = recorder.received();
-    QCOMPARE(received.takeLast().kind, Received::ThreadFinished);
-    verifyRun(received, run, indices, progress);
+    verifyRun(recorder.received(), run, indices, progress);
     QCOMPARE(task.progress(), 0);
     QVERIFY(!task.wasCanceled());
 }
@@ -279,14 +284,13 @@ void TestSearchTask::startThroughTheMetaObject()
                                       Q_ARG(QString, QStringLiteral("cat")), Q_ARG(bool, false),
                                       Q_ARG(bool, false)));
     QCOMPARE(run, 1);
-    QVERIFY(task.wait(watchdogMs));
+    QVERIFY(recorder.waitForEnd(run));
     QVERIFY(QMetaObject::invokeMethod(&task, "start", Qt::DirectConnection, Q_RETURN_ARG(int, run),
                                       Q_ARG(QList<Model::Page*>, pages.list),
                                       Q_ARG(QString, QStringLiteral("cat")), Q_ARG(bool, false),
                                       Q_ARG(bool, false), Q_ARG(int, 2)));
     QCOMPARE(run, 2);
-    QVERIFY(task.wait(watchdogMs));
-    QTRY_COMPARE_WITH_TIMEOUT(recorder.threadFinishedCount(), 2, zelmora::Test::tryTimeoutMs);
+    QVERIFY(recorder.waitForEnd(run));
 
     const QList<int> progress {33, 66, 100};
     verifyRun(recorder.ofRun(1), 1, {0, 1, 2}, progress);
@@ -294,7 +298,8 @@ void TestSearchTask::startThroughTheMetaObject()
 }
 
 // The page being searched when the flag is set is still reported, nothing after it; the flag
-// stays set after the run and is cleared by the next start.
+// stays set after the run and is cleared by the next start. The progress reads 0 from the cancel
+// on, while the run is still inside its page.
 void TestSearchTask::cancelSequentialSearch()
 {
     Pages pages(10);
@@ -305,22 +310,23 @@ void TestSearchTask::cancelSequentialSearch()
 
     const int run = task.start(pages.list, QStringLiteral("cat"), false, false);
     QVERIFY(pages.gate.waitForEntered(2));
+    QCOMPARE(task.progress(), 20);
     task.cancel();
+    QCOMPARE(task.progress(), 0);
     pages.gate.openAll();
-    QVERIFY(task.wait(watchdogMs));
-    QTRY_COMPARE_WITH_TIMEOUT(recorder.threadFinishedCount(), 1, zelmora::Test::tryTimeoutMs);
+    QVERIFY(recorder.waitForEnd(run));
 
     verifyRun(recorder.ofRun(run), run, {0, 1, 2}, {10, 20, 30});
     QVERIFY(task.wasCanceled());
     QCOMPARE(task.progress(), 0);
 
-    task.start(pages.list, QStringLiteral("cat"), false, false);
+    const int next = task.start(pages.list, QStringLiteral("cat"), false, false);
     QVERIFY(!task.wasCanceled());
-    QVERIFY(task.wait(watchdogMs));
+    QVERIFY(recorder.waitForEnd(next));
 }
 
 // Once the flag is seen nothing more is reported, and the run ends only after the page searches
-// already running on the pool have returned: the view may delete the pages right after.
+// already running on the pool have returned, since it holds their pages until it ends.
 void TestSearchTask::cancelParallelSearch()
 {
     Pages pages(10);
@@ -341,14 +347,16 @@ void TestSearchTask::cancelParallelSearch()
     task.cancel();
     pages.gate.open(3);
 
-    QVERIFY(!task.wait(200));
+    // Should the run end without its held page searches, its end would come meanwhile.
+    QTest::qWait(200);
+    QVERIFY(recorder.ofRun(run).isEmpty()
+            || recorder.ofRun(run).last().kind != Received::RunFinished);
     QVERIFY(pages.gate.active() > 0);
     pages.gate.openAll();
-    QVERIFY(task.wait(watchdogMs));
+    QVERIFY(recorder.waitForEnd(run));
     QCOMPARE(pages.gate.active(), 0);
-    QTRY_COMPARE_WITH_TIMEOUT(recorder.threadFinishedCount(), 1, zelmora::Test::tryTimeoutMs);
 
-    // Page 3 is reported when the task was already waiting for it as the flag was set.
+    // Page 3 is reported when the run was already waiting for it as the flag was set.
     const QList<Received> received = recorder.ofRun(run);
     const QList<int> indices = valuesOf(received, Received::Results);
     QVERIFY2(indices == range(0, 2) || indices == range(0, 3),
@@ -357,85 +365,114 @@ void TestSearchTask::cancelParallelSearch()
     QVERIFY(task.wasCanceled());
 }
 
-// A view restarts a search with cancel, wait and start, while signals of the old run still wait
-// in the GUI thread's queue. By then the cancel flag is clear again, so only the run number
-// tells them apart; QThread::finished of the old run arrives before anything of the new one.
-void TestSearchTask::signalsOfAnEarlierRunAreToldApart()
+void TestSearchTask::startWhileRunningLeavesTheRunToEnd_data()
 {
+    QTest::addColumn<bool>("parallel");
+
+    QTest::newRow("sequential") << false;
+    QTest::newRow("parallel") << true;
+}
+
+// A view restarts a search while the old run is inside a page that nothing stops: the start
+// returns at once and the new run goes its way, while the old one ends on its own once its page
+// lets it. Signals of both runs then arrive mixed, some of the old run after the new run's;
+// with the cancel flag of the new run clear, only the run number tells them apart.
+void TestSearchTask::startWhileRunningLeavesTheRunToEnd()
+{
+    QFETCH(bool, parallel);
+
     Pages pages(10);
+    Pages otherPages(10);
     pages.gate.close(3);
     SearchTask task;
     allowAllPagesAtOnce(&task);
     const Recorder recorder(&task);
+    std::optional<DelayedRelease> safety;
+    safety.emplace([&pages]() { pages.gate.openAll(); }, safetyRelease);
 
-    const int first = task.start(pages.list, QStringLiteral("old"), false, false);
+    const int first = task.start(pages.list, QStringLiteral("old"), false, false, 1, parallel);
     QVERIFY(pages.gate.waitForEntered(3));
-    task.cancel();
-    pages.gate.openAll();
-    QVERIFY(task.wait(watchdogMs));
-    const int second = task.start(pages.list, QStringLiteral("new"), false, false, 5);
+    const int second
+        = task.start(otherPages.list, QStringLiteral("new"), false, false, 5, parallel);
     QCOMPARE(second, first + 1);
     QCOMPARE(task.currentRun(), second);
-    QVERIFY(task.wait(watchdogMs));
-    QTRY_COMPARE_WITH_TIMEOUT(recorder.threadFinishedCount(), 2, zelmora::Test::tryTimeoutMs);
+    QCOMPARE(task.text(), QStringLiteral("new"));
+    QVERIFY(!task.wasCanceled());
+    // Page 3 is still held; in parallel mode the searches of other pages may pass the gate too.
+    QVERIFY(pages.gate.active() > 0);
+
+    QVERIFY(recorder.waitForEnd(second));
+    QVERIFY(pages.gate.active() > 0);
+    safety.reset();
+    QVERIFY(recorder.waitForEnd(first));
 
     const QList<Received> old = recorder.ofRun(first);
-    verifyRun(old, first, range(0, 3), {10, 20, 30, 40});
+    QCOMPARE(old.last().kind, Received::RunFinished);
     for (const Received& r : old) {
         QVERIFY(!r.accepted);
         QVERIFY(!r.canceledOnDelivery);
+    }
+    // Pages are reported in order up to the cancel; the page under way then is reported in
+    // sequential mode, where it was searched to its end.
+    const QList<int> oldPages = valuesOf(old, Received::Results);
+    QCOMPARE(oldPages, range(0, int(oldPages.size()) - 1));
+    QVERIFY(oldPages.size() <= 4);
+    if (!parallel) {
+        QCOMPARE(oldPages, range(0, 3));
     }
 
     const QList<Received> accepted = recorder.accepted();
     verifyRun(accepted, second, range(4, 9) + range(0, 3),
               {10, 20, 30, 40, 50, 60, 70, 80, 90, 100});
-
-    const QList<Received>& all = recorder.received();
-    const auto firstThreadFinished = std::find_if(all.cbegin(), all.cend(), [](const Received& r) {
-        return r.kind == Received::ThreadFinished;
-    });
-    const auto firstOfSecond = std::find_if(
-        all.cbegin(), all.cend(), [second](const Received& r) { return r.run == second; });
-    QVERIFY(firstThreadFinished < firstOfSecond);
 }
 
-// The arguments of a run are never rewritten under it: start() stops a running run first.
-void TestSearchTask::startWhileRunningStopsTheRunFirst()
+void TestSearchTask::destroyingARunningTaskLeavesTheRunToEnd_data()
 {
-    Pages pages(10);
-    pages.gate.close(3);
-    SearchTask task;
-    allowAllPagesAtOnce(&task);
-    const Recorder recorder(&task);
+    QTest::addColumn<bool>("parallel");
 
-    const int first = task.start(pages.list, QStringLiteral("old"), false, false);
-    QVERIFY(pages.gate.waitForEntered(3));
-    int second = 0;
-    {
-        const OpenOnCancel opener(&task, &pages.gate);
-        second = task.start(pages.list, QStringLiteral("new"), false, false);
+    QTest::newRow("sequential") << false;
+    QTest::newRow("parallel") << true;
+}
+
+// A view closed while its search is inside a page that nothing stops: the task goes at once, and
+// the run ends on its own afterwards, holding its pages until then; the pool of its page searches
+// goes with the task but lasts until the run has ended.
+void TestSearchTask::destroyingARunningTaskLeavesTheRunToEnd()
+{
+    QFETCH(bool, parallel);
+
+    constexpr int count = 10;
+    SearchGate gate;
+    gate.close(3);
+    std::atomic_int gone {0};
+    // On the heap and owned through a hold, so that a run touching a page after its deletion shows
+    // under AddressSanitizer.
+    QList<Model::Page*> pages;
+    for (int index = 0; index < count; ++index) {
+        pages.append(new WatchedPage(&gate, index, &gone));
     }
-    QVERIFY(task.wait(watchdogMs));
-    QTRY_COMPARE_WITH_TIMEOUT(recorder.threadFinishedCount(), 2, zelmora::Test::tryTimeoutMs);
+    DocumentHold::Hold hold = DocumentHold::adopt(nullptr, pages);
+    std::optional<DelayedRelease> safety;
+    safety.emplace([&gate]() { gate.openAll(); }, safetyRelease);
 
-    verifyRun(recorder.ofRun(first), first, range(0, 3), {10, 20, 30, 40});
-    verifyRun(recorder.ofRun(second), second, range(0, 9),
-              {10, 20, 30, 40, 50, 60, 70, 80, 90, 100});
-}
-
-void TestSearchTask::destroyingARunningTaskStopsIt()
-{
-    Pages pages(10);
-    pages.gate.close(3);
     auto task = std::make_unique<SearchTask>();
     allowAllPagesAtOnce(task.get());
-    task->start(pages.list, QStringLiteral("cat"), false, false, 1, true);
-    QVERIFY(pages.gate.waitForEntered(3));
-    {
-        const OpenOnCancel opener(task.get(), &pages.gate);
-        task.reset();
-    }
-    QCOMPARE(pages.gate.active(), 0);
+    task->start(pages, QStringLiteral("cat"), false, false, 1, parallel);
+    QVERIFY(gate.waitForEntered(3));
+    task.reset();
+    // Page 3 is still held; in parallel mode the searches of other pages may pass the gate too.
+    QVERIFY(gate.active() > 0);
+
+    hold.reset();
+    QCOMPARE(gone.load(), 0);
+    safety.reset();
+    QVERIFY(
+        QTest::qWaitFor([&gone]() { return gone.load() == count; }, zelmora::Test::tryTimeoutMs));
+    QCOMPARE(gate.active(), 0);
+    QVERIFY(waitForWorkPools(QDeadlineTimer(zelmora::Test::tryTimeoutMs)));
+    // What the run posted before the task went goes nowhere.
+    QCoreApplication::processEvents();
+    gate.join();
 }
 
 // Real pages searched from pool threads give what the search thread alone gives.
@@ -467,10 +504,9 @@ void TestSearchTask::parallelAndSequentialAgreeOnARealDocument()
     allowAllPagesAtOnce(&task);
     const Recorder recorder(&task);
     const int sequential = task.start(pages, QStringLiteral("cat"), false, true, 3, false);
-    QVERIFY(task.wait(watchdogMs));
+    QVERIFY(recorder.waitForEnd(sequential));
     const int parallel = task.start(pages, QStringLiteral("cat"), false, true, 3, true);
-    QVERIFY(task.wait(watchdogMs));
-    QTRY_COMPARE_WITH_TIMEOUT(recorder.threadFinishedCount(), 2, zelmora::Test::tryTimeoutMs);
+    QVERIFY(recorder.waitForEnd(parallel));
 
     const QList<Received> bySequence = recorder.ofRun(sequential);
     const QList<Received> byPool = recorder.ofRun(parallel);

@@ -1,5 +1,6 @@
 #include "tests/viewer/viewsearchsupport.h"
 
+#include "common/workpool.h"
 #include "viewer/documentview.h"
 #include "viewer/searchmodel.h"
 #include "viewer/searchtask.h"
@@ -125,10 +126,10 @@ SearchTask* searchTaskOf(const DocumentView& view)
 
 bool waitForSearchBeyond(const DocumentView& view, int progress, int timeout)
 {
-    const SearchTask* task = searchTaskOf(view);
     const QDeadlineTimer deadline(timeout);
-    // The run resets the progress to 0 as it ends, so its end is looked for as well.
-    while (view.searchProgress() <= progress && !task->isFinished()) {
+    // The run resets the progress to 0 as it ends, so its end is looked for as well: it is the
+    // only job of the search pool.
+    while (view.searchProgress() <= progress && searchPool()->activeThreadCount() > 0) {
         if (deadline.hasExpired()) {
             return false;
         }

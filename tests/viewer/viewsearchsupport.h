@@ -63,12 +63,12 @@ QList<QPair<int, QRectF>> modelResultsOf(const SearchView* view);
 // The rectangle, in page points, of the view's visible result highlight.
 std::optional<QRectF> visibleHighlightOf(const DocumentView& view);
 
-// The view's search thread, its child.
+// The view's search task, its child.
 SearchTask* searchTaskOf(const DocumentView& view);
 
 // Blocks the calling thread, handling no events, until the view's search has reported more than
-// `progress` percent or has ended: the search thread's signals up to then stay queued. False
-// after `timeout` milliseconds.
+// `progress` percent or has ended: the search's signals up to then stay queued. No other search
+// may run meanwhile. False after `timeout` milliseconds.
 bool waitForSearchBeyond(const DocumentView& view, int progress, int timeout = 20000);
 
 // Starts a search and handles events until it has finished, once; false when it did not within
