@@ -281,8 +281,8 @@ void DocumentView::installDocument(std::unique_ptr<Model::Document> document,
     m_prefetchTimer->blockSignals(true);
     m_prefetchTimer->stop();
 
-    // The search thread and the text jobs read the pages; they stop before anything goes. A render
-    // holding the document would keep them waiting, and so would the document's own work.
+    // The search and the text jobs are told to stop; like every job on the pages they hold what
+    // they read, and end on their own.
     cancelDocumentWork();
     abortRenders();
     cancelSearch();

@@ -121,8 +121,9 @@ public:
     // Finds out on the thread pool what hasText() tells, and tells it through textChecked. A check
     // still going is dropped, without textChecked, when the document goes or another starts.
     void checkText();
-    // The matched text and a line of context at least half a page wide. Runs on pool threads.
-    QPair<QString, QString> surroundingText(int page, const QRectF& rect) const override;
+    // Reads the matched text and a line of context at least half a page wide; the reader holds
+    // the page and runs on a pool thread.
+    TextReader surroundingTextReader(int page, const QRectF& rect) const override;
     // The document's title, or the file's base name.
     QString title() const override;
 

@@ -5,6 +5,7 @@
 #include "viewer/documentlayout.h"
 #include "viewer/documentview.h"
 #include "viewer/model/page.h"
+#include "viewer/render/documenthold.h"
 #include "viewer/render/settings.h"
 #include "viewer/searchsession.h"
 #include "viewer/searchtask.h"
@@ -141,18 +142,22 @@ void DocumentView::checkText()
     m_textCheck->start(m_pages);
 }
 
-QPair<QString, QString> DocumentView::surroundingText(int page, const QRectF& rect) const
+SearchView::TextReader DocumentView::surroundingTextReader(int page, const QRectF& rect) const
 {
-    if (page < 1 || page > m_pages.size() || rect.isEmpty()) {
-        return {};
-    }
-    const Model::Page* modelPage = m_pages.at(page - 1);
-    const qreal pageWidth = modelPage->size().width();
-    const qreal stripWidth = qMax(pageWidth / 2.0, rect.width());
-    const qreal stripLeft
-        = qMax(0.0, qMin(rect.center().x() - stripWidth / 2.0, pageWidth - stripWidth));
-    const QRectF strip(stripLeft, rect.top(), stripWidth, rect.height());
-    return qMakePair(modelPage->textFromTextBoxes(rect), modelPage->textFromTextBoxes(strip));
+    const Model::Page* const modelPage
+        = page >= 1 && page <= m_pages.size() && !rect.isEmpty() ? m_pages.at(page - 1) : nullptr;
+    const DocumentHold::Hold hold = modelPage != nullptr ? DocumentHold::of(modelPage) : nullptr;
+    return [modelPage, rect, hold]() -> QPair<QString, QString> {
+        if (modelPage == nullptr) {
+            return {};
+        }
+        const qreal pageWidth = modelPage->size().width();
+        const qreal stripWidth = qMax(pageWidth / 2.0, rect.width());
+        const qreal stripLeft
+            = qMax(0.0, qMin(rect.center().x() - stripWidth / 2.0, pageWidth - stripWidth));
+        const QRectF strip(stripLeft, rect.top(), stripWidth, rect.height());
+        return qMakePair(modelPage->textFromTextBoxes(rect), modelPage->textFromTextBoxes(strip));
+    };
 }
 
 QString DocumentView::title() const

@@ -1,9 +1,11 @@
 #include "viewer/searchmodel.h"
 
+#include "common/workpool.h"
 #include "viewer/searchview.h"
 
 #include <algorithm>
 #include <functional>
+#include <utility>
 
 #include <QCoreApplication>
 #include <QDataStream>
@@ -53,10 +55,14 @@ SearchModel::SearchModel(QObject* parent)
 
 SearchModel::~SearchModel()
 {
-    // The watchers are children and go with the model; their results go with them.
+    // The watchers are children and go with the model; a job still running ends on its own,
+    // holding what it reads, and its result goes with it.
     for (TextWatcher* const watcher : std::as_const(m_textWatchers)) {
         disconnect(watcher, nullptr, this, nullptr);
-        watcher->waitForFinished();
+        watcher->cancel();
+    }
+    for (TextWatcher* const watcher : std::as_const(m_releasedWatchers)) {
+        disconnect(watcher, nullptr, this, nullptr);
     }
     if (s_instance == this) {
         s_instance = nullptr;
@@ -153,15 +159,16 @@ void SearchModel::clearResults(SearchView* view)
             ++it;
             continue;
         }
+        // A job under way ends on its own, holding what it reads, and counts against the limit of
+        // jobs until then; one still queued ends as soon as it starts.
         TextWatcher* const watcher = it.value();
-        disconnect(watcher, nullptr, this, nullptr);
         watcher->cancel();
-        watcher->waitForFinished();
-        watcher->deleteLater();
+        m_releasedWatchers.insert(watcher);
         it = m_textWatchers.erase(it);
     }
 
     m_textCache.removeView(view);
+    m_refusedTexts.removeIf([view](const auto& item) { return item.key().first == view; });
 
     const int row = viewRow(view);
     if (row >= 0) {
@@ -245,6 +252,15 @@ void SearchModel::onFetchSurroundingTextFinished()
     if (watcher == nullptr) {
         return;
     }
+    if (m_releasedWatchers.remove(watcher)) {
+        watcher->deleteLater();
+        // Its end announces nothing else: readers turned away meanwhile are told to ask again.
+        const QHash<TextKey, int> refused = std::exchange(m_refusedTexts, {});
+        for (auto it = refused.cbegin(); it != refused.cend(); ++it) {
+            resultTextsChanged(it.key(), it.value());
+        }
+        return;
+    }
     const TextKey key = m_textWatchers.key(watcher);
     if (m_textWatchers.value(key) != watcher) {
         return;
@@ -261,7 +277,7 @@ void SearchModel::onFetchSurroundingTextFinished()
     }
     // Empty texts read the same as texts not fetched yet.
     if (!job.texts.first.isEmpty() || !job.texts.second.isEmpty()) {
-        resultTextsChanged(job);
+        resultTextsChanged(job.key, job.result.first);
     }
 }
 
@@ -346,8 +362,17 @@ QString SearchModel::fetchSurroundingText(SearchView* view, const Result& result
     if (const SearchTextCache::Texts* const texts = m_textCache.find(key)) {
         return role == MatchedTextRole ? texts->first : texts->second;
     }
-    if (m_textWatchers.contains(key) || m_textWatchers.size() >= maximumTextJobs
-        || !m_textCache.canFetch(key, m_textWatchers.keys())) {
+    if (m_textWatchers.contains(key)) {
+        return {};
+    }
+    if (m_textWatchers.size() + m_releasedWatchers.size() >= maximumTextJobs) {
+        // A job that ends reaching a row makes readers ask again; one of a cleared view does not.
+        if (!m_releasedWatchers.isEmpty()) {
+            m_refusedTexts.insert(key, result.first);
+        }
+        return {};
+    }
+    if (!m_textCache.canFetch(key, m_textWatchers.keys())) {
         return {};
     }
 
@@ -355,22 +380,26 @@ QString SearchModel::fetchSurroundingText(SearchView* view, const Result& result
     m_textWatchers.insert(key, watcher);
     connect(watcher, &QFutureWatcherBase::finished, this,
             &SearchModel::onFetchSurroundingTextFinished);
-    watcher->setFuture(QtConcurrent::run(&m_textJobPool, [key, result]() {
-        return TextJob {key, result, key.first->surroundingText(result.first, result.second)};
-    }));
+    watcher->setFuture(QtConcurrent::run(
+        workPool(),
+        [key, result, read = view->surroundingTextReader(result.first, result.second)]() {
+            return TextJob {key, result, read()};
+        }));
     return {};
 }
 
-void SearchModel::resultTextsChanged(const TextJob& job)
+void SearchModel::resultTextsChanged(const TextKey& key, int page)
 {
-    SearchView* const view = job.key.first;
+    SearchView* const view = key.first;
     const QList<Result>* const results = resultsOf(view);
-    const int page = job.result.first;
+    if (results == nullptr) {
+        return;
+    }
     int first = -1;
     int last = -1;
     for (int row = lowerBound(*results, page);
          row < results->size() && results->at(row).first == page; ++row) {
-        if (textKey(view, results->at(row)) == job.key) {
+        if (textKey(view, results->at(row)) == key) {
             first = first < 0 ? row : first;
             last = row;
         }

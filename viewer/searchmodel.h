@@ -9,7 +9,7 @@
 #include <QPair>
 #include <QPersistentModelIndex>
 #include <QRectF>
-#include <QThreadPool>
+#include <QSet>
 
 namespace zelmora {
 
@@ -20,22 +20,21 @@ class SearchView;
 // page, as the page's search listed them. Two columns throughout.
 //
 // Besides the results it serves the text of each match and the text around it. Reading either
-// role starts a text job on the model's own thread pool for that result alone, at most one per
-// result and at most 20 at once, and answers an empty string until the text has arrived; then the
-// rows of that result, and only they, report the two roles as changed. A job waits for its
-// document's lock, which a running search takes page after page; on Qt's global pool, waiting
-// jobs would hold the threads over which Qt's painting splits large fills, and the window would
-// wait with them. Texts live in a bounded
-// cache (SearchTextCache) that never pushes out texts a reader is using, so a reader that reads
-// every row after every change settles even when the texts of all rows exceed the cache.
+// role starts a text job on the program's work pool for that result alone, at most one per result
+// and at most 20 at once, and answers an empty string until the text has arrived; then the rows of
+// that result, and only they, report the two roles as changed. A job runs the reader its view made
+// for the result (SearchView::surroundingTextReader), which holds the page it reads. Texts live in
+// a bounded cache (SearchTextCache) that never pushes out texts a reader is using, so a reader that
+// reads every row after every change settles even when the texts of all rows exceed the cache.
 //
 // Ownership: made on first use as a child of the application object. The model owns the results
-// and the cached texts, its text-job pool, and its text-job watchers as its children; it does not
-// own the views, which remove their results (clearResults) before they or their pages go away.
+// and the cached texts, and its text-job watchers as its children; it does not own the views, which
+// remove their results (clearResults) before they go away. A job let go of by clearResults() keeps
+// its watcher until it ends, so that it still counts against the limit of jobs, but reaches no row.
 //
-// Threading: everything belongs to the GUI thread except the text jobs, which call only their
-// view's surroundingText() on pool threads and hand their result back by value through their
-// watcher. clearResults() cancels and awaits a view's jobs; the destructor awaits all jobs.
+// Threading: everything belongs to the GUI thread except the text jobs, which run their reader on
+// pool threads and hand their result back by value through their watcher. Nothing here waits for
+// a job: clearResults() and the destructor cancel the jobs and let them end on their own.
 //
 // Coordinates: pages are 1-based; rectangles are page points, as the page's search gives them.
 class SearchModel : public QAbstractItemModel
@@ -63,7 +62,7 @@ public:
     static SearchModel* instance();
 
     explicit SearchModel(QObject* parent = nullptr);
-    // Waits for every text job still running.
+    // Lets the text jobs still running end on their own.
     ~SearchModel() override;
 
     QModelIndex index(int row, int column, const QModelIndex& parent = {}) const override;
@@ -74,7 +73,7 @@ public:
 
     // One page's matches; an empty list changes nothing.
     void insertResults(SearchView* view, int page, const QList<QRectF>& rects);
-    // Stops and awaits the view's text jobs and drops its texts and its row.
+    // Cancels the view's text jobs without waiting for them and drops its texts and its row.
     void clearResults(SearchView* view);
     // The result to make current: the neighbour of a valid current row, with wrap-around, or the
     // first result on or after (last on or before) the current page.
@@ -86,8 +85,6 @@ public:
     void updateView(SearchView* view);
 
     SearchView* viewForIndex(const QModelIndex& index) const;
-
-    QThreadPool* textJobPool() { return &m_textJobPool; }
 
 protected slots:
     void onFetchSurroundingTextFinished();
@@ -111,7 +108,8 @@ private:
     QVariant viewData(SearchView* view, int column, int role) const;
     QVariant resultData(SearchView* view, int row, int column, int role) const;
     QString fetchSurroundingText(SearchView* view, const Result& result, int role);
-    void resultTextsChanged(const TextJob& job);
+    // The rows of the result with the key on the page report their texts as changed.
+    void resultTextsChanged(const TextKey& key, int page);
     // Readers re-read after each change; the text cache needs to know when that happens.
     void announceChange();
 
@@ -121,7 +119,11 @@ private:
     QHash<SearchView*, QList<Result>> m_results;
     SearchTextCache m_textCache;
     QHash<TextKey, TextWatcher*> m_textWatchers;
-    QThreadPool m_textJobPool;
+    // Jobs of cleared views, still running.
+    QSet<TextWatcher*> m_releasedWatchers;
+    // Texts not fetched for the limit of jobs while jobs of cleared views held part of it, with
+    // their pages; their rows are reported as changed once such a job ends.
+    QHash<TextKey, int> m_refusedTexts;
 };
 
 } // namespace zelmora

@@ -28,59 +28,61 @@ void FakeSearchView::setSearch(const QString& text, bool matchCase, bool wholeWo
 
 void FakeSearchView::setSurroundingLength(int length)
 {
-    const std::lock_guard locker(m_mutex);
-    m_surroundingLength = length;
+    const std::lock_guard locker(m_readers->mutex);
+    m_readers->surroundingLength = length;
 }
 
 void FakeSearchView::hold()
 {
-    const std::lock_guard locker(m_mutex);
-    m_held = true;
+    const std::lock_guard locker(m_readers->mutex);
+    m_readers->held = true;
 }
 
 void FakeSearchView::release()
 {
-    const std::lock_guard locker(m_mutex);
-    m_held = false;
-    m_changed.notify_all();
+    const std::lock_guard locker(m_readers->mutex);
+    m_readers->held = false;
+    m_readers->changed.notify_all();
 }
 
 bool FakeSearchView::waitForCalls(int count, int timeout)
 {
-    std::unique_lock locker(m_mutex);
-    return m_changed.wait_for(locker, std::chrono::milliseconds(timeout),
-                              [this, count] { return m_calls >= count; });
+    std::unique_lock locker(m_readers->mutex);
+    return m_readers->changed.wait_for(locker, std::chrono::milliseconds(timeout),
+                                       [this, count] { return m_readers->calls >= count; });
 }
 
 int FakeSearchView::callCount() const
 {
-    const std::lock_guard locker(m_mutex);
-    return m_calls;
+    const std::lock_guard locker(m_readers->mutex);
+    return m_readers->calls;
 }
 
 int FakeSearchView::returnedCount() const
 {
-    const std::lock_guard locker(m_mutex);
-    return m_returned;
+    const std::lock_guard locker(m_readers->mutex);
+    return m_readers->returned;
 }
 
 int FakeSearchView::mostCallsForOneResult() const
 {
-    const std::lock_guard locker(m_mutex);
-    const auto counts = m_callsPerResult.values();
+    const std::lock_guard locker(m_readers->mutex);
+    const auto counts = m_readers->callsPerResult.values();
     return counts.isEmpty() ? 0 : *std::max_element(counts.cbegin(), counts.cend());
 }
 
-QPair<QString, QString> FakeSearchView::surroundingText(int page, const QRectF& rect) const
+SearchView::TextReader FakeSearchView::surroundingTextReader(int page, const QRectF& rect) const
 {
-    const QString matched = matchedText(page, rect);
-    std::unique_lock locker(m_mutex);
-    ++m_calls;
-    ++m_callsPerResult[matched];
-    m_changed.notify_all();
-    m_changed.wait(locker, [this] { return !m_held; });
-    ++m_returned;
-    return {matched, matched.leftJustified(m_surroundingLength, QLatin1Char('.'))};
+    return [readers = m_readers, matched = matchedText(page, rect)]() {
+        std::unique_lock locker(readers->mutex);
+        ++readers->calls;
+        ++readers->callsPerResult[matched];
+        readers->changed.notify_all();
+        readers->changed.wait(locker, [&readers] { return !readers->held; });
+        ++readers->returned;
+        return qMakePair(matched,
+                         matched.leftJustified(readers->surroundingLength, QLatin1Char('.')));
+    };
 }
 
 } // namespace zelmora::Test

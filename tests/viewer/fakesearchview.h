@@ -3,17 +3,20 @@
 #include "viewer/searchview.h"
 
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 
 #include <QHash>
 
 namespace zelmora::Test {
 
-// A search view double. Its surrounding text tells the result it was made for: the matched text
-// is "p<page> x<left> y<top>", the surrounding text that padded with dots to a set length. The
-// text jobs can be held, and every call is counted, per result too, and once more when it returns.
+// A search view double. Its readers tell the result they were made for: the matched text is
+// "p<page> x<left> y<top>", the surrounding text that padded with dots to a set length. The
+// readers can be held, and every reader's call is counted, per result too, and once more when it
+// returns. The readers share the counts and the hold with the view and keep them alive, so that a
+// reader may outlive the view, as a document view's do.
 //
-// surroundingText() runs on pool threads; every other method belongs to the test's thread.
+// The readers run on pool threads; every other method belongs to the test's thread.
 class FakeSearchView : public SearchView
 {
 public:
@@ -26,7 +29,7 @@ public:
     void setProgress(int progress) { m_progress = progress; }
     void setSurroundingLength(int length);
 
-    // While held, surroundingText() blocks once it has counted its call.
+    // While held, a reader blocks once it has counted its call.
     void hold();
     void release();
     bool waitForCalls(int count, int timeout = 5000);
@@ -41,22 +44,26 @@ public:
     bool searchMatchCase() const override { return m_matchCase; }
     bool searchWholeWords() const override { return m_wholeWords; }
     int searchProgress() const override { return m_progress; }
-    QPair<QString, QString> surroundingText(int page, const QRectF& rect) const override;
+    TextReader surroundingTextReader(int page, const QRectF& rect) const override;
 
 private:
+    struct Readers
+    {
+        std::mutex mutex;
+        std::condition_variable changed;
+        int surroundingLength = 0;
+        bool held = false;
+        int calls = 0;
+        int returned = 0;
+        QHash<QString, int> callsPerResult;
+    };
+
     const QString m_title;
     QString m_text;
     bool m_matchCase = false;
     bool m_wholeWords = false;
     int m_progress = 0;
-
-    mutable std::mutex m_mutex;
-    mutable std::condition_variable m_changed;
-    int m_surroundingLength = 0;
-    bool m_held = false;
-    mutable int m_calls = 0;
-    mutable int m_returned = 0;
-    mutable QHash<QString, int> m_callsPerResult;
+    const std::shared_ptr<Readers> m_readers = std::make_shared<Readers>();
 };
 
 } // namespace zelmora::Test

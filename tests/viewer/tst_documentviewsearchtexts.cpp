@@ -1,3 +1,4 @@
+#include "common/workpool.h"
 #include "tests/support/pdfbuilder.h"
 #include "tests/support/testenvironment.h"
 #include "tests/support/trytimeout.h"
@@ -21,26 +22,34 @@ using namespace zelmora::Test;
 
 namespace {
 
-// Counts the text jobs that run at once; each lasts long enough for the jobs to overlap.
+// Counts the text jobs that run at once; each lasts long enough for the jobs to overlap. The
+// counts are shared with the readers, which may outlive the view.
 class CountingView : public DocumentView
 {
 public:
-    QPair<QString, QString> surroundingText(int page, const QRectF& rect) const override
+    TextReader surroundingTextReader(int page, const QRectF& rect) const override
     {
-        const int active = ++m_active;
-        int maximum = m_maximum.load();
-        while (active > maximum && !m_maximum.compare_exchange_weak(maximum, active)) { }
-        QThread::msleep(20);
-        const QPair<QString, QString> texts = DocumentView::surroundingText(page, rect);
-        --m_active;
-        return texts;
+        return [counts = m_counts, read = DocumentView::surroundingTextReader(page, rect)]() {
+            const int active = ++counts->active;
+            int maximum = counts->maximum.load();
+            while (active > maximum && !counts->maximum.compare_exchange_weak(maximum, active)) { }
+            QThread::msleep(20);
+            const QPair<QString, QString> texts = read();
+            --counts->active;
+            return texts;
+        };
     }
 
-    int maximumActive() const { return m_maximum.load(); }
+    int maximumActive() const { return m_counts->maximum.load(); }
 
 private:
-    mutable std::atomic_int m_active {0};
-    mutable std::atomic_int m_maximum {0};
+    struct Counts
+    {
+        std::atomic_int active {0};
+        std::atomic_int maximum {0};
+    };
+
+    const std::shared_ptr<Counts> m_counts = std::make_shared<Counts>();
 };
 
 } // namespace
@@ -100,7 +109,7 @@ void DocumentViewSearchTextsTest::modelServesTextsOfResults()
     }
 
     // Enough pool threads that only the model's limit keeps the jobs down.
-    QThreadPool* pool = SearchModel::instance()->textJobPool();
+    QThreadPool* pool = workPool();
     const int threads = pool->maxThreadCount();
     pool->setMaxThreadCount(64);
     const auto restore = qScopeGuard([pool, threads] { pool->setMaxThreadCount(threads); });
@@ -201,7 +210,7 @@ void DocumentViewSearchTextsTest::surroundingTextStrip()
         width = 0.0;
     }
     const QRectF rect(left, baseline - fontSize, width, fontSize);
-    const QPair<QString, QString> texts = view.surroundingText(page, rect);
+    const QPair<QString, QString> texts = view.surroundingTextReader(page, rect)();
     QCOMPARE(texts.first, matched.join(QLatin1Char(' ')));
     QCOMPARE(texts.second, surrounding.join(QLatin1Char(' ')));
 }
@@ -223,7 +232,7 @@ void DocumentViewSearchTextsTest::surroundingTextPartsTheLines()
     const QRectF match(72.0, baseline - fontSize,
                        PdfBuilder::textWidth(QStringLiteral("TEMPLATE"), fontSize), fontSize);
 
-    const QPair<QString, QString> texts = view.surroundingText(1, match);
+    const QPair<QString, QString> texts = view.surroundingTextReader(1, match)();
     QCOMPARE(texts.second, QStringLiteral("Chapter 2 TEMPLATE for the"));
 }
 

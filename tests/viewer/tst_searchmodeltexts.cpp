@@ -2,14 +2,16 @@
 #include "tests/support/testenvironment.h"
 #include "tests/support/trytimeout.h"
 #include "tests/viewer/fakesearchview.h"
+#include "tests/viewer/render/itempainting.h"
 #include "viewer/searchmodel.h"
 
 #include <chrono>
 #include <memory>
-#include <thread>
+#include <optional>
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
+#include <QThread>
 #include <QThreadPool>
 
 using namespace zelmora;
@@ -18,6 +20,9 @@ using namespace zelmora::Test;
 namespace {
 
 constexpr int matchedRole = SearchModel::MatchedTextRole;
+// Should the GUI thread wait for held text jobs, this lets them go on, and the checks then see that
+// it waited.
+constexpr std::chrono::minutes safetyRelease(2);
 constexpr int surroundingRole = SearchModel::SurroundingTextRole;
 
 QRectF rectAt(int position)
@@ -38,9 +43,9 @@ void insertResults(SearchModel* model, SearchView* view, int pageCount, int perP
 }
 
 // Lets the text jobs end and their watchers report.
-void letJobsFinish(SearchModel* model)
+void letJobsFinish()
 {
-    model->textJobPool()->waitForDone();
+    QVERIFY(workPool()->waitForDone(zelmora::Test::tryTimeoutMs));
     QCoreApplication::processEvents();
 }
 
@@ -60,7 +65,7 @@ private slots:
     void equalResultsShareOneText();
     void atMostTwentyJobsAtOnce();
     void waitingJobsLeaveTheGlobalPoolFree();
-    void clearingAViewStopsItsJobsAndKeepsOthers();
+    void clearingAViewLeavesItsJobsToEndAndKeepsOthers();
     void jobsNobodyCollectsLeaveNothingBehind();
     void destroyedWhileJobsRun_data();
     void destroyedWhileJobsRun();
@@ -83,7 +88,7 @@ void TestSearchModelTexts::init()
 {
     m_model = std::make_unique<SearchModel>();
     // All twenty jobs must be able to run, and wait, at once.
-    m_model->textJobPool()->setMaxThreadCount(32);
+    workPool()->setMaxThreadCount(32);
     m_tester = std::make_unique<QAbstractItemModelTester>(
         m_model.get(), QAbstractItemModelTester::FailureReportingMode::QtTest);
 }
@@ -92,6 +97,8 @@ void TestSearchModelTexts::cleanup()
 {
     m_tester.reset();
     m_model.reset();
+    QVERIFY(workPool()->waitForDone(zelmora::Test::tryTimeoutMs));
+    workPool()->setMaxThreadCount(QThread::idealThreadCount());
 }
 
 QModelIndex TestSearchModelTexts::viewIndex(SearchView* view) const
@@ -151,7 +158,7 @@ void TestSearchModelTexts::aTextIsFetchedOnceThenServed()
     const QString matched = FakeSearchView::matchedText(5, rectAt(1));
     QCOMPARE(result.data(matchedRole).toString(), matched);
     QCOMPARE(result.data(surroundingRole).toString(), matched.leftJustified(40, QLatin1Char('.')));
-    letJobsFinish(m_model.get());
+    letJobsFinish();
     QCOMPARE(view.callCount(), 1);
 }
 
@@ -170,7 +177,7 @@ void TestSearchModelTexts::equalResultsShareOneText()
     QCOMPARE(changed.at(0).at(0).toModelIndex(), m_model->index(1, 0, parent));
     QCOMPARE(changed.at(0).at(1).toModelIndex(), m_model->index(2, 1, parent));
     QCOMPARE(read(&view, 1, 2), 2);
-    letJobsFinish(m_model.get());
+    letJobsFinish();
     QCOMPARE(view.callCount(), 1);
 }
 
@@ -183,18 +190,18 @@ void TestSearchModelTexts::atMostTwentyJobsAtOnce()
     QCOMPARE(readAll(&view), 0);
     QVERIFY(view.waitForCalls(SearchModel::maximumTextJobs));
     view.release();
-    letJobsFinish(m_model.get());
+    letJobsFinish();
     QCOMPARE(view.callCount(), SearchModel::maximumTextJobs);
     QCOMPARE(read(&view, 0, 20), 20);
 
     QCOMPARE(readAll(&view), 20);
-    letJobsFinish(m_model.get());
+    letJobsFinish();
     QCOMPARE(readAll(&view), 25);
     QCOMPARE(view.callCount(), 25);
 }
 
 // Jobs that wait, as they do for a document's lock while a search runs, hold none of the global
-// pool's threads, which Qt's painting needs for large fills.
+// pool's threads, which Qt's painting needs for large fills: they run on the program's pool.
 void TestSearchModelTexts::waitingJobsLeaveTheGlobalPoolFree()
 {
     FakeSearchView view;
@@ -203,40 +210,51 @@ void TestSearchModelTexts::waitingJobsLeaveTheGlobalPoolFree()
     readAll(&view);
     QVERIFY(view.waitForCalls(SearchModel::maximumTextJobs));
 
-    QCOMPARE(workPool()->activeThreadCount(), 0);
+    QCOMPARE(QThreadPool::globalInstance()->activeThreadCount(), 0);
+    QCOMPARE(workPool()->activeThreadCount(), SearchModel::maximumTextJobs);
 
     view.release();
-    letJobsFinish(m_model.get());
+    letJobsFinish();
 }
 
-// Clearing waits for the view's running jobs, drops its texts and reports nothing of it
-// afterwards; another view's texts stay.
-void TestSearchModelTexts::clearingAViewStopsItsJobsAndKeepsOthers()
+// Clearing returns while the view's jobs are still inside its readers, drops its texts and
+// reports nothing of it afterwards; the jobs still count against the limit until they end, when a
+// reader turned away meanwhile is told to ask again, and another view's texts stay.
+void TestSearchModelTexts::clearingAViewLeavesItsJobsToEndAndKeepsOthers()
 {
     FakeSearchView cleared;
     FakeSearchView kept;
     insertResults(m_model.get(), &cleared, 1, 20);
     insertResults(m_model.get(), &kept, 1, 1);
     read(&kept, 0, 1);
-    letJobsFinish(m_model.get());
+    letJobsFinish();
     QCOMPARE(read(&kept, 0, 1), 1);
 
     cleared.hold();
+    std::optional<DelayedRelease> safety;
+    safety.emplace([&cleared]() { cleared.release(); }, safetyRelease);
     readAll(&cleared);
     QVERIFY(cleared.waitForCalls(20));
-    std::thread releaser([&cleared] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        cleared.release();
-    });
     const QSignalSpy changed(m_model.get(), &QAbstractItemModel::dataChanged);
     m_model->clearResults(&cleared);
-    releaser.join();
-    letJobsFinish(m_model.get());
-    QCOMPARE(changed.count(), 0);
+    QCOMPARE(cleared.returnedCount(), 0);
     QCOMPARE(m_model->rowCount(), 1);
 
-    QCOMPARE(read(&kept, 0, 1), 1);
+    m_model->insertResults(&kept, 2, {rectAt(1)});
+    QCOMPARE(read(&kept, 0, 2), 1);
     QCOMPARE(kept.callCount(), 1);
+
+    // The first of them to end tells readers to ask again for the row turned away; nothing of
+    // the cleared view arrives.
+    safety.reset();
+    letJobsFinish();
+    QCOMPARE(cleared.returnedCount(), 20);
+    QCOMPARE(changed.count(), 1);
+    QCOMPARE(changed.at(0).at(0).toModelIndex(), m_model->index(1, 0, viewIndex(&kept)));
+    QCOMPARE(read(&kept, 0, 2), 1);
+    letJobsFinish();
+    QCOMPARE(read(&kept, 0, 2), 2);
+    QCOMPARE(kept.callCount(), 2);
 
     insertResults(m_model.get(), &cleared, 1, 20);
     QCOMPARE(readAll(&cleared), 0);
@@ -252,7 +270,7 @@ void TestSearchModelTexts::jobsNobodyCollectsLeaveNothingBehind()
     FakeSearchView view;
     insertResults(m_model.get(), &view, 2, 5);
     readAll(&view);
-    m_model->textJobPool()->waitForDone();
+    QVERIFY(workPool()->waitForDone(zelmora::Test::tryTimeoutMs));
     const QSignalSpy changed(m_model.get(), &QAbstractItemModel::dataChanged);
     m_model->clearResults(&view);
     QCoreApplication::processEvents();
@@ -260,7 +278,7 @@ void TestSearchModelTexts::jobsNobodyCollectsLeaveNothingBehind()
 
     insertResults(m_model.get(), &view, 2, 5);
     readAll(&view);
-    m_model->textJobPool()->waitForDone();
+    QVERIFY(workPool()->waitForDone(zelmora::Test::tryTimeoutMs));
     m_tester.reset();
     m_model.reset();
     QCOMPARE(view.callCount(), 20);
@@ -274,37 +292,33 @@ void TestSearchModelTexts::destroyedWhileJobsRun_data()
     QTest::newRow("most jobs queued") << 2;
 }
 
-// The model goes while its text jobs are still inside the view, as the process-wide model does
-// when the application ends during a search: it waits until every job has returned, and what the
-// jobs deliver afterwards reaches nothing.
+// The model goes while its text jobs are still inside the view's readers, as the process-wide
+// model does when the application ends during a search: it returns at once, the jobs still queued
+// never call their readers, and what the running ones deliver afterwards reaches nothing.
 void TestSearchModelTexts::destroyedWhileJobsRun()
 {
     QFETCH(int, threads);
-    m_model->textJobPool()->setMaxThreadCount(threads);
+    workPool()->setMaxThreadCount(threads);
     FakeSearchView view;
     view.hold();
+    std::optional<DelayedRelease> safety;
+    safety.emplace([&view]() { view.release(); }, safetyRelease);
     insertResults(m_model.get(), &view, 1, SearchModel::maximumTextJobs);
     QCOMPARE(readAll(&view), 0);
     const int running = qMin(threads, int(SearchModel::maximumTextJobs));
     QVERIFY(view.waitForCalls(running));
-    QCOMPARE(view.returnedCount(), 0);
 
-    // Released while the destructor waits, or before it begins: either way no job may be left
-    // inside the view when it returns.
-    std::thread releaser([&view] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        view.release();
-    });
     m_tester.reset();
     m_model.reset();
-    const int returned = view.returnedCount();
-    releaser.join();
+    QCOMPARE(view.returnedCount(), 0);
 
-    QCOMPARE(returned, view.callCount());
-    QVERIFY(view.callCount() >= running);
+    safety.reset();
+    QVERIFY(workPool()->waitForDone(zelmora::Test::tryTimeoutMs));
+    QCOMPARE(view.returnedCount(), running);
+    QCOMPARE(view.callCount(), running);
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents();
-    QCOMPARE(view.callCount(), returned);
+    QCOMPARE(view.callCount(), running);
 }
 
 // 3000 results whose texts together far exceed the cache, read in full again and again like the
@@ -327,7 +341,7 @@ void TestSearchModelTexts::fullReadsOfManyResultsSettle()
             const qsizetype changes = changed.count();
             readAll(&other);
             readAll(&view);
-            letJobsFinish(m_model.get());
+            letJobsFinish();
             if (view.callCount() + other.callCount() == calls && changed.count() == changes) {
                 return true;
             }
@@ -350,7 +364,7 @@ void TestSearchModelTexts::fullReadsOfManyResultsSettle()
              qPrintable(QString::number(shown)));
     QCOMPARE(read(&view, 0, shown), shown);
 
-    letJobsFinish(m_model.get());
+    letJobsFinish();
     QCOMPARE(view.callCount(), callsAtRest);
     QCOMPARE(changed.count(), changesAtRest);
 
@@ -378,7 +392,7 @@ void TestSearchModelTexts::aReaderOfAFewRowsAtATimeKeepsGettingTexts()
     for (const int first : std::as_const(windows)) {
         int reads = 0;
         while (read(&view, first, 40) < 40 && reads < 10) {
-            letJobsFinish(m_model.get());
+            letJobsFinish();
             ++reads;
         }
         QVERIFY2(reads < 10, qPrintable(QStringLiteral("rows from %1").arg(first)));
