@@ -1,6 +1,7 @@
 #include "tests/support/testenvironment.h"
 
 #include "common/workpool.h"
+#include "tests/support/trytimeout.h"
 
 #include <atomic>
 #include <cstdlib>
@@ -51,6 +52,23 @@ void settleJobsUnlessHeld()
     if (s_heldWork.load() == 0) {
         settleJobs();
     }
+}
+
+ChildRun runChild(const char* argument)
+{
+    QProcess program;
+    program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    program.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(argument)});
+    ChildRun run;
+    run.ended = program.waitForStarted() && program.waitForFinished(tryTimeoutMs);
+    if (!run.ended) {
+        program.kill();
+        program.waitForFinished();
+    }
+    run.exitStatus = program.exitStatus();
+    run.exitCode = program.exitCode();
+    run.output = program.readAllStandardOutput();
+    return run;
 }
 
 } // namespace zelmora::Test

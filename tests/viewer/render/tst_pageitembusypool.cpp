@@ -18,7 +18,6 @@
 #include <QApplication>
 #include <QGraphicsView>
 #include <QPainter>
-#include <QProcess>
 #include <QScopeGuard>
 #include <QScrollBar>
 #include <QTabWidget>
@@ -27,9 +26,11 @@
 
 using namespace std::chrono_literals;
 using namespace zelmora;
+using zelmora::Test::ChildRun;
 using zelmora::Test::DelayedRelease;
 using zelmora::Test::FakePage;
 using zelmora::Test::PoolGate;
+using zelmora::Test::runChild;
 using zelmora::Test::TabbedPage;
 using zelmora::Test::waitForTextOrder;
 
@@ -222,33 +223,13 @@ void TestPageItemBusyPool::closingLeavesHeldWorkToEnd()
 
 void TestPageItemBusyPool::programEndsWhileWorkIsHeld()
 {
-    QProcess program;
-    program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    program.start(QCoreApplication::applicationFilePath(),
-                  {QString::fromLatin1(quitWhileHeldArgument)});
-    QVERIFY(program.waitForStarted());
-    const bool ended = program.waitForFinished(zelmora::Test::tryTimeoutMs);
-    if (!ended) {
-        program.kill();
-        program.waitForFinished();
-    }
-    QVERIFY(ended);
-    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(program.readAllStandardOutput(), QByteArray("closed\n"));
-    QCOMPARE(program.exitCode(), 0);
+    const ChildRun run = runChild(quitWhileHeldArgument);
+    QVERIFY(run.ended);
+    QCOMPARE(run.exitStatus, QProcess::NormalExit);
+    QCOMPARE(run.output, QByteArray("closed\n"));
+    QCOMPARE(run.exitCode, 0);
 }
 
-int main(int argc, char* argv[])
-{
-    if (argc > 1 && qstrcmp(argv[1], quitWhileHeldArgument) == 0) {
-        return quitWhileHeld(1, argv);
-    }
-    const zelmora::Test::IsolatedHome home;
-    QApplication app(argc, argv);
-    app.setAttribute(Qt::AA_Use96Dpi, true);
-    TestPageItemBusyPool test;
-    QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&test, argc, argv);
-}
+ZELMORA_TEST_MAIN_WITH_CHILD(TestPageItemBusyPool, quitWhileHeldArgument, quitWhileHeld)
 
 #include "tst_pageitembusypool.moc"
