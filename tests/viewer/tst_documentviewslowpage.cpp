@@ -17,6 +17,7 @@
 #include <optional>
 
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <QTimer>
 
 using namespace std::chrono_literals;
@@ -241,17 +242,20 @@ void TestDocumentViewSlowPage::closesAndReloadsWhileSearchAndTextAreHeld_data()
 {
     QTest::addColumn<bool>("reload");
     QTest::addColumn<bool>("parallel");
+    // Whether the text read ends before the search, or after it.
+    QTest::addColumn<bool>("textFirst");
 
-    QTest::newRow("close, sequential search") << false << false;
-    QTest::newRow("close, parallel search") << false << true;
-    QTest::newRow("reload, sequential search") << true << false;
-    QTest::newRow("reload, parallel search") << true << true;
+    QTest::newRow("close, sequential search, text read ends first") << false << false << true;
+    QTest::newRow("close, parallel search, search ends first") << false << true << false;
+    QTest::newRow("reload, sequential search, search ends first") << true << false << false;
+    QTest::newRow("reload, parallel search, text read ends first") << true << true << true;
 }
 
 void TestDocumentViewSlowPage::closesAndReloadsWhileSearchAndTextAreHeld()
 {
     QFETCH(bool, reload);
     QFETCH(bool, parallel);
+    QFETCH(bool, textFirst);
 
     storeParallelSearch(parallel);
     SearchGate searchGate;
@@ -286,6 +290,12 @@ void TestDocumentViewSlowPage::closesAndReloadsWhileSearchAndTextAreHeld()
     QCOMPARE(textGate.active(), 1);
     QCOMPARE(gone.load(), 0);
 
+    // The job that ends first leaves the pages to the other, which lets go of them as it ends.
+    SearchGate& first = textFirst ? textGate : searchGate;
+    first.openAll();
+    QVERIFY((textFirst ? workPool() : searchPool())->waitForDone(tryTimeoutMs));
+    QCOMPARE(first.active(), 0);
+    QCOMPARE(gone.load(), 0);
     safety.reset();
     QVERIFY(QTest::qWaitFor([&gone]() { return gone.load() == heldPages; }, tryTimeoutMs));
     QCOMPARE(searchGate.active(), 0);
