@@ -32,6 +32,13 @@ FakePage::~FakePage()
     m_changed.wait(locker, [this]() { return m_activeCalls == 0; });
 }
 
+void FakePage::noteHoldChange(bool wasHeld, bool held)
+{
+    if (wasHeld != held) {
+        noteHeldWork(held ? 1 : -1);
+    }
+}
+
 FakePage::ActiveCall::ActiveCall(const FakePage* page)
     : m_page(page)
 {
@@ -92,18 +99,14 @@ int FakePage::charactersCallCount() const
 void FakePage::holdText()
 {
     const std::lock_guard locker(m_mutex);
-    if (!m_textHeld) {
-        noteHeldWork(1);
-    }
+    noteHoldChange(m_textHeld, true);
     m_textHeld = true;
 }
 
 void FakePage::releaseText()
 {
     const std::lock_guard locker(m_mutex);
-    if (m_textHeld) {
-        noteHeldWork(-1);
-    }
+    noteHoldChange(m_textHeld, false);
     m_textHeld = false;
     m_changed.notify_all();
 }
@@ -128,18 +131,14 @@ QList<Model::TextCharacter> FakePage::characters() const
 void FakePage::hold()
 {
     const std::lock_guard locker(m_mutex);
-    if (!m_held) {
-        noteHeldWork(1);
-    }
+    noteHoldChange(m_held, true);
     m_held = true;
 }
 
 void FakePage::release()
 {
     const std::lock_guard locker(m_mutex);
-    if (m_held) {
-        noteHeldWork(-1);
-    }
+    noteHoldChange(m_held, false);
     m_held = false;
     m_changed.notify_all();
 }
@@ -265,18 +264,14 @@ void FakePage::removeAnnotation(Model::Annotation* annotation)
 void FakePage::holdElementCall(ElementCall call)
 {
     const std::lock_guard locker(m_mutex);
-    if (!m_heldElementCall) {
-        noteHeldWork(1);
-    }
+    noteHoldChange(m_heldElementCall.has_value(), true);
     m_heldElementCall = call;
 }
 
 void FakePage::releaseElementCall()
 {
     const std::lock_guard locker(m_mutex);
-    if (m_heldElementCall) {
-        noteHeldWork(-1);
-    }
+    noteHoldChange(m_heldElementCall.has_value(), false);
     m_heldElementCall.reset();
     m_changed.notify_all();
 }

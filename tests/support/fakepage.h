@@ -118,6 +118,9 @@ public:
     QList<Model::FormField*> formFields() const override;
 
 private:
+    // Tells the test environment of a hold taken or let go of; under the page's lock.
+    static void noteHoldChange(bool wasHeld, bool held);
+
     // A call from a worker thread, under way from its construction until after the call has let
     // go of the page's lock: the page's destruction waits for it, since jobs no longer keep a page
     // that nobody adopted alive.
