@@ -24,6 +24,12 @@ than Poppler's finds nothing (as tests/support/heavypages.cpp): hostile-lying-no
 hostile-real-root-count.pdf, hostile-single-state.pdf, hostile-image-end.pdf,
 hostile-soft-mask.pdf, hostile-type3.pdf; hostile-huge-tj.pdf shows a TJ array of 40 million
 numbers.
+
+Pages whose cost is pixels, which Poppler draws for minutes where nothing in their content is
+hidden: pixel-fills.pdf (200,000 fills of the whole page), pixel-shading.pdf (2,000 function
+shadings of the whole page), pixel-tiling.pdf (200 fills of the page with a tiling pattern of cells
+0.1 pt apart, 48 million cells each, which the count refuses) and pixel-image-bomb.pdf (an image of
+40,000 x 40,000 grey pixels, 1.5 MB deflated, drawn 20 times).
 """
 
 import os
@@ -201,6 +207,37 @@ def hostile(folder):
              b"/Font << /F1 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica >> >>")
 
 
+def pixel_pages(folder):
+    pdf = Pdf()
+    one_page(pdf, os.path.join(folder, "pixel-fills.pdf"),
+             deflated(b"0 0 612 792 re f\n" * 200_000))
+
+    pdf = Pdf()
+    body = b"{ 2 copy mul 1000 mul sin 3 1 roll add 1000 mul cos 1 index abs }"
+    function = pdf.add(b"<< /FunctionType 4 /Domain [0 1 0 1] /Range [0 1 0 1 0 1] /Length %d >>"
+                       b"\nstream\n" % len(body) + body + b"\nendstream")
+    shading = pdf.add(b"<< /ShadingType 1 /ColorSpace /DeviceRGB /Domain [0 1 0 1] "
+                      b"/Matrix [612 0 0 792 0 0] /Function %s >>" % ref(function))
+    one_page(pdf, os.path.join(folder, "pixel-shading.pdf"), stream(b"/S sh\n" * 2000),
+             b"/Shading << /S %s >>" % ref(shading))
+
+    pdf = Pdf()
+    cell = pdf.add(stream(b"0 0 0.05 0.05 re f", b"/PatternType 1 /PaintType 1 /TilingType 1 "
+                          b"/BBox [0 0 0.1 0.1] /XStep 0.1 /YStep 0.1 /Resources << >>"))
+    one_page(pdf, os.path.join(folder, "pixel-tiling.pdf"),
+             stream(b"/Pattern cs /P scn 0 0 612 792 re f\n" * 200),
+             b"/Pattern << /P %s >>" % ref(cell))
+
+    pdf = Pdf()
+    side = 40_000
+    image = pdf.add(stream(zlib.compress(bytes(side * side), 9),
+                           b"/Type /XObject /Subtype /Image /Width %d /Height %d "
+                           b"/ColorSpace /DeviceGray /BitsPerComponent 8 /Filter /FlateDecode"
+                           % (side, side)))
+    one_page(pdf, os.path.join(folder, "pixel-image-bomb.pdf"),
+             stream(b"q 612 0 0 792 0 0 cm /I Do Q\n" * 20), b"/XObject << /I %s >>" % ref(image))
+
+
 def polyline(path, points):
     rng = np.random.default_rng(4)
     xs = 72 + 468 * np.arange(points) / points
@@ -224,6 +261,7 @@ def main():
     for images in (5_000, 20_000):
         mosaic(os.path.join(folder, "mosaic%d.pdf" % images), images)
     hostile(folder)
+    pixel_pages(folder)
 
 
 if __name__ == "__main__":

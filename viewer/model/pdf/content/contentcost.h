@@ -38,6 +38,12 @@ struct ContentCost
     // operands until the operator runs, some thirty bytes each with the growth of its arrays: a
     // TJ array of forty million numbers took it over a gigabyte. Real content holds some hundreds.
     static constexpr quint64 maximumHeldObjects = 4'000'000;
+    // Poppler fills an area with a tiling pattern by drawing its cell once and repeating the
+    // picture over every cell that the area's box meets, some sixteen to thirty bytes and a tenth
+    // of a microsecond a cell when cells are smaller than a pixel: 48 million cells took it 1.1 GB.
+    // Past some 150 million it draws each cell as a form, one after another, which it cannot stop.
+    // Real patterns repeat cells of some points: a whole A4 page of 3-point cells has 54,000.
+    static constexpr quint64 maximumTilingCells = 16'000'000;
 
     // Operators, with each use of an XObject counted with xobjectUseOperations and a form's own
     // operators and font setups, and the bytes of content read.
@@ -49,6 +55,8 @@ struct ContentCost
     quint64 fontSetups = 0;
     // The most objects held in the operands of one operator.
     quint64 heldObjects = 0;
+    // Cells of tiling patterns drawn.
+    quint64 tilingCells = 0;
 
     // Adds `other` as many times as given.
     void add(const ContentCost& other, quint64 times = 1)
@@ -56,22 +64,25 @@ struct ContentCost
         operations = saturatedSum(operations, saturatedProduct(other.operations, times));
         shownBytes = saturatedSum(shownBytes, saturatedProduct(other.shownBytes, times));
         fontSetups = saturatedSum(fontSetups, saturatedProduct(other.fontSetups, times));
+        tilingCells = saturatedSum(tilingCells, saturatedProduct(other.tilingCells, times));
         heldObjects = qMax(heldObjects, other.heldObjects);
     }
 
-    bool allowsDrawing() const
+    // Poppler draws the cells of tiling patterns, but reads no text in them.
+    bool allowsDrawing() const { return allowsReading() && tilingCells <= maximumTilingCells; }
+    bool allowsText() const
+    {
+        return allowsReading() && shownBytes <= maximumShownBytes
+            && fontSetups <= maximumFontSetups;
+    }
+    // Past the budget of what both drawing and text run through: counting on changes nothing.
+    bool isSpent() const { return !allowsReading(); }
+
+private:
+    bool allowsReading() const
     {
         return operations <= maximumOperations && heldObjects <= maximumHeldObjects;
     }
-    bool allowsText() const
-    {
-        return allowsDrawing() && shownBytes <= maximumShownBytes
-            && fontSetups <= maximumFontSetups;
-    }
-    // Past the budget of drawing, which refuses the text too: counting on changes nothing.
-    bool isSpent() const { return !allowsDrawing(); }
-
-private:
     static quint64 saturatedSum(quint64 a, quint64 b)
     {
         return a > std::numeric_limits<quint64>::max() - b ? std::numeric_limits<quint64>::max()

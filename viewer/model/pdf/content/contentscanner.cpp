@@ -45,8 +45,10 @@ int hexValue(char byte)
 
 } // namespace
 
-ContentScanner::ContentScanner(ResourceUse onUse)
+ContentScanner::ContentScanner(ResourceUse onUse, PaintTracker::Pattern::Kind first,
+                               PaintTracker::PaintUse onPaint)
     : m_onUse(std::move(onUse))
+    , m_paints(first, std::move(onPaint))
 { }
 
 void ContentScanner::scan(const char* data, std::size_t size)
@@ -267,7 +269,11 @@ void ContentScanner::endWord()
     if (m_depth > 0) {
         // Inside an array or a dictionary, a keyword is one more object of the operand.
         holdObject();
-    } else if (!isOperand) {
+    } else if (number) {
+        m_paints.onNumber(m_word, qMin(m_wordLength, sizeof(m_word)));
+    } else if (isOperand) {
+        m_paints.onOtherOperand();
+    } else {
         onOperator();
     }
 }
@@ -284,6 +290,7 @@ void ContentScanner::endName()
     }
     m_lastName = m_name;
     m_hasLastName = true;
+    m_paints.onOtherOperand();
 }
 
 void ContentScanner::endString()
@@ -293,6 +300,9 @@ void ContentScanner::endString()
         m_image.onString(m_depth);
     }
     holdObject();
+    if (m_depth == 0) {
+        m_paints.onOtherOperand();
+    }
 }
 
 void ContentScanner::open(bool isArray)
@@ -301,6 +311,9 @@ void ContentScanner::open(bool isArray)
         m_image.onOpen(isArray, m_depth);
     }
     holdObject();
+    if (m_depth == 0) {
+        m_paints.onOtherOperand();
+    }
     ++m_depth;
 }
 
@@ -337,6 +350,7 @@ void ContentScanner::onOperator()
         m_state = State::ImageGap;
     } else {
         ++m_operators;
+        m_paints.onOperator(m_word, m_wordLength, m_hasLastName ? &m_lastName : nullptr);
         if (is("Tj") || is("TJ") || is("'") || is("\"")) {
             m_shownBytes += m_pendingStringBytes;
             if (m_pendingStringBytes > 0 && m_onUse) {
@@ -375,6 +389,7 @@ void ContentScanner::onOperator()
 void ContentScanner::beginImageData()
 {
     m_inImageDictionary = false;
+    m_paints.onInlineImage(m_image.isMask());
     m_imageEnd = m_image.dataEnd();
     m_imageBytesLeft
         = m_imageEnd == InlineImageHeader::DataEnd::AfterLength ? m_image.dataLength() : 0;

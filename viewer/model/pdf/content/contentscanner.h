@@ -2,6 +2,7 @@
 
 #include "viewer/model/pdf/content/contentcost.h"
 #include "viewer/model/pdf/content/inlineimageheader.h"
+#include "viewer/model/pdf/content/painttracker.h"
 
 #include <cstddef>
 #include <functional>
@@ -20,7 +21,8 @@ namespace zelmora::Model {
 // strings, names with their #xx escapes and at most 127 bytes long, dictionaries and arrays as
 // operands, whose keywords are no operators and whose elements Poppler holds until the operator;
 // the data of an inline image is passed over up to the "EI" at which Poppler ends it
-// (InlineImageHeader), without being read. Tokens may run across pieces.
+// (InlineImageHeader), without being read. Tokens may run across pieces. What the stream paints
+// with patterns is told through a PaintTracker.
 //
 // Holds no more than one name and a few counters, whatever the stream's size. Not thread-safe.
 class ContentScanner
@@ -34,13 +36,17 @@ public:
     using ResourceUse
         = std::function<quint64(Resource resource, const std::string& name, quint64 amount)>;
 
-    explicit ContentScanner(ResourceUse onUse);
+    explicit ContentScanner(ResourceUse onUse,
+                            PaintTracker::Pattern::Kind first = PaintTracker::Pattern::Kind::None,
+                            PaintTracker::PaintUse onPaint = {});
 
     void scan(const char* data, std::size_t size);
     // The end of the stream, which ends its last token.
     void finish();
 
     ContentCost cost() const;
+    // The patterns chosen where the scan stands.
+    const PaintTracker& paints() const { return m_paints; }
 
 private:
     enum class State {
@@ -74,6 +80,7 @@ private:
     void holdObject();
 
     const ResourceUse m_onUse;
+    PaintTracker m_paints;
     State m_state = State::Space;
 
     quint64 m_operators = 0;

@@ -108,6 +108,12 @@ void InlineImageHeader::onClose(int depth)
     }
 }
 
+bool InlineImageHeader::isMask() const
+{
+    const Value* mask = value("ImageMask", "IM");
+    return mask != nullptr && mask->kind == Value::Kind::Boolean;
+}
+
 InlineImageHeader::DataEnd InlineImageHeader::dataEnd() const
 {
     const Value* filter = value("Filter", "F");
@@ -117,13 +123,12 @@ InlineImageHeader::DataEnd InlineImageHeader::dataEnd() const
     quint64 rowBytes = 0;
     quint64 rows = 0;
     const Value* space = value("ColorSpace", "CS");
-    const Value* mask = value("ImageMask", "IM");
-    const bool isMask = mask != nullptr && mask->kind == Value::Kind::Boolean;
-    if (!isMask && space != nullptr && space->kind == Value::Kind::Name
+    const bool mask = isMask();
+    if (!mask && space != nullptr && space->kind == Value::Kind::Name
         && componentsOf(space->name) == 0) {
         return DataEnd::SpacedEI;
     }
-    if (!isMask && space != nullptr && space->kind == Value::Kind::Array && space->name != "I"
+    if (!mask && space != nullptr && space->kind == Value::Kind::Array && space->name != "I"
         && space->name != "Indexed") {
         return DataEnd::SpacedEI;
     }
@@ -165,11 +170,10 @@ bool InlineImageHeader::imageSize(quint64& rowBytes, quint64& rows) const
         || width->number > maximumSize || height->number > maximumSize) {
         return false;
     }
-    const Value* mask = value("ImageMask", "IM");
     const Value* bitsValue = value("BitsPerComponent", "BPC");
     int components = 1;
     int bits = 1;
-    if (mask == nullptr || mask->kind != Value::Kind::Boolean) {
+    if (!isMask()) {
         const Value* space = value("ColorSpace", "CS");
         if (space == nullptr || bitsValue == nullptr || bitsValue->kind != Value::Kind::Number) {
             return false;

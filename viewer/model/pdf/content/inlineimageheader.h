@@ -39,6 +39,8 @@ public:
     void onClose(int depth);
 
     DataEnd dataEnd() const;
+    // Whether the image is a stencil mask, painted in the fill's colour.
+    bool isMask() const;
     quint64 dataLength() const;
 
 private:

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <set>
+#include <tuple>
 
 namespace zelmora::Model {
 
@@ -82,6 +83,65 @@ quint64 fontCount(QPDFObjectHandle resources)
     return fonts.isDictionary() ? fonts.getKeys().size() : 0;
 }
 
+// A /BBox or /MediaBox.
+std::optional<StreamPaints::Box> boxOf(QPDFObjectHandle array)
+{
+    if (!array.isArray() || array.getArrayNItems() != 4) {
+        return std::nullopt;
+    }
+    double values[4];
+    for (int index = 0; index < 4; ++index) {
+        QPDFObjectHandle item = array.getArrayItem(index);
+        if (!item.isNumber()) {
+            return std::nullopt;
+        }
+        values[index] = item.getNumericValue();
+    }
+    return StreamPaints::boxOf(values);
+}
+
+// Poppler draws a page whose media box is unusable as a letter-sized one.
+StreamPaints::Box pageBox(QPDFObjectHandle page)
+{
+    for (int level = 0; level < maximumInheritanceLevels && page.isDictionary(); ++level) {
+        QPDFObjectHandle box = page.getKey("/MediaBox");
+        if (!box.isNull()) {
+            return boxOf(box).value_or(StreamPaints::Box {0, 0, 612, 792});
+        }
+        page = page.getKey("/Parent");
+    }
+    return {0, 0, 612, 792};
+}
+
+// The pattern as Poppler repeats it, if it is a tiling pattern it can draw.
+std::optional<TilingCell> tilingCellOf(QPDFObjectHandle pattern)
+{
+    if (!pattern.isStream()) {
+        return std::nullopt;
+    }
+    QPDFObjectHandle dictionary = pattern.getDict();
+    QPDFObjectHandle type = dictionary.getKey("/PatternType");
+    QPDFObjectHandle xStep = dictionary.getKey("/XStep");
+    QPDFObjectHandle yStep = dictionary.getKey("/YStep");
+    const std::optional<StreamPaints::Box> box = boxOf(dictionary.getKey("/BBox"));
+    if (!type.isInteger() || type.getIntValue() != 1 || !xStep.isNumber() || !yStep.isNumber()
+        || !box) {
+        return std::nullopt;
+    }
+    double matrix[6] = {1, 0, 0, 1, 0, 0};
+    QPDFObjectHandle given = dictionary.getKey("/Matrix");
+    if (given.isArray() && given.getArrayNItems() == 6) {
+        for (int index = 0; index < 6; ++index) {
+            QPDFObjectHandle item = given.getArrayItem(index);
+            if (item.isNumber()) {
+                matrix[index] = item.getNumericValue();
+            }
+        }
+    }
+    const double corners[4] = {box->left, box->bottom, box->right, box->top};
+    return TilingCell(matrix, xStep.getNumericValue(), yStep.getNumericValue(), corners);
+}
+
 // What setting an XObject up costs Poppler, beyond its content.
 ContentCost xobjectUse()
 {
@@ -123,8 +183,12 @@ PageContentCounter::count(QPDFObjectHandle page, const StopCheck& shouldStop, Co
 
         total = ContentCost();
         Dependence dependence;
+        const StreamPaints::Box box = pageBox(page);
         for (auto& [id, listed] : streams) {
-            total.add(streamCost(listed.first, table, table, dependence), listed.second);
+            total.add(streamCost(listed.first, table, table, dependence, box,
+                                 PaintTracker::Pattern::Kind::None)
+                          .cost,
+                      listed.second);
             if (total.isSpent()) {
                 return Result::Counted;
             }
@@ -143,8 +207,9 @@ PageContentCounter::count(QPDFObjectHandle page, const StopCheck& shouldStop, Co
                     continue;
                 }
                 ContentCost use = xobjectUse();
-                use.add(formCost({true, true, false, appearance.getObjGen(), appearance}, table,
-                                 dependence));
+                use.add(formCost({true, true, false, false, appearance.getObjGen(), appearance},
+                                 table, dependence)
+                            .cost);
                 total.add(use);
                 if (total.isSpent()) {
                     return Result::Counted;
@@ -173,6 +238,7 @@ PageContentCounter::Table* PageContentCounter::tableOf(QPDFObjGen owner, QPDFObj
         table.xobjects = resources.getKey("/XObject");
         table.states = resources.getKey("/ExtGState");
         table.fonts = resources.getKey("/Font");
+        table.patterns = resources.getKey("/Pattern");
     }
     m_tableIndex.emplace(std::make_pair(id, parent), &table);
     return &table;
@@ -211,6 +277,11 @@ const PageContentCounter::Entry& PageContentCounter::entryOf(Table& table, Resou
             QPDFObjectHandle mask = value.getKey("/SMask");
             value = mask.isDictionary() ? mask.getKey("/G") : QPDFObjectHandle::newNull();
         }
+        if (isXObject && value.isStream()
+            && value.getDict().getKey("/Subtype").isNameAndEquals("/Image")) {
+            QPDFObjectHandle mask = value.getDict().getKey("/ImageMask");
+            entry.isImageMask = mask.isBool() && mask.getBoolValue();
+        }
         if (value.isStream()
             && (!isXObject || value.getDict().getKey("/Subtype").isNameAndEquals("/Form"))) {
             entry.isForm = true;
@@ -223,17 +294,31 @@ const PageContentCounter::Entry& PageContentCounter::entryOf(Table& table, Resou
 
 // The data of a stream cannot be read while qpdf reads another object, so the XObjects that it
 // draws are looked up by name once it has been read.
-ContentCost PageContentCounter::streamCost(QPDFObjectHandle stream, Table* table, const Table* own,
-                                           Dependence& dependence)
+PageContentCounter::StreamCost PageContentCounter::streamCost(QPDFObjectHandle stream, Table* table,
+                                                              const Table* own,
+                                                              Dependence& dependence,
+                                                              std::optional<StreamPaints::Box> clip,
+                                                              PaintTracker::Pattern::Kind first)
 {
+    using Pattern = PaintTracker::Pattern;
     checkStop();
+    // A use with the patterns that the fill and the stroke paint with, which a form draws in.
+    using UseKey
+        = std::tuple<Resource, std::string, Pattern::Kind, std::string, Pattern::Kind, std::string>;
     // In the order of their first use, which is mostly that of the file.
-    std::vector<std::pair<std::pair<Resource, std::string>, quint64>> uses;
-    std::map<std::pair<Resource, std::string>, std::size_t> useIndex;
+    std::vector<std::pair<UseKey, quint64>> uses;
+    std::map<UseKey, std::size_t> useIndex;
     bool tooManyNames = false;
+    StreamPaints paints(clip);
+    const ContentScanner* scanning = nullptr;
     ContentScanner scanner(
         [&](Resource resource, const std::string& name, quint64 amount) -> quint64 {
-            const std::pair<Resource, std::string> key(resource, name);
+            UseKey key(resource, name, Pattern::Kind::None, {}, Pattern::Kind::None, {});
+            if (resource != Resource::Font) {
+                const Pattern& fill = scanning->paints().fill();
+                const Pattern& stroke = scanning->paints().stroke();
+                key = UseKey(resource, name, fill.kind, fill.name, stroke.kind, stroke.name);
+            }
             const auto used = useIndex.find(key);
             if (used != useIndex.end()) {
                 uses[used->second].second += amount;
@@ -244,7 +329,17 @@ ContentCost PageContentCounter::streamCost(QPDFObjectHandle stream, Table* table
                 tooManyNames = true;
             }
             return resource == Resource::XObject ? ContentCost::xobjectUseOperations : 0;
+        },
+        first,
+        [&](const Pattern& pattern, const PaintTracker::Area& area, bool stroke,
+            const std::string* imageMask) {
+            if (paints.named().size() + paints.masks().size() < maximumNames) {
+                paints.onPaint(pattern, area, stroke, imageMask);
+            } else {
+                tooManyNames = true;
+            }
         });
+    scanning = &scanner;
     if (!m_reader.read(stream, scanner, m_shouldStop)) {
         throw Stopped();
     }
@@ -258,7 +353,7 @@ ContentCost PageContentCounter::streamCost(QPDFObjectHandle stream, Table* table
         if (cost.isSpent()) {
             break;
         }
-        const auto& [resource, name] = use;
+        const auto& [resource, name, fillKind, fillName, strokeKind, strokeName] = use;
         if (resource == Resource::Font && name.empty()) {
             // Shown in the font of whatever drew the stream.
             dependence.onCaller = true;
@@ -284,17 +379,99 @@ ContentCost PageContentCounter::streamCost(QPDFObjectHandle stream, Table* table
             glyphs.operations = glyphCost(*entry, table, dependence);
             cost.add(glyphs, times);
         } else if (entry->isForm) {
-            ContentCost form = formCost(*entry, table, dependence);
+            StreamCost form = formCost(*entry, table, dependence);
             if (resource == Resource::GraphicsState) {
-                form.operations += ContentCost::xobjectUseOperations;
+                form.cost.operations += ContentCost::xobjectUseOperations;
             }
-            cost.add(form, times);
+            cost.add(form.cost, times);
+            paints.add({fillKind, fillName}, form.fill, false, double(times));
+            paints.add({strokeKind, strokeName}, form.stroke, true, double(times));
         }
     }
-    return cost;
+    for (const auto& [use, regions] : paints.masks()) {
+        const auto& [name, kind, patternName] = use;
+        for (Table* searched = table; searched != nullptr; searched = searched->parent) {
+            const Entry& candidate = entryOf(*searched, Resource::XObject, name);
+            if (candidate.found) {
+                dependence.onCaller = dependence.onCaller || searched != own;
+                if (candidate.isImageMask) {
+                    paints.add({kind, patternName}, regions, false, 1);
+                }
+                break;
+            }
+        }
+    }
+    addPatternCells(paints, table, own, dependence, cost);
+    return {cost, paints.inheritedFill(), paints.inheritedStroke()};
 }
 
-ContentCost PageContentCounter::formCost(const Entry& form, Table* caller, Dependence& dependence)
+const PageContentCounter::PatternEntry* PageContentCounter::patternOf(Table* table,
+                                                                      const Table* own,
+                                                                      const std::string& name,
+                                                                      Dependence& dependence)
+{
+    for (Table* searched = table; searched != nullptr; searched = searched->parent) {
+        const auto known = searched->patternEntries.find(name);
+        if (known != searched->patternEntries.end() && !known->second.found) {
+            continue;
+        }
+        const PatternEntry* entry = nullptr;
+        if (known != searched->patternEntries.end()) {
+            entry = &known->second;
+        } else {
+            noteObjectRead();
+            PatternEntry read;
+            if (searched->patterns.isDictionary()) {
+                QPDFObjectHandle value = searched->patterns.getKey("/" + name);
+                read.found = !value.isNull();
+                read.cell = tilingCellOf(value);
+                if (read.cell) {
+                    read.id = value.getObjGen();
+                    read.stream = value;
+                }
+            }
+            entry = &searched->patternEntries.emplace(name, read).first->second;
+        }
+        if (entry->found) {
+            dependence.onCaller = dependence.onCaller || searched != own;
+            return entry;
+        }
+    }
+    dependence.onCaller = true;
+    return nullptr;
+}
+
+// Poppler draws a pattern's cell once for each painting and repeats the picture; where the cells
+// are four or fewer it draws each of them.
+void PageContentCounter::addPatternCells(const StreamPaints& paints, Table* table, const Table* own,
+                                         Dependence& dependence, ContentCost& cost)
+{
+    for (const auto& [name, regions] : paints.named()) {
+        if (cost.isSpent()) {
+            return;
+        }
+        const PatternEntry* pattern = patternOf(table, own, name, dependence);
+        if (pattern == nullptr || !pattern->cell) {
+            continue;
+        }
+        ContentCost cells;
+        cells.tilingCells = pattern->cell->cellsOver(regions);
+        cost.add(cells);
+        if (cost.isSpent()) {
+            return;
+        }
+        const double paintings = regions.count;
+        const double drawn = qMax(paintings, qMin(double(cells.tilingCells), 4 * paintings));
+        ContentCost cell = xobjectUse();
+        cell.add(
+            formCost({true, true, false, false, pattern->id, pattern->stream}, table, dependence)
+                .cost);
+        cost.add(cell, drawn < 1e18 ? quint64(drawn) : quint64(1e18));
+    }
+}
+
+PageContentCounter::StreamCost PageContentCounter::formCost(const Entry& form, Table* caller,
+                                                            Dependence& dependence)
 {
     // Poppler draws no form inside itself, nor any deeper than its limit.
     if (m_stack.size() >= maximumFormDepth
@@ -317,12 +494,14 @@ ContentCost PageContentCounter::formCost(const Entry& form, Table* caller, Depen
     Table* own = resources.isDictionary() ? tableOf(form.id, resources, caller) : nullptr;
     Dependence inner;
     m_stack.push_back(form.id);
-    ContentCost cost = streamCost(stream, own != nullptr ? own : caller, own, inner);
+    StreamCost cost = streamCost(stream, own != nullptr ? own : caller, own, inner,
+                                 boxOf(stream.getDict().getKey("/BBox")),
+                                 PaintTracker::Pattern::Kind::Inherited);
     m_stack.pop_back();
     ContentCost fonts;
     fonts.fontSetups = fontCount(resources);
     fonts.operations = fonts.fontSetups * ContentCost::fontSetupOperations;
-    cost.add(fonts);
+    cost.cost.add(fonts);
 
     if (!inner.onStack) {
         m_formCosts.emplace(std::make_pair(form.id, inner.onCaller ? caller : nullptr), cost);
@@ -360,7 +539,9 @@ quint64 PageContentCounter::glyphCost(const Entry& font, Table* table, Dependenc
             QPDFObjectHandle procedure = procedures.getKey(key);
             if (procedure.isStream()) {
                 const ContentCost cost
-                    = formCost({true, true, false, procedure.getObjGen(), procedure}, own, inner);
+                    = formCost({true, true, false, false, procedure.getObjGen(), procedure}, own,
+                               inner)
+                          .cost;
                 most = qMax(most, cost.operations);
             }
             if (most > ContentCost::maximumOperations) {

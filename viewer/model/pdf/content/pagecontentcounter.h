@@ -3,10 +3,13 @@
 #include "viewer/model/pdf/content/contentcost.h"
 #include "viewer/model/pdf/content/contentscanner.h"
 #include "viewer/model/pdf/content/contentstreamreader.h"
+#include "viewer/model/pdf/content/streampaints.h"
+#include "viewer/model/pdf/content/tilingregions.h"
 
 #include <deque>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -22,11 +25,12 @@ namespace zelmora::Model {
 // form XObjects they draw, followed as Poppler follows them (100 deep, a form never inside
 // itself), each use counted with the form's own content, and so the soft masks' forms of the
 // graphics states they set, which Poppler draws at each setting, and the glyph procedures of the
-// Type 3 fonts they show text in, the costliest counted at each byte shown; and the normal
-// appearances of its
-// annotations, which Poppler draws and reads with the page. Images are never read. The cost of
-// each form is kept and added for each use, and serves every later page of the document too, so
-// that a form drawn many times, or on every page, is read once.
+// Type 3 fonts they show text in, the costliest counted at each byte shown; the normal
+// appearances of its annotations, which Poppler draws and reads with the page; and the tiling
+// patterns they paint with, whose cells Poppler draws over the box of each area painted
+// (StreamPaints), the cell's content counted as a form's at each painting. Images are never
+// read. The cost of each form is kept and added for each use, and serves every later page of the
+// document too, so that a form drawn many times, or on every page, is read once.
 //
 // A page that has qpdf read more than some ten thousand objects is left uncounted.
 // Counting stops as soon as the page is past the budget of drawing, and streams are read
@@ -61,8 +65,25 @@ private:
         bool found = false;
         bool isForm = false;
         bool isType3 = false;
+        bool isImageMask = false;
         QPDFObjGen id;
         QPDFObjectHandle stream;
+    };
+    // A pattern that a resource dictionary names; only tiling patterns have cells.
+    struct PatternEntry
+    {
+        bool found = false;
+        std::optional<TilingCell> cell;
+        QPDFObjGen id;
+        QPDFObjectHandle stream;
+    };
+    // What drawing a stream costs, and the areas it paints in its caller's patterns, in its own
+    // space.
+    struct StreamCost
+    {
+        ContentCost cost;
+        TilingRegions fill;
+        TilingRegions stroke;
     };
 
     // The XObjects and graphics states of a resource dictionary, looked up as streams name them,
@@ -72,7 +93,9 @@ private:
         QPDFObjectHandle xobjects;
         QPDFObjectHandle states;
         QPDFObjectHandle fonts;
+        QPDFObjectHandle patterns;
         std::unordered_map<std::string, Entry> entries;
+        std::unordered_map<std::string, PatternEntry> patternEntries;
         std::unordered_map<std::string, Entry> stateEntries;
         std::unordered_map<std::string, Entry> fontEntries;
         Table* parent = nullptr;
@@ -89,9 +112,17 @@ private:
     // The table of the resources of `owner` (a page or a form), within `parent`.
     Table* tableOf(QPDFObjGen owner, QPDFObjectHandle resources, Table* parent);
     const Entry& entryOf(Table& table, Resource resource, const std::string& name);
-    ContentCost streamCost(QPDFObjectHandle stream, Table* table, const Table* own,
-                           Dependence& dependence);
-    ContentCost formCost(const Entry& form, Table* caller, Dependence& dependence);
+    const PatternEntry* patternOf(Table* table, const Table* own, const std::string& name,
+                                  Dependence& dependence);
+    // `clip` is the stream's box in its own space, if it has one; a page's stream starts with
+    // no pattern, a form's with its caller's.
+    StreamCost streamCost(QPDFObjectHandle stream, Table* table, const Table* own,
+                          Dependence& dependence, std::optional<StreamPaints::Box> clip,
+                          PaintTracker::Pattern::Kind first);
+    StreamCost formCost(const Entry& form, Table* caller, Dependence& dependence);
+    // Adds to `cost` the cells of the patterns that `paints` names and the drawing of the cells.
+    void addPatternCells(const StreamPaints& paints, Table* table, const Table* own,
+                         Dependence& dependence, ContentCost& cost);
     // What Poppler spends on drawing one glyph of a Type 3 font found in `table`: its costliest
     // glyph procedure.
     quint64 glyphCost(const Entry& font, Table* table, Dependence& dependence);
@@ -107,7 +138,7 @@ private:
     // By the form and the caller's table; a form that looked no name up beyond its own resources
     // is kept under a null table, and one that left a form out for being drawn inside itself is
     // not kept.
-    std::map<std::pair<QPDFObjGen, const Table*>, ContentCost> m_formCosts;
+    std::map<std::pair<QPDFObjGen, const Table*>, StreamCost> m_formCosts;
     // By the font and the table it was found in.
     std::map<std::pair<QPDFObjGen, const Table*>, quint64> m_glyphCosts;
     // The forms being drawn, outermost first, and the Type 3 fonts whose glyphs are.

@@ -220,14 +220,16 @@ PdfContentCosts::Count PdfContentCosts::countPage(int index,
         m_pages[std::size_t(index)]
             = {counted ? PageState::Counted : PageState::Uncounted, counted ? cost : ContentCost()};
     }
-    if (counted && !cost.allowsText()) {
+    if (counted && (!cost.allowsText() || !cost.allowsDrawing())) {
         qWarning("Page %d of %s runs past the content budget (%llu operations, %llu bytes of "
-                 "text, %llu font setups): it is read as damaged, %s",
+                 "text, %llu font setups, %llu pattern cells): it is read as damaged, %s",
                  index + 1, qUtf8Printable(m_source.filePath),
                  static_cast<unsigned long long>(cost.operations),
                  static_cast<unsigned long long>(cost.shownBytes),
                  static_cast<unsigned long long>(cost.fontSetups),
-                 cost.allowsDrawing() ? "without text" : "blank and without text");
+                 static_cast<unsigned long long>(cost.tilingCells),
+                 cost.allowsDrawing() ? "without text"
+                                      : (cost.allowsText() ? "blank" : "blank and without text"));
     }
     return counted ? Count {Outcome::Counted, cost} : Count {Outcome::Uncounted, {}};
 }
