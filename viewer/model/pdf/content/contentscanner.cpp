@@ -270,6 +270,7 @@ void ContentScanner::endWord()
         // Inside an array or a dictionary, a keyword is one more object of the operand.
         holdObject();
     } else if (number) {
+        static_assert(sizeof(m_word) >= PaintTracker::numberBytes);
         m_paints.onNumber(m_word, qMin(m_wordLength, sizeof(m_word)));
     } else if (isOperand) {
         m_paints.onOtherOperand();

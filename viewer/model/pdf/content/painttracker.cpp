@@ -39,11 +39,6 @@ double numberOf(const char* word, std::size_t length)
     return negative ? -value : value;
 }
 
-bool is(const char* keyword, std::size_t length, const char* expected)
-{
-    return length == std::strlen(expected) && std::memcmp(keyword, expected, length) == 0;
-}
-
 } // namespace
 
 PaintTracker::PaintTracker(Pattern::Kind first, PaintUse onPaint)
@@ -55,8 +50,9 @@ PaintTracker::PaintTracker(Pattern::Kind first, PaintUse onPaint)
 
 void PaintTracker::onNumber(const char* word, std::size_t length)
 {
+    // The scanner's words are longer than this: the copy need not be measured.
+    std::memcpy(m_numbers[m_nextNumber], word, numberBytes);
     length = std::min(length, numberBytes);
-    std::memcpy(m_numbers[m_nextNumber], word, length);
     m_numberLengths[m_nextNumber] = length;
     m_nextNumber = (m_nextNumber + 1) % 6;
     m_numberCount = std::min<std::size_t>(m_numberCount + 1, 6);
@@ -74,74 +70,166 @@ bool PaintTracker::readNumbers(std::size_t count, double* values) const
     return true;
 }
 
+namespace {
+
+constexpr int pair(char first, char second)
+{
+    return (static_cast<unsigned char>(first) << 8) | static_cast<unsigned char>(second);
+}
+
+} // namespace
+
+// Dispatched on the keyword's bytes: the count reads every operator of every page.
 void PaintTracker::onOperator(const char* k, std::size_t length, const std::string* lastName)
 {
-    // Most operators of real content build paths or show text: those are told apart first.
-    const char first = length > 0 ? k[0] : 0;
-    if (length == 1 || (length == 2 && (first == 'r' || first == 'f' || first == 'B'))) {
-        addPoints(k, length);
-    }
-    if (is(k, length, "q")) {
-        if (m_saved.size() < maximumSavedStates) {
-            m_saved.push_back(m_state);
-        } else {
-            ++m_unsaved;
+    if (length == 1) {
+        switch (k[0]) {
+        case 'q':
+            save();
+            break;
+        case 'Q':
+            restore();
+            break;
+        case 'w':
+            readNumbers(1, &m_state.lineWidth);
+            break;
+        case 'm':
+        case 'l':
+            addPoints(2, false);
+            break;
+        case 'c':
+            addPoints(6, false);
+            break;
+        case 'v':
+        case 'y':
+            addPoints(4, false);
+            break;
+        case 'f':
+        case 'F':
+            paint(true, false);
+            break;
+        case 'S':
+        case 's':
+            paint(false, true);
+            break;
+        case 'B':
+        case 'b':
+            paint(true, true);
+            break;
+        case 'n':
+            paint(false, false);
+            break;
+        case 'g':
+        case 'k':
+            m_state.fill = {Pattern::Kind::None, {}};
+            break;
+        case 'G':
+        case 'K':
+            m_state.stroke = {Pattern::Kind::None, {}};
+            break;
+        case '\'':
+        case '"':
+            onText();
+            break;
+        default:
+            break;
         }
-    } else if (is(k, length, "Q")) {
-        if (m_unsaved > 0) {
-            --m_unsaved;
-        } else if (!m_saved.empty()) {
-            m_state = std::move(m_saved.back());
-            m_saved.pop_back();
-        }
-    } else if (is(k, length, "cm")) {
-        double operands[6];
-        if (readNumbers(6, operands)) {
-            concatenate(operands);
-        }
-    } else if (is(k, length, "w")) {
-        readNumbers(1, &m_state.lineWidth);
-    } else if (is(k, length, "f") || is(k, length, "F") || is(k, length, "f*")) {
-        paint(true, false);
-    } else if (is(k, length, "S") || is(k, length, "s")) {
-        paint(false, true);
-    } else if (is(k, length, "B") || is(k, length, "B*") || is(k, length, "b")
-               || is(k, length, "b*")) {
-        paint(true, true);
-    } else if (is(k, length, "n")) {
-        paint(false, false);
-    } else if (is(k, length, "cs") || is(k, length, "g") || is(k, length, "rg")
-               || is(k, length, "k") || is(k, length, "sc")) {
-        m_state.fill = {Pattern::Kind::None, {}};
-    } else if (is(k, length, "CS") || is(k, length, "G") || is(k, length, "RG")
-               || is(k, length, "K") || is(k, length, "SC")) {
-        m_state.stroke = {Pattern::Kind::None, {}};
-    } else if (is(k, length, "scn") && lastName != nullptr) {
-        m_state.fill = {Pattern::Kind::Named, *lastName};
-    } else if (is(k, length, "SCN") && lastName != nullptr) {
-        m_state.stroke = {Pattern::Kind::Named, *lastName};
-    } else if (is(k, length, "BT")) {
-        m_textInPattern = false;
-    } else if (is(k, length, "Tj") || is(k, length, "TJ") || is(k, length, "'")
-               || is(k, length, "\"")) {
-        if (!m_textInPattern && m_state.fill.kind != Pattern::Kind::None) {
-            m_textInPattern = true;
-            m_textPattern = m_state.fill;
-        }
-    } else if (is(k, length, "ET")) {
-        if (m_textInPattern) {
-            Area whole;
-            whole.whole = true;
-            for (int painting = 0; painting < paintingsPerTextObject; ++painting) {
-                report(m_textPattern, whole, false, nullptr);
+    } else if (length == 2) {
+        switch (pair(k[0], k[1])) {
+        case pair('c', 'm'): {
+            double operands[6];
+            if (readNumbers(6, operands)) {
+                concatenate(operands);
             }
+            break;
         }
-        m_textInPattern = false;
-    } else if (is(k, length, "Do") && lastName != nullptr
-               && m_state.fill.kind != Pattern::Kind::None) {
-        report(m_state.fill, unitSquare(), false, lastName);
+        case pair('r', 'e'):
+            addPoints(4, true);
+            break;
+        case pair('f', '*'):
+            paint(true, false);
+            break;
+        case pair('B', '*'):
+        case pair('b', '*'):
+            paint(true, true);
+            break;
+        case pair('c', 's'):
+        case pair('r', 'g'):
+        case pair('s', 'c'):
+            m_state.fill = {Pattern::Kind::None, {}};
+            break;
+        case pair('C', 'S'):
+        case pair('R', 'G'):
+        case pair('S', 'C'):
+            m_state.stroke = {Pattern::Kind::None, {}};
+            break;
+        case pair('B', 'T'):
+            m_textInPattern = false;
+            break;
+        case pair('T', 'j'):
+        case pair('T', 'J'):
+            onText();
+            break;
+        case pair('E', 'T'):
+            endText();
+            break;
+        case pair('D', 'o'):
+            if (lastName != nullptr && m_state.fill.kind != Pattern::Kind::None) {
+                report(m_state.fill, unitSquare(), false, lastName);
+            }
+            break;
+        default:
+            break;
+        }
+    } else if (length == 3 && k[1] == 'C' && k[2] == 'N' && k[0] == 'S') {
+        if (lastName != nullptr) {
+            m_state.stroke = {Pattern::Kind::Named, *lastName};
+        }
+    } else if (length == 3 && k[1] == 'c' && k[2] == 'n' && k[0] == 's') {
+        if (lastName != nullptr) {
+            m_state.fill = {Pattern::Kind::Named, *lastName};
+        }
     }
     m_numberCount = 0;
+}
+
+void PaintTracker::save()
+{
+    if (m_saved.size() < maximumSavedStates) {
+        m_saved.push_back(m_state);
+    } else {
+        ++m_unsaved;
+    }
+}
+
+void PaintTracker::restore()
+{
+    if (m_unsaved > 0) {
+        --m_unsaved;
+    } else if (!m_saved.empty()) {
+        m_state = std::move(m_saved.back());
+        m_saved.pop_back();
+    }
+}
+
+void PaintTracker::onText()
+{
+    if (!m_textInPattern && m_state.fill.kind != Pattern::Kind::None) {
+        m_textInPattern = true;
+        m_textPattern = m_state.fill;
+    }
+}
+
+void PaintTracker::endText()
+{
+    if (m_textInPattern) {
+        Area whole;
+        whole.whole = true;
+        for (int painting = 0; painting < paintingsPerTextObject; ++painting) {
+            report(m_textPattern, whole, false, nullptr);
+        }
+    }
+    m_textInPattern = false;
 }
 
 void PaintTracker::onInlineImage(bool isMask)
@@ -152,19 +240,11 @@ void PaintTracker::onInlineImage(bool isMask)
     m_numberCount = 0;
 }
 
-// The points of a path's operator, read only while the path may be painted with a pattern; a
-// path built before a pattern was chosen counts as covering all the clip.
-void PaintTracker::addPoints(const char* k, std::size_t length)
+// The `count` numbers of a path's operator, read only while the path may be painted with a
+// pattern; a path built before a pattern was chosen counts as covering all the clip.
+void PaintTracker::addPoints(std::size_t count, bool isRectangle)
 {
-    std::size_t count = 0;
-    if (is(k, length, "m") || is(k, length, "l")) {
-        count = 2;
-    } else if (is(k, length, "c")) {
-        count = 6;
-    } else if (is(k, length, "v") || is(k, length, "y") || is(k, length, "re")) {
-        count = 4;
-    }
-    if (count == 0 || !hasNumbers(count)) {
+    if (!hasNumbers(count)) {
         return;
     }
     if (!mayPaintPattern()) {
@@ -173,7 +253,7 @@ void PaintTracker::addPoints(const char* k, std::size_t length)
     }
     double operands[6];
     readNumbers(count, operands);
-    if (is(k, length, "re")) {
+    if (isRectangle) {
         const double x = operands[0];
         const double y = operands[1];
         addPoint(x, y);

@@ -48,6 +48,8 @@ public:
     // writes it (only its first bytes, which are all that a real number has), or anything else
     // (a name, a string, an array, a dictionary, a boolean), which Poppler would not take where
     // the operator wants a number. Numbers are read only where they are needed.
+    // `word` holds at least numberBytes bytes.
+    static constexpr std::size_t numberBytes = 24;
     void onNumber(const char* word, std::size_t length);
     void onOtherOperand() { m_numberCount = 0; }
     // An operator, of which only the first bytes are told; `lastName` is the last name among its
@@ -75,7 +77,11 @@ private:
         return m_state.fill.kind != Pattern::Kind::None
             || m_state.stroke.kind != Pattern::Kind::None;
     }
-    void addPoints(const char* keyword, std::size_t length);
+    void addPoints(std::size_t count, bool isRectangle);
+    void save();
+    void restore();
+    void onText();
+    void endText();
     void addPoint(double x, double y);
     void paint(bool fills, bool strokes);
     void report(const Pattern& pattern, const Area& area, bool stroke,
@@ -93,7 +99,6 @@ private:
     std::size_t m_unsaved = 0;
 
     // The last six numbers as written, in a ring; how many of the last operands are numbers.
-    static constexpr std::size_t numberBytes = 24;
     char m_numbers[6][numberBytes] = {};
     std::size_t m_numberLengths[6] = {};
     std::size_t m_nextNumber = 0;
