@@ -36,13 +36,15 @@ int squarePattern(PdfObjectTable& objects, double step, const QByteArray& entrie
                          "0 0 " + number(step / 2) + ' ' + number(step / 2) + " re f", entries);
 }
 
-QByteArray onePage(PdfObjectTable& objects, const QByteArray& content, const QByteArray& resources)
+// `fonts` are named besides Helvetica's /F1.
+QByteArray onePage(PdfObjectTable& objects, const QByteArray& content, const QByteArray& resources,
+                   const QByteArray& fonts = {})
 {
     const int pages = objects.reserve();
     const int contents = objects.add(stream(hello + content));
-    const int page = objects.add("<< /Type /Page /Parent " + ref(pages)
-                                 + " /MediaBox [0 0 612 792] /Resources << /Font << " + helvetica
-                                 + " >> " + resources + " >> /Contents " + ref(contents) + " >>");
+    const int page = objects.add(
+        "<< /Type /Page /Parent " + ref(pages) + " /MediaBox [0 0 612 792] /Resources << /Font << "
+        + helvetica + ' ' + fonts + " >> " + resources + " >> /Contents " + ref(contents) + " >>");
     objects.set(pages, "<< /Type /Pages /Kids [" + ref(page) + "] /Count 1 >>");
     return PdfSyntax::file(objects, objects.add("<< /Type /Catalog /Pages " + ref(pages) + " >>"));
 }
@@ -53,6 +55,18 @@ QByteArray patternResources(int pattern)
 }
 
 const QByteArray fillPage = "/Pattern cs /P scn 0 0 612 792 re f\n";
+
+// A Type 3 font whose one glyph "a" runs `procedure` in a box of 1000 units, with `resources`.
+int type3Font(PdfObjectTable& objects, const QByteArray& procedure, const QByteArray& resources)
+{
+    const int glyph = objects.add(stream(procedure));
+    return objects.add("<< /Type /Font /Subtype /Type3 /FontBBox [0 0 1000 1000] "
+                       "/FontMatrix [0.001 0 0 0.001 0 0] /CharProcs << /a "
+                       + ref(glyph)
+                       + " >> /Encoding << /Type /Encoding /Differences [97 /a] >> /FirstChar 97 "
+                         "/LastChar 97 /Widths [1000] /Resources << "
+                       + resources + " >> >>");
+}
 
 } // namespace
 
@@ -115,6 +129,16 @@ QByteArray hostile(Hostile shape)
             "/Resources << /XObject << /M "
                 + ref(middle) + " >> >>"));
         return onePage(objects, "/Pattern cs /P scn 0 0 200 200 re f\n", patternResources(pattern));
+    }
+    case Hostile::GlyphPaintingThePattern: {
+        const int font = type3Font(objects, "1000 0 d0 /Pattern cs /P scn 0 0 1000 1000 re f",
+                                   patternResources(squarePattern(objects, 0.05)));
+        return onePage(objects, "BT /T3 600 Tf 0 100 Td (a) Tj ET\n", {}, "/T3 " + ref(font));
+    }
+    case Hostile::GlyphShownInThePattern: {
+        const int font = type3Font(objects, "1000 0 d0 0 0 1000 1000 re f", {});
+        return onePage(objects, "/Pattern cs /P scn BT /T3 600 Tf 0 100 Td (a) Tj ET\n",
+                       patternResources(squarePattern(objects, 0.05)), "/T3 " + ref(font));
     }
     }
     return {};

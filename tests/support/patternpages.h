@@ -30,6 +30,10 @@ enum class Hostile {
     ShearedCells,
     // A cell that draws a form three million times, repeated four times.
     HeavyCell,
+    // A Type 3 glyph that fills its box with the pattern, shown once at 600 pt.
+    GlyphPaintingThePattern,
+    // A Type 3 glyph that fills its box, shown once at 600 pt in the pattern.
+    GlyphShownInThePattern,
 };
 QByteArray hostile(Hostile shape);
 

@@ -90,6 +90,8 @@ void TestPdfTilingPatterns::hostilePatternsAreNotDrawn_data()
     QTest::newRow("path built before the pattern") << Hostile::PathBeforePattern;
     QTest::newRow("sheared cells") << Hostile::ShearedCells;
     QTest::newRow("a cell that draws forms") << Hostile::HeavyCell;
+    QTest::newRow("a Type 3 glyph painting it") << Hostile::GlyphPaintingThePattern;
+    QTest::newRow("a Type 3 glyph shown in it") << Hostile::GlyphShownInThePattern;
 }
 
 void TestPdfTilingPatterns::hostilePatternsAreNotDrawn()

@@ -294,11 +294,10 @@ const PageContentCounter::Entry& PageContentCounter::entryOf(Table& table, Resou
 
 // The data of a stream cannot be read while qpdf reads another object, so the XObjects that it
 // draws are looked up by name once it has been read.
-PageContentCounter::StreamCost PageContentCounter::streamCost(QPDFObjectHandle stream, Table* table,
-                                                              const Table* own,
-                                                              Dependence& dependence,
-                                                              std::optional<StreamPaints::Box> clip,
-                                                              PaintTracker::Pattern::Kind first)
+PageContentCounter::StreamCost
+PageContentCounter::streamCost(QPDFObjectHandle stream, Table* table, const Table* own,
+                               Dependence& dependence, std::optional<StreamPaints::Box> clip,
+                               PaintTracker::Pattern::Kind first, bool isGlyph)
 {
     using Pattern = PaintTracker::Pattern;
     checkStop();
@@ -309,16 +308,13 @@ PageContentCounter::StreamCost PageContentCounter::streamCost(QPDFObjectHandle s
     std::vector<std::pair<UseKey, quint64>> uses;
     std::map<UseKey, std::size_t> useIndex;
     bool tooManyNames = false;
-    StreamPaints paints(clip);
+    StreamPaints paints(clip, isGlyph);
     const ContentScanner* scanning = nullptr;
     ContentScanner scanner(
         [&](Resource resource, const std::string& name, quint64 amount) -> quint64 {
-            UseKey key(resource, name, Pattern::Kind::None, {}, Pattern::Kind::None, {});
-            if (resource != Resource::Font) {
-                const Pattern& fill = scanning->paints().fill();
-                const Pattern& stroke = scanning->paints().stroke();
-                key = UseKey(resource, name, fill.kind, fill.name, stroke.kind, stroke.name);
-            }
+            const Pattern& fill = scanning->paints().fill();
+            const Pattern& stroke = scanning->paints().stroke();
+            const UseKey key(resource, name, fill.kind, fill.name, stroke.kind, stroke.name);
             const auto used = useIndex.find(key);
             if (used != useIndex.end()) {
                 uses[used->second].second += amount;
@@ -346,6 +342,7 @@ PageContentCounter::StreamCost PageContentCounter::streamCost(QPDFObjectHandle s
 
     // Each use's own cost is in the scanner's already.
     ContentCost cost = scanner.cost();
+    bool clipMatters = false;
     if (tooManyNames && !cost.isSpent()) {
         throw TooManyObjects();
     }
@@ -357,9 +354,10 @@ PageContentCounter::StreamCost PageContentCounter::streamCost(QPDFObjectHandle s
         if (resource == Resource::Font && name.empty()) {
             // Shown in the font of whatever drew the stream.
             dependence.onCaller = true;
-            ContentCost glyphs;
-            glyphs.operations = mostGlyphCost(table, dependence);
-            cost.add(glyphs, times);
+            const StreamCost glyphs = mostGlyphCost(table, dependence, clip);
+            clipMatters = clipMatters || glyphs.clipMatters;
+            cost.add(glyphs.cost, times);
+            paints.add({fillKind, fillName}, glyphs.fill, false, double(times));
             continue;
         }
         const Entry* entry = nullptr;
@@ -375,9 +373,10 @@ PageContentCounter::StreamCost PageContentCounter::streamCost(QPDFObjectHandle s
             // Drawn where the name is known, it would draw something.
             dependence.onCaller = true;
         } else if (entry->isType3) {
-            ContentCost glyphs;
-            glyphs.operations = glyphCost(*entry, table, dependence);
-            cost.add(glyphs, times);
+            const StreamCost glyphs = glyphCost(*entry, table, dependence, clip);
+            clipMatters = clipMatters || glyphs.clipMatters;
+            cost.add(glyphs.cost, times);
+            paints.add({fillKind, fillName}, glyphs.fill, false, double(times));
         } else if (entry->isForm) {
             StreamCost form = formCost(*entry, table, dependence);
             if (resource == Resource::GraphicsState) {
@@ -402,7 +401,8 @@ PageContentCounter::StreamCost PageContentCounter::streamCost(QPDFObjectHandle s
         }
     }
     addPatternCells(paints, table, own, dependence, cost);
-    return {cost, paints.inheritedFill(), paints.inheritedStroke()};
+    return {cost, paints.inheritedFill(), paints.inheritedStroke(),
+            clipMatters || paints.hasPainted()};
 }
 
 const PageContentCounter::PatternEntry* PageContentCounter::patternOf(Table* table,
@@ -511,56 +511,87 @@ PageContentCounter::StreamCost PageContentCounter::formCost(const Entry& form, T
     return cost;
 }
 
+PageContentCounter::StreamCost
+PageContentCounter::glyphProcedureCost(QPDFObjectHandle procedure, Table* table,
+                                       Dependence& dependence,
+                                       std::optional<StreamPaints::Box> clip)
+{
+    const QPDFObjGen id = procedure.getObjGen();
+    if (m_stack.size() >= maximumFormDepth
+        || std::find(m_stack.cbegin(), m_stack.cend(), id) != m_stack.cend()) {
+        dependence.onStack = true;
+        return {};
+    }
+    QPDFObjectHandle resources = procedure.getDict().getKey("/Resources");
+    Table* own = resources.isDictionary() ? tableOf(id, resources, table) : nullptr;
+    m_stack.push_back(id);
+    StreamCost cost = streamCost(procedure, own != nullptr ? own : table, own, dependence, clip,
+                                 PaintTracker::Pattern::Kind::Inherited, true);
+    m_stack.pop_back();
+    ContentCost fonts;
+    fonts.fontSetups = fontCount(resources);
+    fonts.operations = fonts.fontSetups * ContentCost::fontSetupOperations;
+    cost.cost.add(fonts);
+    return cost;
+}
+
 // Poppler draws a glyph of a Type 3 font by running its procedure as a form, with the font's
 // resources or else those of what shows the text. Each byte shown counts for the costliest
 // procedure's operators, though not for setting a form up: Poppler keeps the glyphs it has drawn
 // at a size, so that a map of 60,000 labels in matplotlib's Type 3 fonts, 650 kB of text, is drawn
-// in four seconds, which counting each glyph as a form would have refused.
-quint64 PageContentCounter::glyphCost(const Entry& font, Table* table, Dependence& dependence)
+// in four seconds, which counting each glyph as a form would have refused. A glyph painted with a
+// pattern counts its cells over the whole clip of what shows it, at each byte.
+PageContentCounter::StreamCost PageContentCounter::glyphCost(const Entry& font, Table* table,
+                                                             Dependence& dependence,
+                                                             std::optional<StreamPaints::Box> clip)
 {
     if (std::find(m_fontStack.cbegin(), m_fontStack.cend(), font.id) != m_fontStack.cend()) {
         dependence.onStack = true;
-        return 0;
+        return {};
     }
-    const auto known = m_glyphCosts.find({font.id, table});
-    if (known != m_glyphCosts.end()) {
-        return known->second;
+    const StreamPaints::Box box = clip.value_or(StreamPaints::Box());
+    const GlyphKey anyClip(font.id, table, false, 0, 0, 0, 0);
+    const GlyphKey key(font.id, table, clip.has_value(), box.left, box.bottom, box.right, box.top);
+    for (const GlyphKey& known : {anyClip, key}) {
+        const auto found = m_glyphCosts.find(known);
+        if (found != m_glyphCosts.end()) {
+            return found->second;
+        }
     }
     QPDFObjectHandle dictionary = font.stream;
     QPDFObjectHandle resources = dictionary.getKey("/Resources");
     Table* own = resources.isDictionary() ? tableOf(font.id, resources, table) : table;
     QPDFObjectHandle procedures = dictionary.getKey("/CharProcs");
-    quint64 most = 0;
+    StreamCost most;
     Dependence inner;
     m_fontStack.push_back(font.id);
     if (procedures.isDictionary()) {
-        for (const std::string& key : procedures.getKeys()) {
+        for (const std::string& name : procedures.getKeys()) {
             noteObjectRead();
-            QPDFObjectHandle procedure = procedures.getKey(key);
+            QPDFObjectHandle procedure = procedures.getKey(name);
             if (procedure.isStream()) {
-                const ContentCost cost
-                    = formCost({true, true, false, false, procedure.getObjGen(), procedure}, own,
-                               inner)
-                          .cost;
-                most = qMax(most, cost.operations);
+                const StreamCost glyph = glyphProcedureCost(procedure, own, inner, clip);
+                most.keepMost(glyph);
             }
-            if (most > ContentCost::maximumOperations) {
+            if (most.cost.operations > ContentCost::maximumOperations) {
                 break;
             }
         }
     }
     m_fontStack.pop_back();
     if (!inner.onStack) {
-        m_glyphCosts.emplace(std::make_pair(font.id, table), most);
+        m_glyphCosts.emplace(most.clipMatters ? key : anyClip, most);
     }
     dependence.onCaller = dependence.onCaller || inner.onCaller;
     dependence.onStack = dependence.onStack || inner.onStack;
     return most;
 }
 
-quint64 PageContentCounter::mostGlyphCost(Table* table, Dependence& dependence)
+PageContentCounter::StreamCost
+PageContentCounter::mostGlyphCost(Table* table, Dependence& dependence,
+                                  std::optional<StreamPaints::Box> clip)
 {
-    quint64 most = 0;
+    StreamCost most;
     for (Table* searched = table; searched != nullptr; searched = searched->parent) {
         if (!searched->fonts.isDictionary()) {
             continue;
@@ -568,7 +599,7 @@ quint64 PageContentCounter::mostGlyphCost(Table* table, Dependence& dependence)
         for (const std::string& key : searched->fonts.getKeys()) {
             const Entry& entry = entryOf(*searched, Resource::Font, key.substr(1));
             if (entry.isType3) {
-                most = qMax(most, glyphCost(entry, searched, dependence));
+                most.keepMost(glyphCost(entry, searched, dependence, clip));
             }
         }
     }

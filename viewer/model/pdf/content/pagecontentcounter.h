@@ -11,6 +11,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -84,6 +85,19 @@ private:
         ContentCost cost;
         TilingRegions fill;
         TilingRegions stroke;
+        // Whether the cost depends on the clip the stream was counted in.
+        bool clipMatters = false;
+
+        // Keeps the most of each, for the costliest of a font's glyphs.
+        void keepMost(const StreamCost& other)
+        {
+            cost.operations = qMax(cost.operations, other.cost.operations);
+            cost.tilingCells = qMax(cost.tilingCells, other.cost.tilingCells);
+            if (other.fill.count > fill.count) {
+                fill = other.fill;
+            }
+            clipMatters = clipMatters || other.clipMatters;
+        }
     };
 
     // The XObjects and graphics states of a resource dictionary, looked up as streams name them,
@@ -115,19 +129,25 @@ private:
     const PatternEntry* patternOf(Table* table, const Table* own, const std::string& name,
                                   Dependence& dependence);
     // `clip` is the stream's box in its own space, if it has one; a page's stream starts with
-    // no pattern, a form's with its caller's.
+    // no pattern, a form's with its caller's. A glyph's stream paints in the clip of the stream
+    // that shows it, in a space unknown to the count.
     StreamCost streamCost(QPDFObjectHandle stream, Table* table, const Table* own,
                           Dependence& dependence, std::optional<StreamPaints::Box> clip,
-                          PaintTracker::Pattern::Kind first);
+                          PaintTracker::Pattern::Kind first, bool isGlyph = false);
     StreamCost formCost(const Entry& form, Table* caller, Dependence& dependence);
+    // A glyph procedure is run as a form, in the clip of what shows it, and is not kept.
+    StreamCost glyphProcedureCost(QPDFObjectHandle procedure, Table* table, Dependence& dependence,
+                                  std::optional<StreamPaints::Box> clip);
     // Adds to `cost` the cells of the patterns that `paints` names and the drawing of the cells.
     void addPatternCells(const StreamPaints& paints, Table* table, const Table* own,
                          Dependence& dependence, ContentCost& cost);
-    // What Poppler spends on drawing one glyph of a Type 3 font found in `table`: its costliest
-    // glyph procedure.
-    quint64 glyphCost(const Entry& font, Table* table, Dependence& dependence);
+    // What Poppler spends on drawing one glyph of a Type 3 font found in `table`, in a stream of
+    // that clip: its costliest glyph procedure, and the most it paints in the text's pattern.
+    StreamCost glyphCost(const Entry& font, Table* table, Dependence& dependence,
+                         std::optional<StreamPaints::Box> clip);
     // The most that one glyph of a font of `table` or the tables it looks names up in may cost.
-    quint64 mostGlyphCost(Table* table, Dependence& dependence);
+    StreamCost mostGlyphCost(Table* table, Dependence& dependence,
+                             std::optional<StreamPaints::Box> clip);
     void noteObjectRead();
     void checkStop() const;
 
@@ -139,8 +159,10 @@ private:
     // is kept under a null table, and one that left a form out for being drawn inside itself is
     // not kept.
     std::map<std::pair<QPDFObjGen, const Table*>, StreamCost> m_formCosts;
-    // By the font and the table it was found in.
-    std::map<std::pair<QPDFObjGen, const Table*>, quint64> m_glyphCosts;
+    // By the font, the table it was found in and the clip of what shows it, unless its glyphs
+    // paint with no pattern.
+    using GlyphKey = std::tuple<QPDFObjGen, const Table*, bool, double, double, double, double>;
+    std::map<GlyphKey, StreamCost> m_glyphCosts;
     // The forms being drawn, outermost first, and the Type 3 fonts whose glyphs are.
     std::vector<QPDFObjGen> m_stack;
     std::vector<QPDFObjGen> m_fontStack;

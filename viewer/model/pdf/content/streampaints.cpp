@@ -5,8 +5,9 @@
 
 namespace zelmora::Model {
 
-StreamPaints::StreamPaints(std::optional<Box> clip)
+StreamPaints::StreamPaints(std::optional<Box> clip, bool areasUnknown)
     : m_clip(clip)
+    , m_areasUnknown(areasUnknown)
 { }
 
 std::optional<StreamPaints::Box> StreamPaints::boxOf(const double values[4])
@@ -23,9 +24,10 @@ std::optional<StreamPaints::Box> StreamPaints::boxOf(const double values[4])
 void StreamPaints::onPaint(const Pattern& pattern, const Area& area, bool stroke,
                            const std::string* imageMask)
 {
+    m_hasPainted = true;
     double width = 0;
     double height = 0;
-    if (area.whole) {
+    if (area.whole || m_areasUnknown) {
         if (!m_clip) {
             return;
         }

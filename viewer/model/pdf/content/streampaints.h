@@ -13,8 +13,8 @@ namespace zelmora::Model {
 // What one content stream paints with patterns, gathered as its scan tells it: the areas painted
 // with each pattern it names, and those painted in whatever its caller paints with, each cut to
 // the stream's clip (a form's box, a page's media box), beyond which Poppler draws no cell. A
-// stream with no clip of its own, a Type 3 glyph's, keeps its areas whole and passes over those
-// that stand for all its clip. A plain value.
+// stream with no clip keeps its areas whole and passes over those that stand for all its clip.
+// A plain value.
 class StreamPaints
 {
 public:
@@ -30,7 +30,9 @@ public:
     // An image drawn while the fill was a pattern, which paints with it if it is a mask.
     using MaskUse = std::tuple<std::string, Pattern::Kind, std::string>;
 
-    explicit StreamPaints(std::optional<Box> clip);
+    // Where `areasUnknown`, the areas are not in the clip's space, as a Type 3 glyph's are not in
+    // the space of the stream that shows it: each counts for the whole clip.
+    explicit StreamPaints(std::optional<Box> clip, bool areasUnknown = false);
 
     // The box of a /BBox or /MediaBox array of four numbers, in either order.
     static std::optional<Box> boxOf(const double values[4]);
@@ -40,6 +42,8 @@ public:
     // Areas painted `times` over with `pattern`, which were gathered elsewhere and cut there.
     void add(const Pattern& pattern, const TilingRegions& regions, bool stroke, double times);
 
+    // Whether the stream itself painted with a pattern, in its clip.
+    bool hasPainted() const { return m_hasPainted; }
     const std::map<std::string, TilingRegions>& named() const { return m_named; }
     const std::map<MaskUse, TilingRegions>& masks() const { return m_masks; }
     const TilingRegions& inheritedFill() const { return m_inheritedFill; }
@@ -47,6 +51,8 @@ public:
 
 private:
     std::optional<Box> m_clip;
+    bool m_areasUnknown = false;
+    bool m_hasPainted = false;
     std::map<std::string, TilingRegions> m_named;
     std::map<MaskUse, TilingRegions> m_masks;
     TilingRegions m_inheritedFill;
