@@ -1,9 +1,23 @@
 #include "bench/benchenvironment.h"
 
+#include "common/workpool.h"
+
+#include <chrono>
+#include <cstdio>
+
 #include <QDir>
 #include <QSettings>
 
 namespace zelmora::Bench {
+
+namespace {
+
+// Longer than any page of the benchmarks takes; a job still running then is stuck in Poppler.
+constexpr std::chrono::minutes jobsBound(2);
+// The exit status of a benchmark whose jobs did not end.
+constexpr int jobsDidNotEnd = 3;
+
+} // namespace
 
 BenchEnvironment::BenchEnvironment()
 {
@@ -23,6 +37,12 @@ BenchEnvironment::BenchEnvironment()
         qputenv(variable, QFile::encodeName(path));
     }
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_settingsDirectory.path());
+}
+
+BenchEnvironment::~BenchEnvironment()
+{
+    std::fflush(stdout);
+    settleWorkPool(jobsDidNotEnd, jobsBound);
 }
 
 } // namespace zelmora::Bench

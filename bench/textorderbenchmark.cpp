@@ -9,6 +9,7 @@
 // machine better than the costliest pages alone.
 
 #include "bench/benchdocuments.h"
+#include "bench/benchenvironment.h"
 #include "viewer/model/document.h"
 #include "viewer/model/page.h"
 #include "viewer/model/pdf/pdfdocumentfactory.h"
@@ -38,6 +39,7 @@ struct PageCost
 
 int main(int argc, char* argv[])
 {
+    const zelmora::Bench::BenchEnvironment environment;
     QCoreApplication application(argc, argv);
     if (argc < 2 || argc > 4) {
         std::fputs("usage: textorder_benchmark FILE.pdf [FIRST [LAST]]\n", stderr);
