@@ -45,9 +45,10 @@ Model::PdfContentCosts::Count countOf(const QString& path)
 
 QString describe(const Model::ContentCost& cost)
 {
-    return QStringLiteral("%1 operations, %2 pattern cells")
+    return QStringLiteral("%1 operations, %2 pattern cells drawn in %3 operations")
         .arg(cost.operations)
-        .arg(cost.tilingCells);
+        .arg(cost.tilingCells)
+        .arg(cost.cellOperations);
 }
 
 } // namespace
@@ -115,9 +116,8 @@ void TestPdfTilingPatterns::hostilePatternsAreNotDrawn()
     QVERIFY(page->render(36, 36, Rotation0, QRect(), goOn).isNull());
     QCOMPARE(Model::PdfPage::abortCheckCounts().asked, polled);
     // Poppler reads no text in a pattern's cells: the page's text is read.
-    if (count.cost.allowsText()) {
-        QCOMPARE(page->search(QStringLiteral("Hello"), false, false).size(), 1);
-    }
+    QVERIFY2(count.cost.allowsText(), qPrintable(describe(count.cost)));
+    QCOMPARE(page->search(QStringLiteral("Hello"), false, false).size(), 1);
 }
 
 void TestPdfTilingPatterns::realPatternsAreDrawn_data()

@@ -55,8 +55,10 @@ struct ContentCost
     quint64 fontSetups = 0;
     // The most objects held in the operands of one operator.
     quint64 heldObjects = 0;
-    // Cells of tiling patterns drawn.
+    // Cells of tiling patterns drawn, and the operations of drawing them, which Poppler runs only
+    // when it draws: it reads no text in them.
     quint64 tilingCells = 0;
+    quint64 cellOperations = 0;
 
     // Adds `other` as many times as given.
     void add(const ContentCost& other, quint64 times = 1)
@@ -65,11 +67,16 @@ struct ContentCost
         shownBytes = saturatedSum(shownBytes, saturatedProduct(other.shownBytes, times));
         fontSetups = saturatedSum(fontSetups, saturatedProduct(other.fontSetups, times));
         tilingCells = saturatedSum(tilingCells, saturatedProduct(other.tilingCells, times));
+        cellOperations
+            = saturatedSum(cellOperations, saturatedProduct(other.cellOperations, times));
         heldObjects = qMax(heldObjects, other.heldObjects);
     }
 
-    // Poppler draws the cells of tiling patterns, but reads no text in them.
-    bool allowsDrawing() const { return allowsReading() && tilingCells <= maximumTilingCells; }
+    bool allowsDrawing() const
+    {
+        return allowsReading() && tilingCells <= maximumTilingCells
+            && saturatedSum(operations, cellOperations) <= maximumOperations;
+    }
     bool allowsText() const
     {
         return allowsReading() && shownBytes <= maximumShownBytes

@@ -462,10 +462,15 @@ void PageContentCounter::addPatternCells(const StreamPaints& paints, Table* tabl
         }
         const double paintings = regions.count;
         const double drawn = qMax(paintings, qMin(double(cells.tilingCells), 4 * paintings));
-        ContentCost cell = xobjectUse();
-        cell.add(
-            formCost({true, true, false, false, pattern->id, pattern->stream}, table, dependence)
-                .cost);
+        const ContentCost content
+            = formCost({true, true, false, false, pattern->id, pattern->stream}, table, dependence)
+                  .cost;
+        // Drawn only, so that nothing of it counts for the text.
+        ContentCost cell;
+        cell.cellOperations = content.heldObjects > ContentCost::maximumHeldObjects
+            ? ContentCost::maximumOperations + 1
+            : ContentCost::xobjectUseOperations + content.operations + content.cellOperations;
+        cell.tilingCells = content.tilingCells;
         cost.add(cell, drawn < 1e18 ? quint64(drawn) : quint64(1e18));
     }
 }

@@ -222,12 +222,14 @@ PdfContentCosts::Count PdfContentCosts::countPage(int index,
     }
     if (counted && (!cost.allowsText() || !cost.allowsDrawing())) {
         qWarning("Page %d of %s runs past the content budget (%llu operations, %llu bytes of "
-                 "text, %llu font setups, %llu pattern cells): it is read as damaged, %s",
+                 "text, %llu font setups, %llu pattern cells drawn in %llu operations): it is read "
+                 "as damaged, %s",
                  index + 1, qUtf8Printable(m_source.filePath),
                  static_cast<unsigned long long>(cost.operations),
                  static_cast<unsigned long long>(cost.shownBytes),
                  static_cast<unsigned long long>(cost.fontSetups),
                  static_cast<unsigned long long>(cost.tilingCells),
+                 static_cast<unsigned long long>(cost.cellOperations),
                  cost.allowsDrawing() ? "without text"
                                       : (cost.allowsText() ? "blank" : "blank and without text"));
     }
