@@ -18,6 +18,10 @@ Real pages, each one page:
   map60000.pdf, map20000.pdf            an A0 map of labels at 3 pt (matplotlib text, Type 3 font)
   mosaic20000.pdf                       an A3 page of 20,000 distinct 4 x 4 images (figimage)
   mosaic5000.pdf                        the same with 5,000 images
+  hatch-bars2000.pdf                    matplotlib bar() of 2,000 bars hatched 'xxxx////': tiling
+                                        patterns of 72 pt cells
+  hatch-contour.pdf                     matplotlib contourf() of 12 levels, each hatched
+  hatch-map20000.pdf                    an A0 map of 20,000 small polygons hatched four ways
 
 Hostile pages, each making Poppler draw three million forms where a reading of the page other
 than Poppler's finds nothing (as tests/support/heavypages.cpp): hostile-lying-node-count.pdf,
@@ -40,6 +44,7 @@ import zlib
 import matplotlib
 
 matplotlib.use("pdf")
+import matplotlib.patches  # noqa: E402
 import matplotlib.pyplot as plt  # noqa: E402
 import numpy as np  # noqa: E402
 
@@ -238,6 +243,33 @@ def pixel_pages(folder):
              stream(b"q 612 0 0 792 0 0 cm /I Do Q\n" * 20), b"/XObject << /I %s >>" % ref(image))
 
 
+def hatches(folder):
+    rng = np.random.default_rng(1)
+    fig, ax = plt.subplots(figsize=(11.7, 8.3))
+    ax.bar(np.arange(2000), rng.random(2000), hatch="xxxx////", edgecolor="k", fill=False,
+           linewidth=0.1)
+    fig.savefig(os.path.join(folder, "hatch-bars2000.pdf"))
+    plt.close(fig)
+
+    x, y = np.meshgrid(np.linspace(-3, 3, 400), np.linspace(-3, 3, 400))
+    fig, ax = plt.subplots(figsize=(16.5, 11.7))
+    ax.contourf(x, y, np.sin(x * 3) * np.cos(y * 2), levels=12, cmap="gray", alpha=0.3,
+                hatches=[".", "..", "...", "....", "/", "//", "\\\\", "x", "o", "O", "*", "+"])
+    fig.savefig(os.path.join(folder, "hatch-contour.pdf"))
+    plt.close(fig)
+
+    fig, ax = plt.subplots(figsize=(33.1, 46.8))
+    for index in range(20_000):
+        corner = rng.random(2) * 100
+        ax.add_patch(matplotlib.patches.Polygon(corner + rng.random((6, 2)) * 1.5,
+                                                hatch=["/", "\\\\", "x", "..."][index % 4],
+                                                fill=False, lw=0.1))
+    ax.set_xlim(0, 101)
+    ax.set_ylim(0, 101)
+    fig.savefig(os.path.join(folder, "hatch-map20000.pdf"))
+    plt.close(fig)
+
+
 def polyline(path, points):
     rng = np.random.default_rng(4)
     xs = 72 + 468 * np.arange(points) / points
@@ -260,6 +292,7 @@ def main():
         label_map(os.path.join(folder, "map%d.pdf" % labels), labels)
     for images in (5_000, 20_000):
         mosaic(os.path.join(folder, "mosaic%d.pdf" % images), images)
+    hatches(folder)
     hostile(folder)
     pixel_pages(folder)
 

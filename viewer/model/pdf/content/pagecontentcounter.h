@@ -93,6 +93,7 @@ private:
         {
             cost.operations = qMax(cost.operations, other.cost.operations);
             cost.tilingCells = qMax(cost.tilingCells, other.cost.tilingCells);
+            cost.cellOperations = qMax(cost.cellOperations, other.cost.cellOperations);
             if (other.fill.count > fill.count) {
                 fill = other.fill;
             }
