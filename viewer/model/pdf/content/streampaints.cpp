@@ -56,6 +56,9 @@ void StreamPaints::onPaint(const Pattern& pattern, const Area& area, bool stroke
 void StreamPaints::add(const Pattern& pattern, const TilingRegions& regions, bool stroke,
                        double times)
 {
+    if (regions.isEmpty()) {
+        return;
+    }
     switch (pattern.kind) {
     case Pattern::Kind::Named:
         m_named[pattern.name].add(regions, times);
