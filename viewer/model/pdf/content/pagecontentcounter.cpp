@@ -83,63 +83,17 @@ quint64 fontCount(QPDFObjectHandle resources)
     return fonts.isDictionary() ? fonts.getKeys().size() : 0;
 }
 
-// A /BBox or /MediaBox.
-std::optional<StreamPaints::Box> boxOf(QPDFObjectHandle array)
-{
-    if (!array.isArray() || array.getArrayNItems() != 4) {
-        return std::nullopt;
-    }
-    double values[4];
-    for (int index = 0; index < 4; ++index) {
-        QPDFObjectHandle item = array.getArrayItem(index);
-        if (!item.isNumber()) {
-            return std::nullopt;
-        }
-        values[index] = item.getNumericValue();
-    }
-    return StreamPaints::boxOf(values);
-}
-
 // Poppler draws a page whose media box is unusable as a letter-sized one.
 StreamPaints::Box pageBox(QPDFObjectHandle page)
 {
     for (int level = 0; level < maximumInheritanceLevels && page.isDictionary(); ++level) {
         QPDFObjectHandle box = page.getKey("/MediaBox");
         if (!box.isNull()) {
-            return boxOf(box).value_or(StreamPaints::Box {0, 0, 612, 792});
+            return boxOfArray(box).value_or(StreamPaints::Box {0, 0, 612, 792});
         }
         page = page.getKey("/Parent");
     }
     return {0, 0, 612, 792};
-}
-
-// The pattern as Poppler repeats it, if it is a tiling pattern it can draw.
-std::optional<TilingCell> tilingCellOf(QPDFObjectHandle pattern)
-{
-    if (!pattern.isStream()) {
-        return std::nullopt;
-    }
-    QPDFObjectHandle dictionary = pattern.getDict();
-    QPDFObjectHandle type = dictionary.getKey("/PatternType");
-    QPDFObjectHandle xStep = dictionary.getKey("/XStep");
-    QPDFObjectHandle yStep = dictionary.getKey("/YStep");
-    const std::optional<StreamPaints::Box> box = boxOf(dictionary.getKey("/BBox"));
-    if (!type.isInteger() || type.getIntValue() != 1 || !xStep.isNumber() || !yStep.isNumber()
-        || !box) {
-        return std::nullopt;
-    }
-    double matrix[6] = {1, 0, 0, 1, 0, 0};
-    QPDFObjectHandle given = dictionary.getKey("/Matrix");
-    if (given.isArray() && given.getArrayNItems() == 6) {
-        for (int index = 0; index < 6; ++index) {
-            QPDFObjectHandle item = given.getArrayItem(index);
-            if (item.isNumber()) {
-                matrix[index] = item.getNumericValue();
-            }
-        }
-    }
-    const double corners[4] = {box->left, box->bottom, box->right, box->top};
-    return TilingCell(matrix, xStep.getNumericValue(), yStep.getNumericValue(), corners);
 }
 
 // What setting an XObject up costs Poppler, beyond its content.
@@ -160,7 +114,7 @@ PageContentCounter::count(QPDFObjectHandle page, const StopCheck& shouldStop, Co
     m_objectsRead = 0;
     try {
         checkStop();
-        Table* table = tableOf(page.getObjGen(), pageResources(page), nullptr);
+        Table* table = m_resources.tableOf(page.getObjGen(), pageResources(page), nullptr);
 
         // A stream that the array lists again and again is read once.
         std::map<QPDFObjGen, std::pair<QPDFObjectHandle, quint64>> streams;
@@ -222,74 +176,6 @@ PageContentCounter::count(QPDFObjectHandle page, const StopCheck& shouldStop, Co
     } catch (const TooManyObjects&) {
         return Result::TooManyObjects;
     }
-}
-
-PageContentCounter::Table* PageContentCounter::tableOf(QPDFObjGen owner, QPDFObjectHandle resources,
-                                                       Table* parent)
-{
-    const QPDFObjGen id = resources.isIndirect() ? resources.getObjGen() : owner;
-    const auto found = m_tableIndex.find({id, parent});
-    if (found != m_tableIndex.end()) {
-        return found->second;
-    }
-    Table& table = m_tables.emplace_back();
-    table.parent = parent;
-    if (resources.isDictionary()) {
-        table.xobjects = resources.getKey("/XObject");
-        table.states = resources.getKey("/ExtGState");
-        table.fonts = resources.getKey("/Font");
-        table.patterns = resources.getKey("/Pattern");
-    }
-    m_tableIndex.emplace(std::make_pair(id, parent), &table);
-    return &table;
-}
-
-// Names are read one by one rather than the whole dictionary at once, which would read every
-// XObject it holds, used or not.
-const PageContentCounter::Entry& PageContentCounter::entryOf(Table& table, Resource resource,
-                                                             const std::string& name)
-{
-    const bool isXObject = resource == Resource::XObject;
-    const bool isFont = resource == Resource::Font;
-    std::unordered_map<std::string, Entry>& entries
-        = isXObject ? table.entries : (isFont ? table.fontEntries : table.stateEntries);
-    const auto known = entries.find(name);
-    if (known != entries.end()) {
-        return known->second;
-    }
-    Entry entry;
-    noteObjectRead();
-    QPDFObjectHandle dictionary
-        = isXObject ? table.xobjects : (isFont ? table.fonts : table.states);
-    if (dictionary.isDictionary()) {
-        // qpdf's keys keep the name's slash.
-        QPDFObjectHandle value = dictionary.getKey("/" + name);
-        entry.found = !value.isNull();
-        if (isFont) {
-            entry.isType3
-                = value.isDictionary() && value.getKey("/Subtype").isNameAndEquals("/Type3");
-            entry.id = value.getObjGen();
-            entry.stream = entry.isType3 ? value : QPDFObjectHandle::newNull();
-            return entries.emplace(name, entry).first->second;
-        }
-        if (!isXObject && value.isDictionary()) {
-            // Poppler draws the group of a soft mask as a form, whatever its subtype says.
-            QPDFObjectHandle mask = value.getKey("/SMask");
-            value = mask.isDictionary() ? mask.getKey("/G") : QPDFObjectHandle::newNull();
-        }
-        if (isXObject && value.isStream()
-            && value.getDict().getKey("/Subtype").isNameAndEquals("/Image")) {
-            QPDFObjectHandle mask = value.getDict().getKey("/ImageMask");
-            entry.isImageMask = mask.isBool() && mask.getBoolValue();
-        }
-        if (value.isStream()
-            && (!isXObject || value.getDict().getKey("/Subtype").isNameAndEquals("/Form"))) {
-            entry.isForm = true;
-            entry.id = value.getObjGen();
-            entry.stream = value;
-        }
-    }
-    return entries.emplace(name, entry).first->second;
 }
 
 // The data of a stream cannot be read while qpdf reads another object, so the XObjects that it
@@ -363,7 +249,7 @@ PageContentCounter::streamCost(QPDFObjectHandle stream, Table* table, const Tabl
         const Entry* entry = nullptr;
         for (Table* searched = table; searched != nullptr && entry == nullptr;
              searched = searched->parent) {
-            const Entry& candidate = entryOf(*searched, resource, name);
+            const Entry& candidate = m_resources.entryOf(*searched, resource, name);
             if (candidate.found) {
                 entry = &candidate;
                 dependence.onCaller = dependence.onCaller || searched != own;
@@ -390,7 +276,7 @@ PageContentCounter::streamCost(QPDFObjectHandle stream, Table* table, const Tabl
     for (const auto& [use, regions] : paints.masks()) {
         const auto& [name, kind, patternName] = use;
         for (Table* searched = table; searched != nullptr; searched = searched->parent) {
-            const Entry& candidate = entryOf(*searched, Resource::XObject, name);
+            const Entry& candidate = m_resources.entryOf(*searched, Resource::XObject, name);
             if (candidate.found) {
                 dependence.onCaller = dependence.onCaller || searched != own;
                 if (candidate.isImageMask) {
@@ -405,42 +291,6 @@ PageContentCounter::streamCost(QPDFObjectHandle stream, Table* table, const Tabl
             clipMatters || paints.hasPainted()};
 }
 
-const PageContentCounter::PatternEntry* PageContentCounter::patternOf(Table* table,
-                                                                      const Table* own,
-                                                                      const std::string& name,
-                                                                      Dependence& dependence)
-{
-    for (Table* searched = table; searched != nullptr; searched = searched->parent) {
-        const auto known = searched->patternEntries.find(name);
-        if (known != searched->patternEntries.end() && !known->second.found) {
-            continue;
-        }
-        const PatternEntry* entry = nullptr;
-        if (known != searched->patternEntries.end()) {
-            entry = &known->second;
-        } else {
-            noteObjectRead();
-            PatternEntry read;
-            if (searched->patterns.isDictionary()) {
-                QPDFObjectHandle value = searched->patterns.getKey("/" + name);
-                read.found = !value.isNull();
-                read.cell = tilingCellOf(value);
-                if (read.cell) {
-                    read.id = value.getObjGen();
-                    read.stream = value;
-                }
-            }
-            entry = &searched->patternEntries.emplace(name, read).first->second;
-        }
-        if (entry->found) {
-            dependence.onCaller = dependence.onCaller || searched != own;
-            return entry;
-        }
-    }
-    dependence.onCaller = true;
-    return nullptr;
-}
-
 // Poppler draws a pattern's cell once for each painting and repeats the picture; where the cells
 // are four or fewer it draws each of them.
 void PageContentCounter::addPatternCells(const StreamPaints& paints, Table* table, const Table* own,
@@ -450,7 +300,9 @@ void PageContentCounter::addPatternCells(const StreamPaints& paints, Table* tabl
         if (cost.isSpent()) {
             return;
         }
-        const PatternEntry* pattern = patternOf(table, own, name, dependence);
+        const auto [pattern, foundIn] = m_resources.patternOf(table, name);
+        // A name that nothing here knows may be known where the stream is drawn.
+        dependence.onCaller = dependence.onCaller || pattern == nullptr || foundIn != own;
         if (pattern == nullptr || !pattern->cell) {
             continue;
         }
@@ -496,11 +348,12 @@ PageContentCounter::StreamCost PageContentCounter::formCost(const Entry& form, T
 
     QPDFObjectHandle stream = form.stream;
     QPDFObjectHandle resources = stream.getDict().getKey("/Resources");
-    Table* own = resources.isDictionary() ? tableOf(form.id, resources, caller) : nullptr;
+    Table* own
+        = resources.isDictionary() ? m_resources.tableOf(form.id, resources, caller) : nullptr;
     Dependence inner;
     m_stack.push_back(form.id);
     StreamCost cost = streamCost(stream, own != nullptr ? own : caller, own, inner,
-                                 boxOf(stream.getDict().getKey("/BBox")),
+                                 boxOfArray(stream.getDict().getKey("/BBox")),
                                  PaintTracker::Pattern::Kind::Inherited);
     m_stack.pop_back();
     ContentCost fonts;
@@ -528,7 +381,7 @@ PageContentCounter::glyphProcedureCost(QPDFObjectHandle procedure, Table* table,
         return {};
     }
     QPDFObjectHandle resources = procedure.getDict().getKey("/Resources");
-    Table* own = resources.isDictionary() ? tableOf(id, resources, table) : nullptr;
+    Table* own = resources.isDictionary() ? m_resources.tableOf(id, resources, table) : nullptr;
     m_stack.push_back(id);
     StreamCost cost = streamCost(procedure, own != nullptr ? own : table, own, dependence, clip,
                                  PaintTracker::Pattern::Kind::Inherited, true);
@@ -565,7 +418,7 @@ PageContentCounter::StreamCost PageContentCounter::glyphCost(const Entry& font, 
     }
     QPDFObjectHandle dictionary = font.stream;
     QPDFObjectHandle resources = dictionary.getKey("/Resources");
-    Table* own = resources.isDictionary() ? tableOf(font.id, resources, table) : table;
+    Table* own = resources.isDictionary() ? m_resources.tableOf(font.id, resources, table) : table;
     QPDFObjectHandle procedures = dictionary.getKey("/CharProcs");
     StreamCost most;
     Dependence inner;
@@ -602,7 +455,7 @@ PageContentCounter::mostGlyphCost(Table* table, Dependence& dependence,
             continue;
         }
         for (const std::string& key : searched->fonts.getKeys()) {
-            const Entry& entry = entryOf(*searched, Resource::Font, key.substr(1));
+            const Entry& entry = m_resources.entryOf(*searched, Resource::Font, key.substr(1));
             if (entry.isType3) {
                 most.keepMost(glyphCost(entry, searched, dependence, clip));
             }

@@ -3,16 +3,15 @@
 #include "viewer/model/pdf/content/contentcost.h"
 #include "viewer/model/pdf/content/contentscanner.h"
 #include "viewer/model/pdf/content/contentstreamreader.h"
+#include "viewer/model/pdf/content/resourcetables.h"
 #include "viewer/model/pdf/content/streampaints.h"
 #include "viewer/model/pdf/content/tilingregions.h"
 
-#include <deque>
 #include <functional>
 #include <map>
 #include <optional>
 #include <string>
 #include <tuple>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -58,26 +57,9 @@ public:
 
 private:
     using Resource = ContentScanner::Resource;
+    using Entry = ResourceTables::Entry;
+    using Table = ResourceTables::Table;
 
-    // An XObject, graphics state or font that a resource dictionary names; only the forms they
-    // draw and Type 3 fonts are followed.
-    struct Entry
-    {
-        bool found = false;
-        bool isForm = false;
-        bool isType3 = false;
-        bool isImageMask = false;
-        QPDFObjGen id;
-        QPDFObjectHandle stream;
-    };
-    // A pattern that a resource dictionary names; only tiling patterns have cells.
-    struct PatternEntry
-    {
-        bool found = false;
-        std::optional<TilingCell> cell;
-        QPDFObjGen id;
-        QPDFObjectHandle stream;
-    };
     // What drawing a stream costs, and the areas it paints in its caller's patterns, in its own
     // space.
     struct StreamCost
@@ -101,21 +83,6 @@ private:
         }
     };
 
-    // The XObjects and graphics states of a resource dictionary, looked up as streams name them,
-    // and the table in which names that it lacks are looked up, as Poppler does.
-    struct Table
-    {
-        QPDFObjectHandle xobjects;
-        QPDFObjectHandle states;
-        QPDFObjectHandle fonts;
-        QPDFObjectHandle patterns;
-        std::unordered_map<std::string, Entry> entries;
-        std::unordered_map<std::string, PatternEntry> patternEntries;
-        std::unordered_map<std::string, Entry> stateEntries;
-        std::unordered_map<std::string, Entry> fontEntries;
-        Table* parent = nullptr;
-    };
-
     // What the cost of a stream depends on besides the stream: names looked up beyond its own
     // resources, and forms left out for being drawn inside themselves or too deep.
     struct Dependence
@@ -124,11 +91,6 @@ private:
         bool onStack = false;
     };
 
-    // The table of the resources of `owner` (a page or a form), within `parent`.
-    Table* tableOf(QPDFObjGen owner, QPDFObjectHandle resources, Table* parent);
-    const Entry& entryOf(Table& table, Resource resource, const std::string& name);
-    const PatternEntry* patternOf(Table* table, const Table* own, const std::string& name,
-                                  Dependence& dependence);
     // `clip` is the stream's box in its own space, if it has one; a page's stream starts with
     // no pattern, a form's with its caller's. A glyph's stream paints in the clip of the stream
     // that shows it, in a space unknown to the count.
@@ -152,10 +114,9 @@ private:
     void noteObjectRead();
     void checkStop() const;
 
-    std::deque<Table> m_tables;
-    // By the resources' object, or their owner's when they are held directly, and by the table
-    // that names they lack are looked up in.
-    std::map<std::pair<QPDFObjGen, const Table*>, Table*> m_tableIndex;
+    ResourceTables m_resources {[this] {
+        noteObjectRead();
+    }};
     // By the form and the caller's table; a form that looked no name up beyond its own resources
     // is kept under a null table, and one that left a form out for being drawn inside itself is
     // not kept.
