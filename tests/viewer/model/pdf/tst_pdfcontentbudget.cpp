@@ -1,6 +1,8 @@
 #include "tests/support/heavypages.h"
 #include "tests/support/pdfbuilder.h"
 #include "tests/support/testenvironment.h"
+#include "tests/support/testfiles.h"
+#include "tests/viewer/model/pdf/contentcount.h"
 #include "viewer/model/document.h"
 #include "viewer/model/page.h"
 #include "viewer/model/pdf/content/contentcost.h"
@@ -11,13 +13,14 @@
 #include <functional>
 #include <memory>
 
-#include <QFile>
 #include <QTemporaryDir>
 
 #include <poppler-qt6.h>
 
 using namespace zelmora;
+using zelmora::Test::contentCountOf;
 using zelmora::Test::PdfBuilder;
+using zelmora::Test::writeFile;
 namespace HeavyPages = zelmora::Test::HeavyPages;
 
 Q_DECLARE_METATYPE(HeavyPages::Hostile)
@@ -25,27 +28,6 @@ Q_DECLARE_METATYPE(HeavyPages::Hostile)
 namespace {
 
 using MakePdf = std::function<QByteArray()>;
-
-QString saved(const QByteArray& pdf, const QString& folder, const QString& name)
-{
-    const QString path = folder + QLatin1Char('/') + name;
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(pdf) != pdf.size()) {
-        return {};
-    }
-    return path;
-}
-
-// The count of a page of the file as the document makes it before Poppler reads the page.
-Model::PdfContentCosts::Count countOf(const QString& path, int index = 0)
-{
-    const std::unique_ptr<Poppler::Document> poppler = Poppler::Document::load(path);
-    if (poppler == nullptr) {
-        return {};
-    }
-    Model::PdfContentCosts costs(Model::PdfSource::of(path));
-    return costs.count(index, poppler->numPages(), QByteArray(), {});
-}
 
 // One word and two hundred cheap operators, listed over and over in the page's /Contents.
 QByteArray savedStates()
@@ -319,9 +301,9 @@ void TestPdfContentBudget::realHeavyPagesAreWithinTheBudgets()
 {
     QFETCH(MakePdf, make);
 
-    const QString path = saved(make(), m_folder.path(), QStringLiteral("heavy.pdf"));
-    QVERIFY(!path.isEmpty());
-    const Model::PdfContentCosts::Count count = countOf(path);
+    const QString path = m_folder.filePath(QStringLiteral("heavy.pdf"));
+    QVERIFY(writeFile(path, make()));
+    const Model::PdfContentCosts::Count count = contentCountOf(path);
     QCOMPARE(count.outcome, Model::PdfContentCosts::Outcome::Counted);
     QVERIFY2(count.cost.allowsDrawing() && count.cost.allowsText(),
              qPrintable(QStringLiteral("%1 operations, %2 bytes shown")
@@ -345,9 +327,9 @@ void TestPdfContentBudget::pagesTooManyObjectsToCountAreDrawn()
     QFETCH(bool, counted);
 
     const QString name = QStringLiteral("mosaic%1.pdf").arg(images);
-    const QString path = saved(HeavyPages::imageMosaic(images), m_folder.path(), name);
-    QVERIFY(!path.isEmpty());
-    QCOMPARE(countOf(path).outcome,
+    const QString path = m_folder.filePath(name);
+    QVERIFY(writeFile(path, HeavyPages::imageMosaic(images)));
+    QCOMPARE(contentCountOf(path).outcome,
              counted ? Model::PdfContentCosts::Outcome::Counted
                      : Model::PdfContentCosts::Outcome::Uncounted);
 
@@ -365,9 +347,8 @@ void TestPdfContentBudget::pagesTooManyObjectsToCountAreDrawn()
 // first fifty thousand glyphs as small as these).
 void TestPdfContentBudget::aMapOfLabelsIsSearched()
 {
-    const QString path
-        = saved(HeavyPages::labelMap(60'000), m_folder.path(), QStringLiteral("map.pdf"));
-    QVERIFY(!path.isEmpty());
+    const QString path = m_folder.filePath(QStringLiteral("map.pdf"));
+    QVERIFY(writeFile(path, HeavyPages::labelMap(60'000)));
     const std::unique_ptr<Model::Document> document(
         PdfDocumentFactory::instance()->loadDocument(path));
     QVERIFY(document);
@@ -394,10 +375,9 @@ void TestPdfContentBudget::hostilePagesAreCountedAsPopplerReadsThem()
 {
     QFETCH(HeavyPages::Hostile, shape);
 
-    const QString path
-        = saved(HeavyPages::hostile(shape), m_folder.path(), QStringLiteral("hostile.pdf"));
-    QVERIFY(!path.isEmpty());
-    const Model::PdfContentCosts::Count count = countOf(path);
+    const QString path = m_folder.filePath(QStringLiteral("hostile.pdf"));
+    QVERIFY(writeFile(path, HeavyPages::hostile(shape)));
+    const Model::PdfContentCosts::Count count = contentCountOf(path);
     QCOMPARE(count.outcome, Model::PdfContentCosts::Outcome::Counted);
     QVERIFY(!count.cost.allowsDrawing());
 

@@ -1,5 +1,7 @@
 #include "tests/support/patternpages.h"
 #include "tests/support/testenvironment.h"
+#include "tests/support/testfiles.h"
+#include "tests/viewer/model/pdf/contentcount.h"
 #include "viewer/model/document.h"
 #include "viewer/model/page.h"
 #include "viewer/model/pdf/content/contentcost.h"
@@ -9,39 +11,17 @@
 
 #include <memory>
 
-#include <QFile>
 #include <QTemporaryDir>
-
-#include <poppler-qt6.h>
 
 using namespace zelmora;
 namespace PatternPages = zelmora::Test::PatternPages;
+using zelmora::Test::contentCountOf;
+using zelmora::Test::writeFile;
 
 Q_DECLARE_METATYPE(PatternPages::Hostile)
 Q_DECLARE_METATYPE(PatternPages::Real)
 
 namespace {
-
-QString saved(const QByteArray& pdf, const QString& folder)
-{
-    const QString path = folder + QStringLiteral("/patterns.pdf");
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(pdf) != pdf.size()) {
-        return {};
-    }
-    return path;
-}
-
-// The count of the file's page as the document makes it before Poppler reads the page.
-Model::PdfContentCosts::Count countOf(const QString& path)
-{
-    const std::unique_ptr<Poppler::Document> poppler = Poppler::Document::load(path);
-    if (poppler == nullptr) {
-        return {};
-    }
-    Model::PdfContentCosts costs(Model::PdfSource::of(path));
-    return costs.count(0, poppler->numPages(), QByteArray(), {});
-}
 
 QString describe(const Model::ContentCost& cost)
 {
@@ -99,9 +79,9 @@ void TestPdfTilingPatterns::hostilePatternsAreNotDrawn()
 {
     QFETCH(PatternPages::Hostile, shape);
 
-    const QString path = saved(PatternPages::hostile(shape), m_folder.path());
-    QVERIFY(!path.isEmpty());
-    const Model::PdfContentCosts::Count count = countOf(path);
+    const QString path = m_folder.filePath(QStringLiteral("patterns.pdf"));
+    QVERIFY(writeFile(path, PatternPages::hostile(shape)));
+    const Model::PdfContentCosts::Count count = contentCountOf(path);
     QCOMPARE(count.outcome, Model::PdfContentCosts::Outcome::Counted);
     QVERIFY2(!count.cost.allowsDrawing(), qPrintable(describe(count.cost)));
 
@@ -137,9 +117,9 @@ void TestPdfTilingPatterns::realPatternsAreDrawn()
     QFETCH(PatternPages::Real, shape);
     QFETCH(QPoint, painted);
 
-    const QString path = saved(PatternPages::real(shape), m_folder.path());
-    QVERIFY(!path.isEmpty());
-    const Model::PdfContentCosts::Count count = countOf(path);
+    const QString path = m_folder.filePath(QStringLiteral("patterns.pdf"));
+    QVERIFY(writeFile(path, PatternPages::real(shape)));
+    const Model::PdfContentCosts::Count count = contentCountOf(path);
     QCOMPARE(count.outcome, Model::PdfContentCosts::Outcome::Counted);
     QVERIFY2(count.cost.allowsDrawing() && count.cost.allowsText(),
              qPrintable(describe(count.cost)));
