@@ -36,16 +36,25 @@ struct TooManyObjects
 {
 };
 
-QPDFObjectHandle pageResources(QPDFObjectHandle page)
+// The page's own entry under `key`, else the nearest that the page tree above it holds, where
+// `takes` it; null where none does.
+QPDFObjectHandle inherited(QPDFObjectHandle page, const char* key,
+                           bool (*takes)(QPDFObjectHandle& value))
 {
     for (int level = 0; level < maximumInheritanceLevels && page.isDictionary(); ++level) {
-        QPDFObjectHandle resources = page.getKey("/Resources");
-        if (resources.isDictionary()) {
-            return resources;
+        QPDFObjectHandle value = page.getKey(key);
+        if (takes(value)) {
+            return value;
         }
         page = page.getKey("/Parent");
     }
     return QPDFObjectHandle::newNull();
+}
+
+QPDFObjectHandle pageResources(QPDFObjectHandle page)
+{
+    return inherited(page, "/Resources",
+                     [](QPDFObjectHandle& value) { return value.isDictionary(); });
 }
 
 // Poppler draws the appearance stream of the annotation's state. An annotation that names none
@@ -86,14 +95,9 @@ quint64 fontCount(QPDFObjectHandle resources)
 // Poppler draws a page whose media box is unusable as a letter-sized one.
 StreamPaints::Box pageBox(QPDFObjectHandle page)
 {
-    for (int level = 0; level < maximumInheritanceLevels && page.isDictionary(); ++level) {
-        QPDFObjectHandle box = page.getKey("/MediaBox");
-        if (!box.isNull()) {
-            return boxOfArray(box).value_or(StreamPaints::Box {0, 0, 612, 792});
-        }
-        page = page.getKey("/Parent");
-    }
-    return {0, 0, 612, 792};
+    const QPDFObjectHandle box
+        = inherited(page, "/MediaBox", [](QPDFObjectHandle& value) { return !value.isNull(); });
+    return boxOfArray(box).value_or(StreamPaints::Box {0, 0, 612, 792});
 }
 
 // What setting an XObject up costs Poppler, beyond its content.
@@ -246,19 +250,11 @@ PageContentCounter::streamCost(QPDFObjectHandle stream, Table* table, const Tabl
             paints.add({fillKind, fillName}, glyphs.fill, false, double(times));
             continue;
         }
-        const Entry* entry = nullptr;
-        for (Table* searched = table; searched != nullptr && entry == nullptr;
-             searched = searched->parent) {
-            const Entry& candidate = m_resources.entryOf(*searched, resource, name);
-            if (candidate.found) {
-                entry = &candidate;
-                dependence.onCaller = dependence.onCaller || searched != own;
-            }
-        }
+        const Entry* entry = entryOf(table, own, resource, name, dependence);
         if (entry == nullptr) {
-            // Drawn where the name is known, it would draw something.
-            dependence.onCaller = true;
-        } else if (entry->isType3) {
+            continue;
+        }
+        if (entry->isType3) {
             const StreamCost glyphs = glyphCost(*entry, table, dependence, clip);
             clipMatters = clipMatters || glyphs.clipMatters;
             cost.add(glyphs.cost, times);
@@ -275,15 +271,9 @@ PageContentCounter::streamCost(QPDFObjectHandle stream, Table* table, const Tabl
     }
     for (const auto& [use, regions] : paints.masks()) {
         const auto& [name, kind, patternName] = use;
-        for (Table* searched = table; searched != nullptr; searched = searched->parent) {
-            const Entry& candidate = m_resources.entryOf(*searched, Resource::XObject, name);
-            if (candidate.found) {
-                dependence.onCaller = dependence.onCaller || searched != own;
-                if (candidate.isImageMask) {
-                    paints.add({kind, patternName}, regions, false, 1);
-                }
-                break;
-            }
+        const Entry* entry = entryOf(table, own, Resource::XObject, name, dependence);
+        if (entry != nullptr && entry->isImageMask) {
+            paints.add({kind, patternName}, regions, false, 1);
         }
     }
     addPatternCells(paints, table, own, dependence, cost);
@@ -301,8 +291,7 @@ void PageContentCounter::addPatternCells(const StreamPaints& paints, Table* tabl
             return;
         }
         const auto [pattern, foundIn] = m_resources.patternOf(table, name);
-        // A name that nothing here knows may be known where the stream is drawn.
-        dependence.onCaller = dependence.onCaller || pattern == nullptr || foundIn != own;
+        noteFoundIn(foundIn, own, dependence);
         if (pattern == nullptr || !pattern->cell) {
             continue;
         }
@@ -325,6 +314,23 @@ void PageContentCounter::addPatternCells(const StreamPaints& paints, Table* tabl
         cell.tilingCells = content.tilingCells;
         cost.add(cell, drawn < 1e18 ? quint64(drawn) : quint64(1e18));
     }
+}
+
+const PageContentCounter::Entry* PageContentCounter::entryOf(Table* table, const Table* own,
+                                                             Resource resource,
+                                                             const std::string& name,
+                                                             Dependence& dependence)
+{
+    const auto [entry, foundIn] = m_resources.find(table, resource, name);
+    noteFoundIn(foundIn, own, dependence);
+    return entry;
+}
+
+// A name found beyond the stream's own resources, or nowhere here, is looked up where the stream
+// is drawn, where it may stand for something else.
+void PageContentCounter::noteFoundIn(const Table* foundIn, const Table* own, Dependence& dependence)
+{
+    dependence.onCaller = dependence.onCaller || foundIn == nullptr || foundIn != own;
 }
 
 PageContentCounter::StreamCost PageContentCounter::formCost(const Entry& form, Table* caller,

@@ -91,6 +91,11 @@ private:
         bool onStack = false;
     };
 
+    // The entry that `name` stands for where a stream of `own` resources looks it up in `table`,
+    // or null; notes in `dependence` whether it depends on the stream's caller.
+    const Entry* entryOf(Table* table, const Table* own, Resource resource, const std::string& name,
+                         Dependence& dependence);
+    static void noteFoundIn(const Table* foundIn, const Table* own, Dependence& dependence);
     // `clip` is the stream's box in its own space, if it has one; a page's stream starts with
     // no pattern, a form's with its caller's. A glyph's stream paints in the clip of the stream
     // that shows it, in a space unknown to the count.

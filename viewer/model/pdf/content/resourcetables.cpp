@@ -123,6 +123,18 @@ const ResourceTables::Entry& ResourceTables::entryOf(Table& table, Resource reso
     return entries.emplace(name, entry).first->second;
 }
 
+std::pair<const ResourceTables::Entry*, const ResourceTables::Table*>
+ResourceTables::find(Table* table, Resource resource, const std::string& name)
+{
+    for (Table* searched = table; searched != nullptr; searched = searched->parent) {
+        const Entry& entry = entryOf(*searched, resource, name);
+        if (entry.found) {
+            return {&entry, searched};
+        }
+    }
+    return {nullptr, nullptr};
+}
+
 std::pair<const ResourceTables::PatternEntry*, const ResourceTables::Table*>
 ResourceTables::patternOf(Table* table, const std::string& name)
 {

@@ -71,6 +71,10 @@ public:
     // The table of the resources of `owner` (a page or a form), within `parent`.
     Table* tableOf(QPDFObjGen owner, QPDFObjectHandle resources, Table* parent);
     const Entry& entryOf(Table& table, Resource resource, const std::string& name);
+    // The entry so named where `table` looks names up, and the table that names it; nulls where
+    // none does.
+    std::pair<const Entry*, const Table*> find(Table* table, Resource resource,
+                                               const std::string& name);
     // The pattern so named where `table` looks names up, and the table that names it; nulls
     // where none does.
     std::pair<const PatternEntry*, const Table*> patternOf(Table* table, const std::string& name);
